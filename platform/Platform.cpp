@@ -1,0 +1,147 @@
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <sched.h>
+#include <sys/types.h>
+#endif
+
+namespace Platform {
+
+QString HelperProgramPath(const QString& programName)
+{
+#ifdef Q_OS_WIN
+    const QString fileName = programName + QStringLiteral(".exe");
+#else
+    const QString& fileName = programName;
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+}
+
+#ifdef Q_OS_WIN
+
+int AvailableProcessorCount()
+{
+    DWORD_PTR processMask = 0;
+    DWORD_PTR systemMask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask))
+        return QThread::idealThreadCount();
+    int count = 0;
+    for (; processMask; processMask &= processMask - 1)
+        ++count;
+    return count;
+}
+
+bool SetProcessAffinity(qint64 processId, int cpuCount)
+{
+    HANDLE process = OpenProcess(PROCESS_SET_INFORMATION | PROCESS_QUERY_INFORMATION, FALSE,
+                                 DWORD(processId));
+    if (!process)
+        return false;
+    DWORD_PTR processMask = 0;
+    DWORD_PTR systemMask = 0;
+    bool done = false;
+    if (GetProcessAffinityMask(process, &processMask, &systemMask)) {
+        DWORD_PTR mask = 0;
+        for (int bit = 0, taken = 0; bit < int(8 * sizeof(DWORD_PTR)) && taken < cpuCount; ++bit) {
+            const DWORD_PTR cpu = DWORD_PTR(1) << bit;
+            if (systemMask & cpu) {
+                mask |= cpu;
+                ++taken;
+            }
+        }
+        done = mask && SetProcessAffinityMask(process, mask);
+    }
+    CloseHandle(process);
+    return done;
+}
+
+qint64 AvailableMemoryMB()
+{
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof(status);
+    if (!GlobalMemoryStatusEx(&status))
+        return 0;
+    return qint64(status.ullAvailPhys / (1024 * 1024));
+}
+
+QStringList RunningPokerClients()
+{
+    struct Probe {
+        const wchar_t* objectName;
+        bool semaphore;
+        const char* client;
+    };
+    // Each client holds a named object; creating one of the same name reports that it exists.
+    const Probe probes[] = {
+        {L"PokerStarsLobbyClass", false, "PokerStars"},
+        {L"Global\\PP_GROUP.Poker", false, "PartyPoker"},
+        {L"Full Tilt PokerCHR", true, "Full Tilt Poker"},
+    };
+    QStringList running;
+    for (const Probe& probe : probes) {
+        HANDLE handle = probe.semaphore ? CreateSemaphoreW(nullptr, 0, 1, probe.objectName)
+                                        : CreateMutexW(nullptr, FALSE, probe.objectName);
+        const DWORD error = GetLastError();
+        if (handle)
+            CloseHandle(handle);
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED)
+            running << QString::fromLatin1(probe.client);
+    }
+    return running;
+}
+
+#else
+
+int AvailableProcessorCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return QThread::idealThreadCount();
+    return CPU_COUNT(&set);
+}
+
+bool SetProcessAffinity(qint64 processId, int cpuCount)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (cpuCount <= 0 || sched_getaffinity(pid_t(processId), sizeof(allowed), &allowed) != 0)
+        return false;
+    cpu_set_t lowest;
+    CPU_ZERO(&lowest);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpuCount; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &lowest);
+            ++taken;
+        }
+    }
+    return sched_setaffinity(pid_t(processId), sizeof(lowest), &lowest) == 0;
+}
+
+qint64 AvailableMemoryMB()
+{
+    // /proc files report no size, so read them whole instead of line by line.
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:")) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            return fields.size() >= 2 ? fields[1].toLongLong() / 1024 : 0;
+        }
+    }
+    return 0;
+}
+
+QStringList RunningPokerClients() { return {}; }
+
+#endif
+
+} // namespace Platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// The only place that knows the operating system.
+namespace Platform {
+
+// Absolute path of a helper program beside the running one ("TrelvikEngine", "updater"...).
+// Helpers are never started by bare name, which would search the current folder or PATH.
+QString HelperProgramPath(const QString& programName);
+
+// Number of processors this process may run on.
+int AvailableProcessorCount();
+
+// Restricts a running child process to the lowest `cpuCount` processors it may use.
+// False when the system refuses; the child then keeps running on every processor.
+bool SetProcessAffinity(qint64 processId, int cpuCount);
+
+// Physical memory still available to programs, in megabytes.
+qint64 AvailableMemoryMB();
+
+// Names of the poker clients that are running; such clients exist only on Windows.
+QStringList RunningPokerClients();
+
+} // namespace Platform
