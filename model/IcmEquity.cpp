@@ -1,0 +1,46 @@
+#include "model/IcmEquity.h"
+
+#include <array>
+#include <bitset>
+
+namespace {
+
+constexpr unsigned kSubsetCount = 1u << kIcmMaxStacks;
+
+int memberCount(unsigned subset) { return int(std::bitset<kIcmMaxStacks>(subset).count()); }
+
+// q[S] = P(the players of S take the first |S| places in some order) / (chips outside S).
+// Per thread, so a call never allocates and two threads never share it.
+thread_local std::array<float, kSubsetCount> q;
+
+} // namespace
+
+void IcmEquity(const std::vector<float>& prizes, const std::vector<float>& stacks, int count, float* equity)
+{
+    const int n = int(stacks.size());
+    if (n > kIcmMaxStacks || count < 0 || count > n)
+        return;
+    const int paidPlaces = int(prizes.size());
+    float total = 0.0f;
+    for (float stack : stacks)
+        total += stack;
+
+    const unsigned fullSet = (1u << n) - 1;
+    for (unsigned subset = 0; subset < fullSet; ++subset) {
+        const int placed = memberCount(subset);
+        if (placed >= paidPlaces)
+            continue;
+        float placedChips = 0.0f;
+        float reach = 0.0f;   // sum over k in S of q[S without k] * s_k
+        for (int k = 0; k < n; ++k) {
+            if (subset & (1u << k)) {
+                placedChips += stacks[size_t(k)];
+                reach += q[subset & ~(1u << k)] * stacks[size_t(k)];
+            }
+        }
+        q[subset] = subset == 0 ? 1.0f / total : reach / (total - placedChips);
+        for (int k = 0; k < count; ++k)
+            if (!(subset & (1u << k)))
+                equity[k] += prizes[size_t(placed)] * q[subset] * stacks[size_t(k)];
+    }
+}
