@@ -1,4 +1,5 @@
 #include "model/HandTables.h"
+#include "model/widgets/DialogUserInterface.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -6,10 +7,14 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    DialogUserInterface dialogs;
+    UserInterface::install(&dialogs);
     InitHandTables();
     QMainWindow window;
     window.setWindowTitle("Trelvik v1.01");
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    UserInterface::install(nullptr);
+    return result;
 }

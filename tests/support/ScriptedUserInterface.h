@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 
 // Records every message and answers dialogs from queues the test fills.
 // Installs itself for its lifetime.
@@ -16,6 +17,12 @@ public:
         QString text;
     };
 
+    struct FileRequest {
+        QString caption;
+        QString dir;
+        QString filter;   // empty for folder dialogs
+    };
+
     ScriptedUserInterface() { install(this); }
     ~ScriptedUserInterface() override { install(nullptr); }
 
@@ -24,24 +31,33 @@ public:
         messages.push_back({icon, title, text});
     }
     bool askYesNo(const QString&, const QString&) override { return take(yesNoAnswers, false); }
-    QString getOpenFileName(const QString&, const QString&, const QString&) override
+    QString getOpenFileName(const QString& caption, const QString& dir,
+                            const QString& filter) override
     {
-        return take(fileAnswers, QString());
+        return answerFile({caption, dir, filter});
     }
-    QString getSaveFileName(const QString&, const QString&, const QString&) override
+    QString getSaveFileName(const QString& caption, const QString& dir,
+                            const QString& filter) override
     {
-        return take(fileAnswers, QString());
+        return answerFile({caption, dir, filter});
     }
-    QString getExistingDirectory(const QString&, const QString&) override
+    QString getExistingDirectory(const QString& caption, const QString& dir) override
     {
-        return take(fileAnswers, QString());
+        return answerFile({caption, dir, QString()});
     }
 
     std::vector<Message> messages;
     std::deque<bool> yesNoAnswers;
     std::deque<QString> fileAnswers;   // open, save and folder dialogs, in order
+    std::vector<FileRequest> fileRequests;   // every file and folder dialog asked, in order
 
 private:
+    QString answerFile(FileRequest request)
+    {
+        fileRequests.push_back(std::move(request));
+        return take(fileAnswers, QString());
+    }
+
     template <typename T>
     static T take(std::deque<T>& queue, T fallback)
     {

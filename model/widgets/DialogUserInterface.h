@@ -1,0 +1,15 @@
+#pragma once
+
+#include "model/UserInterface.h"
+
+// The program's user interface: modal message boxes and file dialogs over the active window.
+class DialogUserInterface final : public UserInterface {
+public:
+    void showMessage(Icon icon, const QString& title, const QString& text) override;
+    bool askYesNo(const QString& title, const QString& text) override;
+    QString getOpenFileName(const QString& caption, const QString& dir,
+                            const QString& filter) override;
+    QString getSaveFileName(const QString& caption, const QString& dir,
+                            const QString& filter) override;
+    QString getExistingDirectory(const QString& caption, const QString& dir) override;
+};
