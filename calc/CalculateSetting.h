@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QThread>
+#include <QtGlobal>
+
+// How one calculation runs: per street an algorithm and accuracy (mode = algorithm * 4 +
+// accuracy, -1 = calculated remotely), and the engine options. A plain value, copied whole.
+struct CalculateSetting {
+    qint32 mode[3] = {14, 8, 12};
+    qint32 numCPU = QThread::idealThreadCount();
+    float thresholdEpsilon = 0.0f;
+    qint32 loadNextStreet = 0;
+    qint32 linearModeDuring = 90;
+    qint8 compressionLevel = 0;
+    qint8 abstractionLevel = 0;
+    bool calculateRounds = false;
+    bool intermediateResult = false;
+
+    // The record of the jobs window before the user picks anything.
+    static CalculateSetting JobsDefault()
+    {
+        CalculateSetting setting;
+        setting.mode[0] = setting.mode[1] = setting.mode[2] = -1;
+        return setting;
+    }
+};
