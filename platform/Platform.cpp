@@ -87,11 +87,11 @@ QStringList RunningPokerClients()
     QStringList running;
     for (const Probe& probe : probes) {
         HANDLE handle = probe.semaphore ? CreateSemaphoreW(nullptr, 0, 1, probe.objectName)
-                                        : CreateMutexW(nullptr, FALSE, probe.objectName);
+                                        : CreateMutexW(nullptr, TRUE, probe.objectName);
         const DWORD error = GetLastError();
         if (handle)
             CloseHandle(handle);
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED)
+        if (error == ERROR_ALREADY_EXISTS)
             running << QString::fromLatin1(probe.client);
     }
     return running;
