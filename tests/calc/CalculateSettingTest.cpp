@@ -14,3 +14,21 @@ TEST(CalculateSettingTest, MainWindowAndJobsDefaultsDifferOnlyInTheStreetModes)
     EXPECT_EQ(jobs.numCPU, main.numCPU);
     EXPECT_EQ(jobs.linearModeDuring, 90);
 }
+
+TEST(CalculateSettingTest, ModesSplitAsIntegerDivisionTruncatesTowardsZero)
+{
+    struct Case {
+        qint32 mode;
+        int algorithm;
+        int accuracy;
+    };
+    const Case cases[] = {
+        {14, 3, 2}, {8, 2, 0}, {12, 3, 0}, {19, 4, 3}, {0, 0, 0}, {3, 0, 3},
+        {-1, 0, -1}, {-3, 0, -3}, {-4, -1, 0}, {-5, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CalculateSetting::AlgorithmOf(c.mode), c.algorithm) << c.mode;
+        EXPECT_EQ(CalculateSetting::AccuracyOf(c.mode), c.accuracy) << c.mode;
+        EXPECT_EQ(CalculateSetting::ModeOf(c.algorithm, c.accuracy), c.mode) << c.mode;
+    }
+}

@@ -1,0 +1,118 @@
+#include "calc/CalculateSettingStore.h"
+
+#include "model/SettingsStore.h"
+
+#include "support/ScriptedUserInterface.h"
+#include "support/TemporaryWorkingFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ExpectSameSetting(const CalculateSetting& actual, const CalculateSetting& expected)
+{
+    for (int street = 0; street < CalculateSetting::kStreetCount; ++street)
+        EXPECT_EQ(actual.mode[street], expected.mode[street]) << "street " << street;
+    EXPECT_EQ(actual.numCPU, expected.numCPU);
+    EXPECT_EQ(actual.thresholdEpsilon, expected.thresholdEpsilon);
+    EXPECT_EQ(actual.loadNextStreet, expected.loadNextStreet);
+    EXPECT_EQ(actual.linearModeDuring, expected.linearModeDuring);
+    EXPECT_EQ(actual.compressionLevel, expected.compressionLevel);
+    EXPECT_EQ(actual.abstractionLevel, expected.abstractionLevel);
+    EXPECT_EQ(actual.calculateRounds, expected.calculateRounds);
+    EXPECT_EQ(actual.intermediateResult, expected.intermediateResult);
+}
+
+CalculateSetting Unusual()
+{
+    CalculateSetting setting;
+    setting.mode[0] = 3;
+    setting.mode[1] = -1;
+    setting.mode[2] = 15;
+    setting.numCPU = 3;
+    setting.thresholdEpsilon = 0.1f;
+    setting.loadNextStreet = 1;
+    setting.linearModeDuring = 35;
+    setting.compressionLevel = 2;
+    setting.abstractionLevel = 3;
+    setting.calculateRounds = true;
+    setting.intermediateResult = true;
+    return setting;
+}
+
+} // namespace
+
+class CalculateSettingStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        OpenSettingsStore();
+        ASSERT_TRUE(ui.messages.empty());
+    }
+    void TearDown() override { CloseSettingsStore(); }
+
+    TemporaryWorkingFolder folder;
+    ScriptedUserInterface ui;
+};
+
+TEST_F(CalculateSettingStoreTest, EmptyStoreGivesTheDefaultsAndStoresBackAllButTheModes)
+{
+    struct Case {
+        CalculateSettingKeys keys;
+        CalculateSetting defaults;
+    };
+    CalculateSetting jobsDefaults = CalculateSetting::JobsDefault();
+    jobsDefaults.linearModeDuring = 55;   // the main window's value, which the jobs record borrows
+    const Case cases[] = {{CalculateSettingKeys::MainWindow(), CalculateSetting()},
+                          {CalculateSettingKeys::Jobs(), jobsDefaults}};
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.prefix.toStdString());
+        ExpectSameSetting(LoadCalculateSetting(c.keys, c.defaults), c.defaults);
+
+        const QString streets = c.keys.prefix + QStringLiteral("Settings->");
+        const QString options = c.keys.prefix + QStringLiteral("Setting->");
+        for (const char* street : {"Flop", "Turn", "River"})
+            EXPECT_EQ(GetSettingInt(streets + QLatin1String(street)), kMissingSettingInt) << street;
+        EXPECT_EQ(GetSettingInt(streets + QStringLiteral("numCPU")), c.defaults.numCPU);
+        EXPECT_EQ(GetSettingDouble(options + QStringLiteral("thresholdEpsilon")), 0.0);
+        for (const char* option : {"loadNextStreet", "compressionLevel", "abstractionLevel", "calculateRounds",
+                                   "intermediateResult"})
+            EXPECT_EQ(GetSettingInt(options + QLatin1String(option)), 0) << option;
+    }
+    EXPECT_EQ(GetSettingInt(QStringLiteral("Setting->linearModeDuring")), 90);
+    EXPECT_EQ(GetSettingInt(QStringLiteral("Jobs->Setting->linearModeDuring")), kMissingSettingInt);
+}
+
+TEST_F(CalculateSettingStoreTest, StoredRecordsReadBackUnderTheirOwnPrefixes)
+{
+    const CalculateSetting main = Unusual();
+    CalculateSetting jobs = CalculateSetting::JobsDefault();
+    jobs.mode[2] = 8;
+    jobs.numCPU = 1;
+    jobs.linearModeDuring = 10;
+
+    StoreCalculateSetting(CalculateSettingKeys::MainWindow(), main);
+    StoreCalculateSetting(CalculateSettingKeys::Jobs(), jobs);
+
+    ExpectSameSetting(LoadCalculateSetting(CalculateSettingKeys::MainWindow(), CalculateSetting()), main);
+    // The jobs record keeps the linear mode it is given: it has no key for it.
+    CalculateSetting expectedJobs = jobs;
+    expectedJobs.linearModeDuring = 90;
+    ExpectSameSetting(LoadCalculateSetting(CalculateSettingKeys::Jobs(), CalculateSetting::JobsDefault()),
+                      expectedJobs);
+    EXPECT_EQ(GetSettingInt(QStringLiteral("Jobs->Settings->River")), 8);
+    EXPECT_EQ(GetSettingInt(QStringLiteral("Settings->River")), 15);
+}
+
+TEST_F(CalculateSettingStoreTest, AnyNonZeroFlagReadsAsSet)
+{
+    SetSettingInt(QStringLiteral("Setting->calculateRounds"), 5);
+    SetSettingInt(QStringLiteral("Setting->intermediateResult"), -2);
+
+    const CalculateSetting setting = LoadCalculateSetting(CalculateSettingKeys::MainWindow(), CalculateSetting());
+
+    EXPECT_TRUE(setting.calculateRounds);
+    EXPECT_TRUE(setting.intermediateResult);
+}
