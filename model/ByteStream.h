@@ -41,6 +41,13 @@ public:
         out_.append(width - n, '\0');
     }
     void putZeros(int count) { out_.append(count, '\0'); }
+    // Overwrites a 32-bit field written earlier: a size that is known only once what it
+    // measures has been appended. `offset` must lie within what is written.
+    void putI32At(int offset, qint32 value)
+    {
+        Q_ASSERT(offset >= 0 && offset <= out_.size() - int(sizeof(value)));
+        std::memcpy(out_.data() + offset, &value, sizeof(value));
+    }
 
     int size() const { return out_.size(); }
 

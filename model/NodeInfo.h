@@ -4,15 +4,34 @@
 
 #include <QtGlobal>
 
+#include <cstring>
 #include <vector>
 
-// What a record in the collected-strategies list stands for.
+// The record types of the typed strategies block; a record waiting in the
+// collected-strategies list carries the same values.
 enum StrategyRecordType : qint32 {
     kNashLevelRecord = -1,
     kStrategyRecord = 0,
     kRestoreRowRecord = 1,
     kRestoreFlagRecord = 2,
+    kDownloadReferenceRecord = 3,
 };
+
+// Transport records keep i32 words in some f32 fields (the Nash level and card count of a
+// Nash-level record, the node id of an opponent-EV record, the restore values of a
+// collected restore row): the bits travel, not a value.
+inline qint32 WordOfFloat(float value)
+{
+    qint32 word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+inline float FloatOfWord(qint32 word)
+{
+    float value = 0.0f;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
 
 // The result of one node for one board, seen from the player who acted into the node.
 // Arrays whose flag is 0 hold no meaning. The default copy and move do what the tree
