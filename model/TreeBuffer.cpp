@@ -1,6 +1,7 @@
 #include "model/TreeBuffer.h"
 
 #include "model/ByteStream.h"
+#include "model/StrategiesBlock.h"
 #include "model/StrategyLookup.h"
 
 #include <algorithm>
@@ -12,9 +13,6 @@ namespace {
 
 constexpr int kPayBlockSize = 96;
 constexpr int kIcmEntryCount = 10;
-// A stored strategy value above this marks a hand outside the locked entry's range.
-constexpr float kOutOfRangeMark = 2.0f;
-constexpr float kOutOfRangeThreshold = 1.5f;
 // The mask of the path-flops entry that names the restore file.
 constexpr BoardMask kRestoreFileMask = -1;
 
@@ -256,7 +254,7 @@ int TreeBuffer::WriteLockedStrategies(ByteWriter& out, const GameNode* n)
         out.putI64(key);
         for (int hand = 0; hand < kComboCount; ++hand) {
             const bool outOfRange = marked && !info->handMask[size_t(hand)];
-            out.putF32(outOfRange ? info->strategy[hand] + kOutOfRangeMark : info->strategy[hand]);
+            out.putF32(outOfRange ? info->strategy[hand] + kOutsideRangeMark : info->strategy[hand]);
         }
     }
     return int(locked.size());
@@ -418,8 +416,8 @@ bool TreeBuffer::ReadLockedStrategy(ByteReader& in, GameNode* n)
     for (int hand = 0; hand < kComboCount; ++hand) {
         float value = 0.0f;
         in.getF32(value);
-        if (value > kOutOfRangeThreshold) {
-            value -= kOutOfRangeMark;
+        if (value > kOutsideRangeThreshold) {
+            value -= kOutsideRangeMark;
             info.handMask[size_t(hand)] = false;
         }
         info.strategy[hand] = value;
