@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class QPushButton;
+class QAbstractButton;
 class QTreeWidgetItem;
 
 constexpr int kPlayerCount = 3;
@@ -61,7 +61,7 @@ public:
     GameNode* parent = nullptr;
     std::vector<GameNode*> children;    // owned
     QTreeWidgetItem* treeItem = nullptr;
-    QPushButton* rangeButton = nullptr; // set on range stubs only
+    QAbstractButton* rangeButton = nullptr; // set on range stubs only
     std::map<BoardMask, NodeInfo> strategies;
     std::map<BoardMask, std::vector<RestoreInfo>> restores;
     std::unique_ptr<NodeInfo> tempStrategy;

@@ -5,7 +5,7 @@
 #include "model/GameNode.h"
 #include "model/ICMConfig.h"
 
-class QPushButton;
+class QAbstractButton;
 
 constexpr int kBoardCardCount = 5;
 
@@ -22,6 +22,6 @@ struct TreeContext {
     ICMConfig icmConfig;                    // pay mode, rake percent and cap
     // Per street: the range buttons of Player1..Player3, and the "Play" stubs that
     // GenStreet links to them.
-    QPushButton* rangeButtons[kStreetCount][kPlayerCount] = {};
+    QAbstractButton* rangeButtons[kStreetCount][kPlayerCount] = {};
     GameNode* rangeNodes[kStreetCount][kPlayerCount] = {};
 };

@@ -15,6 +15,13 @@ public:
     QString getOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString getSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString getExistingDirectory(const QString&, const QString&) override { return {}; }
+    Button askButtons(Icon, const QString& title, const QString& text, Buttons) override
+    {
+        qWarning().noquote() << title << ":" << text;
+        return NoButton;
+    }
+    int execDialog(QDialog*) override { return 0; }   // QDialog::Rejected
+    bool getColor(QColor*, const QString&) override { return false; }
 };
 
 LoggingUserInterface loggingDefault;

@@ -1,8 +1,11 @@
 #include "model/widgets/DialogUserInterface.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include <utility>
 
 namespace {
 
@@ -17,6 +20,29 @@ QMessageBox::Icon BoxIcon(UserInterface::Icon icon)
         return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
+}
+
+const std::pair<UserInterface::Button, QMessageBox::StandardButton> kBoxButtons[] = {
+    {UserInterface::Ok, QMessageBox::Ok},       {UserInterface::Cancel, QMessageBox::Cancel},
+    {UserInterface::Yes, QMessageBox::Yes},     {UserInterface::No, QMessageBox::No},
+    {UserInterface::Retry, QMessageBox::Retry}, {UserInterface::Close, QMessageBox::Close},
+};
+
+QMessageBox::StandardButtons BoxButtons(UserInterface::Buttons buttons)
+{
+    QMessageBox::StandardButtons boxButtons = QMessageBox::NoButton;
+    for (const auto& [button, boxButton] : kBoxButtons)
+        if (buttons.testFlag(button))
+            boxButtons |= boxButton;
+    return boxButtons;
+}
+
+UserInterface::Button ButtonOfBox(int boxButton)
+{
+    for (const auto& [button, standardButton] : kBoxButtons)
+        if (boxButton == standardButton)
+            return button;
+    return UserInterface::NoButton;
 }
 
 } // namespace
@@ -49,4 +75,22 @@ QString DialogUserInterface::getSaveFileName(const QString& caption, const QStri
 QString DialogUserInterface::getExistingDirectory(const QString& caption, const QString& dir)
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
+}
+
+UserInterface::Button DialogUserInterface::askButtons(Icon icon, const QString& title,
+                                                      const QString& text, Buttons buttons)
+{
+    QMessageBox box(BoxIcon(icon), title, text, BoxButtons(buttons), QApplication::activeWindow());
+    return ButtonOfBox(box.exec());
+}
+
+int DialogUserInterface::execDialog(QDialog* dialog) { return dialog->exec(); }
+
+bool DialogUserInterface::getColor(QColor* colour, const QString& title)
+{
+    const QColor chosen = QColorDialog::getColor(*colour, QApplication::activeWindow(), title);
+    if (!chosen.isValid())
+        return false;
+    *colour = chosen;
+    return true;
 }

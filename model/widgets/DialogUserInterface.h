@@ -12,4 +12,7 @@ public:
     QString getSaveFileName(const QString& caption, const QString& dir,
                             const QString& filter) override;
     QString getExistingDirectory(const QString& caption, const QString& dir) override;
+    Button askButtons(Icon icon, const QString& title, const QString& text, Buttons buttons) override;
+    int execDialog(QDialog* dialog) override;
+    bool getColor(QColor* colour, const QString& title) override;
 };

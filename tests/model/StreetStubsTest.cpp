@@ -18,10 +18,10 @@ protected:
 };
 
 // The model only carries range buttons, so any distinct addresses stand in for them.
-QPushButton* FakeButton(int street, int player)
+QAbstractButton* FakeButton(int street, int player)
 {
     static char buttons[kStreetCount][kPlayerCount];
-    return reinterpret_cast<QPushButton*>(&buttons[street][player]);
+    return reinterpret_cast<QAbstractButton*>(&buttons[street][player]);
 }
 
 const int k2h = MakeCard(0, 0);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Records every message and answers dialogs from queues the test fills.
@@ -15,6 +16,13 @@ public:
         Icon icon;
         QString title;
         QString text;
+    };
+
+    struct ButtonRequest {
+        Icon icon;
+        QString title;
+        QString text;
+        Buttons buttons;
     };
 
     struct FileRequest {
@@ -45,11 +53,35 @@ public:
     {
         return answerFile({caption, dir, QString()});
     }
+    Button askButtons(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+    {
+        buttonRequests.push_back({icon, title, text, buttons});
+        return take(buttonAnswers, NoButton);
+    }
+    // Without a scripted answer a dialog is rejected (QDialog::Rejected is 0).
+    int execDialog(QDialog* dialog) override
+    {
+        auto answer = take(dialogAnswers, std::function<int(QDialog*)>());
+        return answer ? answer(dialog) : 0;
+    }
+    bool getColor(QColor* colour, const QString& title) override
+    {
+        colorTitles.push_back(title);
+        auto answer = take(colorAnswers, std::function<bool(QColor*)>());
+        return answer && answer(colour);
+    }
 
     std::vector<Message> messages;
     std::deque<bool> yesNoAnswers;
     std::deque<QString> fileAnswers;   // open, save and folder dialogs, in order
     std::vector<FileRequest> fileRequests;   // every file and folder dialog asked, in order
+    std::deque<Button> buttonAnswers;
+    std::vector<ButtonRequest> buttonRequests;   // every box with chosen buttons, in order
+    // Each answer may fill in or inspect the dialog and gives its result code.
+    std::deque<std::function<int(QDialog*)>> dialogAnswers;
+    // Each answer sets the colour and says whether the user picked one.
+    std::deque<std::function<bool(QColor*)>> colorAnswers;
+    std::vector<QString> colorTitles;
 
 private:
     QString answerFile(FileRequest request)

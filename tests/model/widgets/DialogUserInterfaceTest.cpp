@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -101,6 +102,64 @@ TEST(DialogUserInterfaceTest, CancelledFileDialogGivesTheEmptyText)
     EXPECT_TRUE(ui.getOpenFileName("Open", ".", "*.bin").isEmpty());
     AnswerNextDialog([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
     EXPECT_TRUE(ui.getExistingDirectory("Folder", ".").isEmpty());
+}
+
+TEST(DialogUserInterfaceTest, ChosenButtonsAreOfferedAndTheOnePressedIsAnswered)
+{
+    DialogUserInterface ui;
+    const std::pair<QMessageBox::StandardButton, UserInterface::Button> answers[] = {
+        {QMessageBox::Retry, UserInterface::Retry}, {QMessageBox::Close, UserInterface::Close}};
+    for (const auto& [pressed, expected] : answers) {
+        QMessageBox::StandardButtons offered;
+        QString title;
+        QString text;
+        AnswerNextDialog([&, pressed = pressed](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            offered = box->standardButtons();
+            box->button(pressed)->click();
+        });
+        EXPECT_EQ(ui.askButtons(UserInterface::Icon::Warning, "Poker clients error", "PokerStars is running",
+                                UserInterface::Retry | UserInterface::Close),
+                  expected);
+        EXPECT_EQ(title, "Poker clients error");
+        EXPECT_EQ(text, "PokerStars is running");
+        EXPECT_EQ(offered, QMessageBox::Retry | QMessageBox::Close);
+    }
+}
+
+TEST(DialogUserInterfaceTest, ModalDialogGivesItsResult)
+{
+    DialogUserInterface ui;
+    for (const int result : {int(QDialog::Accepted), int(QDialog::Rejected)}) {
+        QDialog dialog;
+        AnswerNextDialog([result](QWidget* shown) { qobject_cast<QDialog*>(shown)->done(result); });
+        EXPECT_EQ(ui.execDialog(&dialog), result);
+    }
+}
+
+TEST(DialogUserInterfaceTest, ColourIsReplacedOnlyWhenOneIsPicked)
+{
+    DialogUserInterface ui;
+    QColor colour(10, 20, 30);
+    AnswerNextDialog([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+    EXPECT_FALSE(ui.getColor(&colour, "Colour"));
+    EXPECT_EQ(colour, QColor(10, 20, 30));
+
+    QString title;
+    AnswerNextDialog([&](QWidget* dialog) {
+        auto* colourDialog = qobject_cast<QColorDialog*>(dialog);
+        ASSERT_NE(colourDialog, nullptr);
+        title = colourDialog->windowTitle();
+        EXPECT_EQ(colourDialog->currentColor(), QColor(10, 20, 30));
+        colourDialog->setCurrentColor(QColor(200, 100, 50));
+        colourDialog->accept();
+    });
+    EXPECT_TRUE(ui.getColor(&colour, "Colour"));
+    EXPECT_EQ(colour, QColor(200, 100, 50));
+    EXPECT_EQ(title, "Colour");
 }
 
 } // namespace

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "calc/CalculateSetting.h"
+#include "mainwindow/PokerClientGuard.h"
+#include "model/HandCategory.h"
+#include "model/SituationContext.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QMainWindow>
+#include <QString>
+
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TableScrool;
+
+constexpr char kProgramVersion[] = "v1.01";
+constexpr char kProgramTitle[] = "Trelvik v1.01";
+constexpr int kActionColourCount = 16;
+constexpr int kActionIconCount = 10;
+constexpr int kGridCellCount = 169;
+
+// The postflop workbench: owner of the current situation, its tree and every permanent
+// control. It lives inside `scrollArea`, the program's top-level window, until the process
+// ends. Its member functions are split over the MainWindow*.cpp files by topic.
+class TableWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TableWindow(PokerClientGuard clientGuard = PokerClientGuard());
+
+public slots:
+    // Display modes.
+    void ChooseWeightMode(int index);
+    void ChooseShowMode(int index);
+    // Situation form.
+    void CheckSituation();
+    void ChoosePayMode(int index);
+    // Persisted settings.
+    void ReadShowConfig();
+    void WriteShowConfig();
+    void ReadConfig();
+    void WriteConfig();
+    void ReadCalculateSetting();
+    void WriteCalculateSetting();
+    // Engine.
+    void RunEngineProcess();
+    // Refuses to go on while a listed poker client runs.
+    void CheckClients();
+
+public:
+    TableScrool* scrollArea = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* cloudMenu = nullptr;
+    QMenu* standaloneMenu = nullptr;
+    QMenu* preflopMenu = nullptr;   // created, never placed in the menu bar
+
+    // Board, stacks, bets, start pot, out-of-position player, plans, pay configuration, range
+    // stubs and the bookkeeping of the binary formats: what the model's operations read.
+    SituationContext situation;
+    int playerFolds[kPlayerCount] = {};   // 1 for a player who folded before the situation
+    float effStack = 0.0f;
+    float icmSeatEquity[2] = {};   // at the seats of Player 1 and Player 2
+
+    int cardStates[kBoardCardCount] = {};
+    int boardCardCount = 0;   // board cards of the viewed street
+    int situationApplied = 0;
+    int selectedHand = -1;   // grid cell, -1 none
+    BoardMask viewBoardMask = 0;
+    GameNode* streetRoots[kStreetCount] = {};
+    GameNode* treeRoot = nullptr;
+    int treeVersion = 0;
+    GameNode* currentNode = nullptr;
+    NodeInfo* currentStrategy = nullptr;
+    QTreeWidgetItem* currentItem = nullptr;
+    std::vector<int> categoryHands[kHandCategoryCount];
+    std::vector<int> gridCellHands[kGridCellCount];
+    bool labelTreeItems = true;   // workers clear it while they rebuild the tree
+
+    QColor actionColours[kActionColourCount];
+    int showMode = 0;
+    int weightMode = 0;
+    int rounding[kStreetCount] = {};
+    CalculateSetting calculateSetting;
+    QString lastOpenDir;
+    QString lastSaveDir;
+    QString lastMergeDir;
+
+    QString workerMessage;
+    QString login;
+    QString accessToken;
+    QIcon actionIcons[kActionIconCount];
+    QString lockImageHtml;   // inline image that marks locked items
+    int engineStatus = 0;
+
+private:
+    // The controls that work one street.
+    struct StreetControls {
+        QTreeWidget* tree = nullptr;
+        QToolButton* calculateButton = nullptr;
+        QPushButton* roundButton = nullptr;
+        QPushButton* addJobButton = nullptr;
+        QPushButton* runoutsButton = nullptr;   // turn and river only
+        QToolButton* rangeButtons[kPlayerCount] = {};
+        QLabel* rangeLabels[kPlayerCount] = {};
+    };
+
+    // Construction.
+    void createMenus();
+    void createCategoryControls();
+    void createNodeFigures();
+    void createDisplayBoxes();
+    void createSituationForm();
+    void createSizingRows();
+    void createSituationButtons();
+    void createPayAndOopRows();
+    void createTables();
+    void loadActionImages();
+    void createStreetControls(int street);
+    // Rounding per street from the settings; the street's Nash distances are unknown again.
+    void readRounding();
+
+    // The weight or show mode chosen in its box.
+    void chooseDisplayMode(int& mode, int index);
+    // Pay mode 1 (ICM) shows the effective stack and pot of the ICM configuration; the other
+    // modes show the spin boxes that edit them.
+    void showPayAmounts(bool icmAmounts);
+
+    // Parts of ReadConfig.
+    void readBoard();
+    void readPlayers();
+    void readPot();
+    void readBetSizings();
+    void readPayConfig();
+
+    PokerClientGuard clientGuard_;
+
+    QPushButton* checkAllButton = nullptr;
+    QPushButton* emptyAllButton = nullptr;
+    QCheckBox* categoryChecks[kHandCategoryCount] = {};
+    QLabel* categoryLabels[kHandCategoryCount] = {};
+    QLabel* potValueLabel = nullptr;
+    QLabel* stackValueLabels[kPlayerCount] = {};
+    QLabel* nashEvValueLabels[kPlayerCount] = {};
+    QComboBox* weightModeBox = nullptr;
+    QComboBox* showModeBox = nullptr;
+    QToolButton* stacksButton = nullptr;
+    QLabel* effStackLabel = nullptr;
+    QDoubleSpinBox* effStackSpin = nullptr;
+    QLineEdit* effStackEdit = nullptr;
+    QDoubleSpinBox* potSpin = nullptr;
+    QLineEdit* potEdit = nullptr;
+    QButtonGroup* streetGroup = nullptr;   // ids 0, 1, 2: flop, turn, river
+    QToolButton* sizingButtons[kPlayerCount] = {};
+    QPushButton* clearSituationButton = nullptr;
+    QToolButton* applySituationButton = nullptr;
+    QComboBox* payModeBox = nullptr;
+    QPushButton* payButton = nullptr;
+    QComboBox* oopPlayerBox = nullptr;
+    QTableWidget* cardsTable = nullptr;
+    QTableWidget* alternativesTable = nullptr;
+    StreetControls streetControls[kStreetCount];
+};

@@ -1,0 +1,3 @@
+#include "mainwindow/MainWindow.h"
+
+void TableWindow::RunEngineProcess() { engineStatus = 0; }

@@ -1,0 +1,27 @@
+#include "mainwindow/StoredSettings.h"
+
+#include "model/SettingsStore.h"
+
+std::optional<int> StoredInt(const QString& key)
+{
+    const int value = GetSettingInt(key);
+    if (value == kMissingSettingInt)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> StoredDouble(const QString& key)
+{
+    const double value = GetSettingDouble(key);
+    if (value == kMissingSettingDouble)
+        return std::nullopt;
+    return value;
+}
+
+int StoredIntOrStore(const QString& key, int fallback)
+{
+    if (const std::optional<int> value = StoredInt(key))
+        return *value;
+    SetSettingInt(key, fallback);
+    return fallback;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/TableScrool.h"
+#include "model/SettingsStore.h"
+
+#include "support/ScriptedUserInterface.h"
+#include "support/TemporaryWorkingFolder.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A guard that finds no client and must never end the program.
+inline PokerClientGuard NoPokerClients()
+{
+    PokerClientGuard guard;
+    guard.runningClients = [] { return QStringList(); };
+    guard.exitProcess = [](int code) { ADD_FAILURE() << "the program would end with " << code; };
+    return guard;
+}
+
+// Starts the main window the way the program does, in a fresh working folder, and answers
+// its dialogs through the scripted user interface.
+class TableWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void TearDown() override
+    {
+        closeWindow();
+        CloseSettingsStore();
+    }
+
+    TableWindow& start(PokerClientGuard guard = NoPokerClients())
+    {
+        closeWindow();
+        window_ = new TableWindow(std::move(guard));
+        topLevel_.reset(window_->scrollArea);   // owns the window
+        return *window_;
+    }
+
+    void closeWindow()
+    {
+        topLevel_.reset();
+        window_ = nullptr;
+    }
+
+    TableWindow& window() const { return *window_; }
+
+    template <typename T> T* named(const QString& name) const
+    {
+        T* widget = window_->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    // The control of the window with this text at this place, or null.
+    QWidget* placed(const QString& text, const QRect& geometry) const
+    {
+        for (QWidget* widget : window_->findChildren<QWidget*>()) {
+            if (widget->parentWidget() != window_ || widget->geometry() != geometry)
+                continue;
+            const auto* label = qobject_cast<QLabel*>(widget);
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            if ((label && label->text() == text) || (button && button->text() == text))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    TemporaryWorkingFolder folder;
+    ScriptedUserInterface ui;
+
+private:
+    TableWindow* window_ = nullptr;
+    std::unique_ptr<QWidget> topLevel_;
+};
