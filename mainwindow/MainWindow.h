@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QMainWindow>
+#include <QProcess>
 #include <QString>
 
 #include <vector>
@@ -40,6 +41,9 @@ class TableWindow : public QMainWindow {
 
 public:
     explicit TableWindow(PokerClientGuard clientGuard = PokerClientGuard());
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 public slots:
     // Display modes.
@@ -103,6 +107,7 @@ public:
     QString accessToken;
     QIcon actionIcons[kActionIconCount];
     QString lockImageHtml;   // inline image that marks locked items
+    QProcess engineProcess;   // the local engine, kept running while the program runs
     int engineStatus = 0;
 
 private:
