@@ -59,8 +59,9 @@ public slots:
     void WriteConfig();
     void ReadCalculateSetting();
     void WriteCalculateSetting();
-    // Engine.
+    // Engine and calculation settings.
     void RunEngineProcess();
+    void PushSettings();
     // Refuses to go on while a listed poker client runs.
     void CheckClients();
 

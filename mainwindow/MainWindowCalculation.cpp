@@ -1,6 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "calc/EngineProcess.h"
+#include "calc/SettingsWindow.h"
+#include "model/UserInterface.h"
 #include "platform/Platform.h"
 
 #include <QCloseEvent>
@@ -15,4 +17,14 @@ void TableWindow::closeEvent(QCloseEvent* event)
     if (engineProcess.state() != QProcess::NotRunning)
         engineProcess.close();
     QMainWindow::closeEvent(event);
+}
+
+void TableWindow::PushSettings()
+{
+    auto* dialog = new SettingsWindow(calculateSetting, true, this);
+    if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
+        calculateSetting = dialog->setting;
+        WriteCalculateSetting();
+    }
+    dialog->deleteLater();
 }

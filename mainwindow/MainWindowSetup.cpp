@@ -201,7 +201,7 @@ void TableWindow::createMenus()
     cloudMenu->addAction(tr("Register"));
     cloudMenu->addAction(tr("Login"));
 
-    standaloneMenu->addAction(tr("Settings"));
+    connect(standaloneMenu->addAction(tr("Settings")), &QAction::triggered, this, &TableWindow::PushSettings);
 }
 
 void TableWindow::createCategoryControls()

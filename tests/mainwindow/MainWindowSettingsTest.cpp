@@ -6,10 +6,12 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QThread>
 #include <QToolButton>
 
@@ -393,3 +395,23 @@ TEST_F(MainWindowSettingsTest, ABoxWithoutCurrentItemChangesNoMode)
 }
 
 } // namespace
+
+TEST_F(MainWindowSettingsTest, SettingsDialogStoresOnlyWhatIsAccepted)
+{
+    TableWindow& table = start();
+    const CalculateSetting before = table.calculateSetting;
+    auto chooseOneCpu = [](QDialog* dialog, int result) {
+        dialog->findChild<QSpinBox*>(QStringLiteral("numCPU"))->setValue(1);
+        dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        return result;
+    };
+
+    ui.dialogAnswers.push_back([&](QDialog* dialog) { return chooseOneCpu(dialog, QDialog::Rejected); });
+    table.PushSettings();
+    ExpectSameSetting(table.calculateSetting, before);
+
+    ui.dialogAnswers.push_back([&](QDialog* dialog) { return chooseOneCpu(dialog, QDialog::Accepted); });
+    table.PushSettings();
+    EXPECT_EQ(table.calculateSetting.numCPU, 1);
+    EXPECT_EQ(GetSettingInt(QStringLiteral("Settings->numCPU")), 1);
+}
