@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 class QButtonGroup;
@@ -20,6 +21,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -62,6 +64,9 @@ public slots:
     // Engine and calculation settings.
     void RunEngineProcess();
     void PushSettings();
+    // "Stop" of a running calculation or job, and of a running aggregation.
+    void StopCalculate();
+    void StopAggregate();
     // Refuses to go on while a listed poker client runs.
     void CheckClients();
 
@@ -110,6 +115,11 @@ public:
     QString lockImageHtml;   // inline image that marks locked items
     QProcess engineProcess;   // the local engine, kept running while the program runs
     int engineStatus = 0;
+    // Raised by "Stop" on the GUI thread, polled by the worker.
+    std::atomic<bool> stopCalculation{false};
+    std::atomic<bool> stopAggregation{false};
+    QProgressDialog* progressDialog = nullptr;      // of the running calculation, job or download
+    QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
 
 private:
     // The controls that work one street.

@@ -2,10 +2,12 @@
 
 #include "calc/EngineProcess.h"
 #include "calc/SettingsWindow.h"
+#include "calc/WorkerDialog.h"
 #include "model/UserInterface.h"
 #include "platform/Platform.h"
 
 #include <QCloseEvent>
+#include <QProgressDialog>
 
 void TableWindow::RunEngineProcess()
 {
@@ -27,4 +29,16 @@ void TableWindow::PushSettings()
         WriteCalculateSetting();
     }
     dialog->deleteLater();
+}
+
+void TableWindow::StopCalculate()
+{
+    if (progressDialog)
+        WorkerDialog::Stop(stopCalculation, *progressDialog);
+}
+
+void TableWindow::StopAggregate()
+{
+    if (aggregationDialog)
+        WorkerDialog::Stop(stopAggregation, *aggregationDialog);
 }
