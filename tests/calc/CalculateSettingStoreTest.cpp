@@ -2,45 +2,12 @@
 
 #include "model/SettingsStore.h"
 
+#include "support/CalculateSettingSupport.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TemporaryWorkingFolder.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-void ExpectSameSetting(const CalculateSetting& actual, const CalculateSetting& expected)
-{
-    for (int street = 0; street < CalculateSetting::kStreetCount; ++street)
-        EXPECT_EQ(actual.mode[street], expected.mode[street]) << "street " << street;
-    EXPECT_EQ(actual.numCPU, expected.numCPU);
-    EXPECT_EQ(actual.thresholdEpsilon, expected.thresholdEpsilon);
-    EXPECT_EQ(actual.loadNextStreet, expected.loadNextStreet);
-    EXPECT_EQ(actual.linearModeDuring, expected.linearModeDuring);
-    EXPECT_EQ(actual.compressionLevel, expected.compressionLevel);
-    EXPECT_EQ(actual.abstractionLevel, expected.abstractionLevel);
-    EXPECT_EQ(actual.calculateRounds, expected.calculateRounds);
-    EXPECT_EQ(actual.intermediateResult, expected.intermediateResult);
-}
-
-CalculateSetting Unusual()
-{
-    CalculateSetting setting;
-    setting.mode[0] = 3;
-    setting.mode[1] = -1;
-    setting.mode[2] = 15;
-    setting.numCPU = 3;
-    setting.thresholdEpsilon = 0.1f;
-    setting.loadNextStreet = 1;
-    setting.linearModeDuring = 35;
-    setting.compressionLevel = 2;
-    setting.abstractionLevel = 3;
-    setting.calculateRounds = true;
-    setting.intermediateResult = true;
-    return setting;
-}
-
-} // namespace
 
 class CalculateSettingStoreTest : public ::testing::Test {
 protected:
@@ -87,7 +54,7 @@ TEST_F(CalculateSettingStoreTest, EmptyStoreGivesTheDefaultsAndStoresBackAllButT
 
 TEST_F(CalculateSettingStoreTest, StoredRecordsReadBackUnderTheirOwnPrefixes)
 {
-    const CalculateSetting main = Unusual();
+    const CalculateSetting main = UnusualSetting();
     CalculateSetting jobs = CalculateSetting::JobsDefault();
     jobs.mode[2] = 8;
     jobs.numCPU = 1;

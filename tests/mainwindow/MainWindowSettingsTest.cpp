@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/TableWindowFixture.h"
+#include "support/CalculateSettingSupport.h"
 #include "model/ByteStream.h"
 #include "model/ICMConfigBlob.h"
 
@@ -35,20 +36,6 @@ QByteArray ColourBlob(int red, int green, int blue, int alpha)
     for (int component : {red, green, blue, alpha})
         out.putI32(component);
     return blob;
-}
-
-void ExpectSameSetting(const CalculateSetting& actual, const CalculateSetting& expected)
-{
-    for (int street = 0; street < 3; ++street)
-        EXPECT_EQ(actual.mode[street], expected.mode[street]) << "street " << street;
-    EXPECT_EQ(actual.numCPU, expected.numCPU);
-    EXPECT_EQ(actual.thresholdEpsilon, expected.thresholdEpsilon);
-    EXPECT_EQ(actual.loadNextStreet, expected.loadNextStreet);
-    EXPECT_EQ(actual.linearModeDuring, expected.linearModeDuring);
-    EXPECT_EQ(actual.compressionLevel, expected.compressionLevel);
-    EXPECT_EQ(actual.abstractionLevel, expected.abstractionLevel);
-    EXPECT_EQ(actual.calculateRounds, expected.calculateRounds);
-    EXPECT_EQ(actual.intermediateResult, expected.intermediateResult);
 }
 
 class MainWindowSettingsTest : public TableWindowTest {
@@ -160,18 +147,7 @@ TEST_F(MainWindowSettingsTest, SecondStartRestoresEverySettingExactly)
     box("weightModeBox")->setCurrentIndex(2);   // the box stores the display settings itself
     box("showModeBox")->setCurrentIndex(1);
 
-    CalculateSetting setting;
-    setting.mode[0] = 3;
-    setting.mode[1] = -1;
-    setting.mode[2] = 15;
-    setting.numCPU = 3;
-    setting.thresholdEpsilon = 0.25f;
-    setting.loadNextStreet = 1;
-    setting.linearModeDuring = 35;
-    setting.compressionLevel = 2;
-    setting.abstractionLevel = 1;
-    setting.calculateRounds = true;
-    setting.intermediateResult = true;
+    const CalculateSetting setting = UnusualSetting();
     first.calculateSetting = setting;
 
     first.WriteConfig();
