@@ -1,0 +1,428 @@
+#include "engine/CfrSolver.h"
+
+#include "model/HandTables.h"
+#include "model/RiverRanking.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace {
+
+constexpr int kMeasureEvery = 10;        // iterations between two best-response passes
+constexpr double kTasksPerThread = 8.0;  // subtrees at least this small share of a thread run whole
+constexpr int kMostThreads = 256;
+constexpr double kAlpha = 1.5;           // discounting of positive regrets
+constexpr double kGamma = 2.0;           // weighting of later strategies in the average
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double WeightedSum(const std::vector<float>& weights, const std::vector<float>& values)
+{
+    double sum = 0.0;
+    for (size_t h = 0; h < weights.size() && h < values.size(); ++h)
+        sum += double(weights[h]) * double(values[h]);
+    return sum;
+}
+
+} // namespace
+
+CfrSolver::CfrSolver(const SolverInput& input) : input_(input)
+{
+    BoardMask board = 0;
+    for (int card : input.board) {
+        if (card < 0 || card >= kCardCount || (board & CardBit(card))) {
+            error_ = QStringLiteral("Bad board");
+            return;
+        }
+        board |= CardBit(card);
+    }
+    std::array<int, kPlayerCount> counts{};
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!input.root || input.root->folded[p] != 0)
+            continue;
+        if (input.ranges[size_t(p)].size() != size_t(kComboCount)) {
+            error_ = QStringLiteral("Player%1 has no range").arg(p + 1);
+            return;
+        }
+        hands_[size_t(p)] = PlayerHands(input.ranges[size_t(p)], board);
+        counts[size_t(p)] = hands_[size_t(p)].Count();
+    }
+    tree_ = std::make_unique<SolverTree>(input.root, board, input.startPot, input.payConfig, counts);
+    if (!tree_->Error().isEmpty()) {
+        error_ = tree_->Error();
+        return;
+    }
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (tree_->InHand(p))
+            handsInHand_[size_t(p)] = &hands_[size_t(p)];
+    ResolveLocks(input.locks);
+}
+
+CfrSolver::~CfrSolver() = default;
+
+void CfrSolver::ResolveLocks(const std::vector<SolverLock>& locks)
+{
+    if (locks.empty())
+        return;
+    std::map<const GameNode*, int> nodeOf;
+    for (const SolverNode& node : tree_->Nodes())
+        nodeOf[node.source] = NodeIndex(node);
+    std::vector<const SolverLock*> ordered;
+    for (const SolverLock& lock : locks)
+        ordered.push_back(&lock);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SolverLock* a, const SolverLock* b) { return a->board < b->board; });
+
+    locks_.resize(tree_->Nodes().size());
+    for (const SolverLock* lock : ordered) {
+        const auto found = nodeOf.find(lock->node);
+        const SolverNode* node = found == nodeOf.end() ? nullptr : &tree_->Node(found->second);
+        if (!node || node->kind != SolverNodeKind::Decision
+            || lock->strategy.size() != size_t(node->childCount) * size_t(kComboCount)
+            || (!lock->handMask.empty() && lock->handMask.size() != size_t(kComboCount))) {
+            error_ = QStringLiteral("A locked strategy does not fit the tree");
+            return;
+        }
+        const PlayerHands& hands = hands_[size_t(node->player)];
+        ResolvedLock resolved;
+        resolved.strategy.assign(size_t(node->childCount) * size_t(hands.Count()), 0.0f);
+        resolved.locked.assign(size_t(hands.Count()), 0);
+        for (int h = 0; h < hands.Count(); ++h) {
+            const int combo = hands.Combo(h);
+            if (!lock->handMask.empty() && !lock->handMask[size_t(combo)])
+                continue;
+            double sum = 0.0;
+            for (int a = 0; a < node->childCount; ++a)
+                sum += std::max(0.0f, lock->strategy[size_t(a) * kComboCount + size_t(combo)]);
+            if (!(sum > 0.0) || !std::isfinite(sum))
+                continue;
+            resolved.locked[size_t(h)] = 1;
+            for (int a = 0; a < node->childCount; ++a)
+                resolved.strategy[size_t(a) * size_t(hands.Count()) + size_t(h)]
+                    = float(std::max(0.0f, lock->strategy[size_t(a) * kComboCount + size_t(combo)]) / sum);
+        }
+        NodeLocks& nodeLocks = locks_[size_t(found->second)];
+        nodeLocks.keys.push_back(lock->board);
+        nodeLocks.locks.push_back(std::move(resolved));
+    }
+    for (size_t i = 0; i < locks_.size(); ++i) {
+        NodeLocks& nodeLocks = locks_[i];
+        if (nodeLocks.locks.empty())
+            continue;
+        const int depth = tree_->Node(int(i)).depth;
+        nodeLocks.byInstance.assign(size_t(tree_->InstanceCount(depth)), -1);
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
+            const BoardMask board = tree_->InstanceBoard(depth, instance);
+            for (size_t k = 0; k < nodeLocks.keys.size(); ++k) {
+                if ((board & nodeLocks.keys[k]) == nodeLocks.keys[k]) {
+                    nodeLocks.byInstance[size_t(instance)] = int(k);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+qint64 CfrSolver::MemoryEstimate() const
+{
+    if (!error_.isEmpty())
+        return 0;
+    qint64 handTotal = 0;
+    for (const PlayerHands* hands : handsInHand_)
+        if (hands)
+            handTotal += hands->Count();
+    const qint64 floatBytes = qint64(sizeof(float));
+    qint64 bytes = 2 * tree_->StrategySize() * floatBytes;
+    const int riverDepth = tree_->MaxDepth();
+    const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
+    bytes += riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));
+    bytes += qint64(tree_->Nodes().size()) * qint64(sizeof(SolverNode) + sizeof(NodeLocks) + 2 * sizeof(int));
+    bytes += qint64(tree_->Payoffs().size()) * qint64(sizeof(TerminalPayoffs));
+
+    // Results: per entry and player the EV, reach, best-response and mass vectors.
+    qint64 entries = 0;
+    const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, riverDepth);
+    for (const SolverNode& node : tree_->Nodes())
+        if (node.depth <= keptDepth)
+            entries += tree_->InstanceCount(node.depth);
+    entries = std::min<qint64>(entries, input_.maxEntries);
+    bytes += entries * (4 * handTotal * floatBytes + qint64(sizeof(SolverEntry) + sizeof(CollectedFigures)) + 256);
+
+    // Per thread: the evaluator and a scratch stack deep enough for the deepest path.
+    const qint64 threads = std::clamp(input_.threadCount, 1, kMostThreads);
+    qint64 deepest = 0;
+    std::vector<qint64> below(tree_->Nodes().size(), 0);
+    for (size_t i = tree_->Nodes().size(); i-- > 0;) {
+        const SolverNode& node = tree_->Nodes()[i];
+        qint64 child = 0;
+        for (int c = 0; c < node.childCount; ++c)
+            child = std::max(child, below[size_t(node.firstChild + c)]);
+        qint64 frame = 0;
+        if (node.kind == SolverNodeKind::Chance)
+            frame = tree_->CardsToDeal(node.depth) * 3 * handTotal;
+        else if (node.kind == SolverNodeKind::Decision)
+            frame = 4 * qint64(node.childCount) * handTotal;
+        below[i] = child + frame;
+        deepest = std::max(deepest, below[i]);
+    }
+    bytes += threads * (qint64(sizeof(Workspace)) + deepest * floatBytes + (qint64(1) << 22));
+    return bytes;
+}
+
+qint64 EstimateSolverMemory(const SolverInput& input) { return CfrSolver(input).MemoryEstimate(); }
+
+void CfrSolver::BuildRiverOrders()
+{
+    const int depth = tree_->MaxDepth();
+    std::map<BoardMask, int> orderOf;
+    riverOrders_.clear();
+    riverOrderOfInstance_.assign(size_t(tree_->InstanceCount(depth)), -1);
+    for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
+        const BoardMask board = tree_->InstanceBoard(depth, instance);
+        const auto found = orderOf.find(board);
+        if (found != orderOf.end()) {
+            riverOrderOfInstance_[size_t(instance)] = found->second;
+            continue;
+        }
+        orderOf[board] = int(riverOrders_.size());
+        riverOrderOfInstance_[size_t(instance)] = int(riverOrders_.size());
+        riverOrders_.emplace_back(handsInHand_, board);
+    }
+}
+
+void CfrSolver::SetDiscounts(int iteration)
+{
+    // Discounted CFR: what was summed up to the previous iteration t - 1 is scaled before
+    // this iteration adds to it.
+    const double previous = iteration - 1;
+    const double grown = std::pow(previous, kAlpha);
+    positiveDiscount_ = float(grown / (grown + 1.0));
+    negativeDiscount_ = 0.5f;   // beta 0: t^0 / (t^0 + 1)
+    strategyDiscount_ = float(std::pow(previous / iteration, kGamma));
+}
+
+double CfrSolver::RootMass(int player)
+{
+    Reach reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        if (handsInHand_[size_t(q)])
+            reach.of[q] = hands_[size_t(q)].Weights().data();
+    const PlayerHands& own = hands_[size_t(player)];
+    std::vector<float> mass(size_t(own.Count()));
+    ThisThread().evaluator.OpponentMass(own, OpponentsOf(player, reach), mass.data());
+    return WeightedSum(own.Weights(), mass);
+}
+
+// Converts a value difference into % of the root pot; ICM equity counts as chips at the
+// table's average rate of chips per unit of prize money.
+double CfrSolver::DistancePercent(double difference) const
+{
+    double chipsPerUnit = 1.0;
+    const ICMConfig& pay = input_.payConfig;
+    if (pay.mode == ICMConfig::Icm) {
+        const double chips = std::accumulate(pay.stacks.begin(), pay.stacks.end(), double(input_.startPot));
+        const double prizes = std::accumulate(pay.prizes.begin(), pay.prizes.end(), 0.0);
+        chipsPerUnit = prizes > 0.0 ? chips / prizes : 1.0;
+    }
+    const double pot = tree_->RootPot();
+    return pot > 0.0 ? difference * chipsPerUnit / pot * 100.0 : 0.0;
+}
+
+void CfrSolver::Measure(bool collect, std::array<double, kPlayerCount>& distances)
+{
+    Reach reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        if (handsInHand_[size_t(q)])
+            reach.of[q] = hands_[size_t(q)].Weights().data();
+    distances.fill(0.0);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!handsInHand_[size_t(p)])
+            continue;
+        const PlayerHands& own = hands_[size_t(p)];
+        std::vector<float> values(size_t(own.Count()));
+        std::vector<float> best(size_t(own.Count()));
+        Visit({Pass::Measure, p, collect}, tree_->RootIndex(), 0, reach, values.data(), best.data());
+        const double mass = rootMass_[size_t(p)];
+        if (mass > 0.0)
+            distances[size_t(p)] = DistancePercent((WeightedSum(own.Weights(), best) - WeightedSum(own.Weights(), values)) / mass);
+    }
+}
+
+void CfrSolver::PrepareEntries(SolverResult& result)
+{
+    const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth());
+    entryBase_.assign(tree_->Nodes().size(), -1);
+    int count = 0;
+    for (int depth = 0; depth <= keptDepth; ++depth) {
+        const int instances = tree_->InstanceCount(depth);
+        for (const SolverNode& node : tree_->Nodes()) {
+            if (node.depth != depth || count + instances > input_.maxEntries)
+                continue;
+            entryBase_[size_t(NodeIndex(node))] = count;
+            const SolverNode* parent = node.parent >= 0 ? &tree_->Node(node.parent) : nullptr;
+            const bool afterAction = parent && parent->kind == SolverNodeKind::Decision;
+            for (int instance = 0; instance < instances; ++instance) {
+                SolverEntry entry;
+                entry.node = node.source;
+                entry.board = tree_->InstanceBoard(depth, instance);
+                entry.actor = afterAction ? parent->player : -1;
+                entry.siblingCount = afterAction ? parent->childCount : 0;
+                result.AddEntry(std::move(entry));
+            }
+            count += instances;
+        }
+    }
+    collected_.assign(size_t(count), {});
+}
+
+int CfrSolver::EntryIndex(int node, int instance) const
+{
+    if (entryBase_.empty() || entryBase_[size_t(node)] < 0)
+        return -1;
+    return entryBase_[size_t(node)] + instance;
+}
+
+void CfrSolver::FinishEntries(SolverResult& result)
+{
+    for (const SolverNode& node : tree_->Nodes()) {
+        const int index = NodeIndex(node);
+        if (entryBase_[size_t(index)] < 0)
+            continue;
+        for (int instance = 0; instance < tree_->InstanceCount(node.depth); ++instance) {
+            const size_t e = size_t(EntryIndex(index, instance));
+            SolverEntry& entry = result.entries[e];
+            FinishStrategy(node, instance, entry);
+            FinishValues(collected_[e], entry);
+        }
+    }
+    collected_.clear();
+}
+
+void CfrSolver::FinishStrategy(const SolverNode& node, int instance, SolverEntry& entry) const
+{
+    if (entry.actor < 0)
+        return;
+    const SolverNode& parent = tree_->Node(node.parent);
+    const int count = hands_[size_t(parent.player)].Count();
+    if (parent.childCount == 1) {
+        entry.strategy.assign(size_t(count), 1.0f);
+        return;
+    }
+    std::vector<float> strategy(size_t(parent.childCount) * size_t(count));
+    AverageStrategy(parent, instance, strategy.data());
+    ApplyLock(parent, node.parent, instance, strategy.data());
+    const auto row = strategy.begin() + std::ptrdiff_t(NodeIndex(node) - parent.firstChild) * count;
+    entry.strategy.assign(row, row + count);
+}
+
+void CfrSolver::FinishValues(CollectedFigures& figures, SolverEntry& entry) const
+{
+    const bool icm = input_.payConfig.mode == ICMConfig::Icm;
+    bool reachable = false;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const size_t player = size_t(p);
+        if (!handsInHand_[player])
+            continue;
+        const size_t count = size_t(hands_[player].Count());
+        std::vector<float>& values = entry.ev[player];
+        std::vector<float>& reach = entry.reach[player];
+        std::vector<float>& best = figures.best[player];
+        std::vector<float>& mass = figures.mass[player];
+        for (std::vector<float>* vector : {&values, &reach, &best, &mass})
+            vector->resize(count, 0.0f);
+        const double joint = WeightedSum(reach, mass);
+        reachable = joint > 0.0;
+        const double value = reachable ? WeightedSum(reach, values) / joint : 0.0;
+        const double bestValue = reachable ? WeightedSum(reach, best) / joint : 0.0;
+        entry.nodeValues[p] = float(value);
+        entry.nashDistances[p] = float(DistancePercent(bestValue - value));
+        for (size_t h = 0; h < count; ++h)
+            values[h] = mass[h] > 0.0f ? values[h] / mass[h] : 0.0f;
+    }
+    // A player out of the hand gets nothing back of what he put in.
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (!handsInHand_[size_t(p)] && reachable && !icm)
+            entry.nodeValues[p] = -tree_->RootBets()[p];
+}
+
+SolverResult CfrSolver::Solve()
+{
+    SolverResult result;
+    result.hands = hands_;
+    if (!error_.isEmpty()) {
+        result.error = error_;
+        return result;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
+    regrets_.assign(size_t(tree_->StrategySize()), 0.0f);
+    cumulative_.assign(size_t(tree_->StrategySize()), 0.0f);
+    pool_ = std::make_unique<TaskPool>(threads);
+    workspaces_.clear();
+    for (int i = 0; i < threads; ++i)
+        workspaces_.push_back(std::make_unique<Workspace>());
+    BuildRiverOrders();
+    grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
+    for (int p = 0; p < kPlayerCount; ++p)
+        rootMass_[size_t(p)] = handsInHand_[size_t(p)] ? RootMass(p) : 0.0;
+
+    Reach reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        if (handsInHand_[size_t(q)])
+            reach.of[q] = hands_[size_t(q)].Weights().data();
+    std::vector<float> values(size_t(kComboCount), 0.0f);
+    std::array<double, kPlayerCount> distances{};
+    int iteration = 0;
+    while (iteration < input_.maxIterations) {
+        ++iteration;
+        SetDiscounts(iteration);
+        for (int p = 0; p < kPlayerCount; ++p)
+            if (handsInHand_[size_t(p)])
+                Visit({Pass::Train, p, false}, tree_->RootIndex(), 0, reach, values.data(), nullptr);
+
+        SolverProgress progress;
+        progress.iteration = iteration;
+        progress.measured = iteration % kMeasureEvery == 0;
+        if (progress.measured) {
+            Measure(false, distances);
+            progress.nashDistance = MeanDistance(distances);
+        }
+        progress.seconds = Seconds(start);
+        if (input_.progress)
+            input_.progress(progress);
+        if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
+            break;
+        if (input_.stop && input_.stop->load())
+            break;
+    }
+
+    PrepareEntries(result);
+    collecting_ = &result;
+    Measure(true, distances);
+    collecting_ = nullptr;
+    FinishEntries(result);
+    result.iterations = iteration;
+    result.nashDistances = distances;
+    result.nashDistance = MeanDistance(distances);
+    result.seconds = Seconds(start);
+    return result;
+}
+
+double CfrSolver::MeanDistance(const std::array<double, kPlayerCount>& distances) const
+{
+    double sum = 0.0;
+    int players = 0;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (handsInHand_[size_t(p)]) {
+            sum += distances[size_t(p)];
+            ++players;
+        }
+    }
+    return players > 0 ? sum / players : 0.0;
+}

@@ -1,0 +1,345 @@
+// The passes over the tree: a training pass updates one player's regrets and average
+// strategy, a measuring pass values one player's hands under the average strategies and
+// against them with a best response, and may store per-node figures for the result.
+
+#include "engine/CfrSolver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void Zero(float* values, int count)
+{
+    if (values)
+        std::fill(values, values + count, 0.0f);
+}
+
+bool AnyPositive(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (values[i] > 0.0f)
+            return true;
+    return false;
+}
+
+// sum[h] = rows[0][h] + ... + rows[count - 1][h]
+void SumRows(const float* rows, int count, int width, float* sum)
+{
+    std::copy(rows, rows + width, sum);
+    for (int row = 1; row < count; ++row) {
+        const float* values = rows + size_t(row) * size_t(width);
+        for (int h = 0; h < width; ++h)
+            sum[h] += values[h];
+    }
+}
+
+} // namespace
+
+CfrSolver::Workspace& CfrSolver::ThisThread() { return *workspaces_[size_t(pool_->CurrentThread())]; }
+
+int CfrSolver::NodeIndex(const SolverNode& node) const { return int(&node - tree_->Nodes().data()); }
+
+bool CfrSolver::OpponentsReach(int player, const Reach& reach) const
+{
+    for (int q = 0; q < kPlayerCount; ++q)
+        if (q != player && reach.of[q] && !AnyPositive(reach.of[q], hands_[size_t(q)].Count()))
+            return false;
+    return true;
+}
+
+std::array<TerminalEvaluator::Opponent, 2> CfrSolver::OpponentsOf(int player, const Reach& reach) const
+{
+    std::array<TerminalEvaluator::Opponent, 2> opponents;
+    size_t slot = 0;
+    for (int q : OpponentsInHand(player, tree_->InHandMask()))
+        opponents[slot++] = {q, &hands_[size_t(q)], reach.of[q]};
+    return opponents;
+}
+
+void CfrSolver::ForChildren(const SolverNode& node, int count, const std::function<void(int)>& body)
+{
+    if (pool_->ThreadCount() > 1 && node.work >= grain_) {
+        pool_->ParallelFor(count, body);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        body(i);
+}
+
+void CfrSolver::Visit(const Walk& walk, int nodeIndex, int instance, const Reach& reach, float* values, float* best)
+{
+    const SolverNode& node = tree_->Node(nodeIndex);
+    const int count = hands_[size_t(walk.player)].Count();
+    if (!walk.collect && !OpponentsReach(walk.player, reach)) {
+        // Nobody else gets here: every value below is 0.
+        Zero(values, count);
+        Zero(best, count);
+    } else if (node.kind == SolverNodeKind::Terminal) {
+        VisitTerminal(walk, node, instance, reach, values, best);
+    } else if (node.kind == SolverNodeKind::Chance) {
+        VisitChance(walk, node, instance, reach, values, best);
+    } else if (node.childCount == 1) {
+        Visit(walk, node.firstChild, instance, reach, values, best);
+    } else if (node.player == walk.player) {
+        VisitOwnDecision(walk, node, instance, reach, values, best);
+    } else {
+        VisitOtherDecision(walk, node, instance, reach, values, best);
+    }
+    if (walk.collect)
+        Collect(walk, nodeIndex, instance, reach, values, best);
+}
+
+void CfrSolver::VisitTerminal(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
+                              float* values, float* best)
+{
+    const RiverOrder* order
+        = node.showdown ? &riverOrders_[size_t(riverOrderOfInstance_[size_t(instance)])] : nullptr;
+    const PlayerHands& own = hands_[size_t(walk.player)];
+    ThisThread().evaluator.Evaluate(tree_->Payoffs()[size_t(node.payoff)][size_t(walk.player)], walk.player, own,
+                                    OpponentsOf(walk.player, reach), order, values);
+    if (best)
+        std::copy(values, values + own.Count(), best);
+}
+
+void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
+                            float* values, float* best)
+{
+    const PlayerHands& own = hands_[size_t(walk.player)];
+    const int count = own.Count();
+    const int cards = tree_->CardsToDeal(node.depth);
+    const std::vector<int> opponents = OpponentsInHand(walk.player, tree_->InHandMask());
+    // Each card is equally likely given the hands dealt; the first opponent's reach carries
+    // that probability, so opponent masses below are already weighted by it.
+    const float chance = 1.0f / float(cards - 2 * (int(opponents.size()) + 1));
+    size_t reachSize = 0;
+    for (int q = 0; q < kPlayerCount; ++q)
+        if (reach.of[q])
+            reachSize += size_t(hands_[size_t(q)].Count());
+
+    ScratchFrame frame(ThisThread().scratch);
+    float* childValues = frame.Take(size_t(cards) * size_t(count));
+    float* childBest = best ? frame.Take(size_t(cards) * size_t(count)) : nullptr;
+    float* reachBuffers = frame.Take(size_t(cards) * reachSize);
+
+    ForChildren(node, cards, [&](int j) {
+        const int card = tree_->DealtCard(node.depth, instance, j);
+        Reach child;
+        float* buffer = reachBuffers + size_t(j) * reachSize;
+        for (int q = 0; q < kPlayerCount; ++q) {
+            if (!reach.of[q])
+                continue;
+            const int size = hands_[size_t(q)].Count();
+            const float scale = q == opponents.front() ? chance : 1.0f;
+            for (int h = 0; h < size; ++h)
+                buffer[h] = reach.of[q][h] * scale;
+            for (int h : hands_[size_t(q)].HandsWithCard(card))
+                buffer[h] = 0.0f;
+            child.of[q] = buffer;
+            buffer += size;
+        }
+        float* cardValues = childValues + size_t(j) * size_t(count);
+        float* cardBest = childBest ? childBest + size_t(j) * size_t(count) : nullptr;
+        Visit(walk, node.firstChild, instance * cards + j, child, cardValues, cardBest);
+        for (int h : own.HandsWithCard(card)) {
+            cardValues[h] = 0.0f;
+            if (cardBest)
+                cardBest[h] = 0.0f;
+        }
+    });
+    SumRows(childValues, cards, count, values);
+    if (best)
+        SumRows(childBest, cards, count, best);
+}
+
+void CfrSolver::VisitOwnDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
+                                 float* values, float* best)
+{
+    const int player = walk.player;
+    const int count = hands_[size_t(player)].Count();
+    const int actions = node.childCount;
+    const size_t size = size_t(actions) * size_t(count);
+    const int nodeIndex = NodeIndex(node);
+
+    ScratchFrame frame(ThisThread().scratch);
+    float* strategy = frame.Take(size);
+    float* childReach = frame.Take(size);
+    float* childValues = frame.Take(size);
+    float* childBest = best ? frame.Take(size) : nullptr;
+    if (walk.pass == Pass::Train)
+        CurrentStrategy(node, instance, strategy);
+    else
+        AverageStrategy(node, instance, strategy);
+    ApplyLock(node, nodeIndex, instance, strategy);
+    for (int a = 0; a < actions; ++a) {
+        const size_t row = size_t(a) * size_t(count);
+        for (int h = 0; h < count; ++h)
+            childReach[row + size_t(h)] = reach.of[player][h] * strategy[row + size_t(h)];
+    }
+
+    ForChildren(node, actions, [&](int a) {
+        Reach child = reach;
+        child.of[player] = childReach + size_t(a) * size_t(count);
+        Visit(walk, node.firstChild + a, instance, child, childValues + size_t(a) * size_t(count),
+              childBest ? childBest + size_t(a) * size_t(count) : nullptr);
+    });
+
+    for (size_t i = 0; i < size; ++i)
+        childReach[i] = strategy[i] * childValues[i];   // reused: weighted child values
+    SumRows(childReach, actions, count, values);
+    if (walk.pass == Pass::Train) {
+        UpdateRegrets(node, instance, strategy, childValues, values, reach.of[player]);
+        return;
+    }
+    if (!best)
+        return;
+    // A best response deviates with free hands only; locked hands keep their lock.
+    const NodeLocks* locks = locks_.empty() ? nullptr : &locks_[size_t(nodeIndex)];
+    const int lock = locks && !locks->byInstance.empty() ? locks->byInstance[size_t(instance)] : -1;
+    for (int h = 0; h < count; ++h) {
+        float value = childBest[h];
+        if (lock >= 0 && locks->locks[size_t(lock)].locked[size_t(h)]) {
+            value = 0.0f;
+            for (int a = 0; a < actions; ++a)
+                value += strategy[size_t(a) * size_t(count) + size_t(h)] * childBest[size_t(a) * size_t(count) + size_t(h)];
+        } else {
+            for (int a = 1; a < actions; ++a)
+                value = std::max(value, childBest[size_t(a) * size_t(count) + size_t(h)]);
+        }
+        best[h] = value;
+    }
+}
+
+void CfrSolver::VisitOtherDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
+                                   float* values, float* best)
+{
+    const int actor = node.player;
+    const int actorCount = hands_[size_t(actor)].Count();
+    const int count = hands_[size_t(walk.player)].Count();
+    const int actions = node.childCount;
+    const size_t actorSize = size_t(actions) * size_t(actorCount);
+    const size_t size = size_t(actions) * size_t(count);
+
+    ScratchFrame frame(ThisThread().scratch);
+    float* strategy = frame.Take(actorSize);
+    float* childValues = frame.Take(size);
+    float* childBest = best ? frame.Take(size) : nullptr;
+    if (walk.pass == Pass::Train)
+        CurrentStrategy(node, instance, strategy);
+    else
+        AverageStrategy(node, instance, strategy);
+    ApplyLock(node, NodeIndex(node), instance, strategy);
+    // From here on the actor's reach per child.
+    for (int a = 0; a < actions; ++a) {
+        float* row = strategy + size_t(a) * size_t(actorCount);
+        for (int h = 0; h < actorCount; ++h)
+            row[h] *= reach.of[actor][h];
+    }
+
+    ForChildren(node, actions, [&](int a) {
+        Reach child = reach;
+        child.of[actor] = strategy + size_t(a) * size_t(actorCount);
+        Visit(walk, node.firstChild + a, instance, child, childValues + size_t(a) * size_t(count),
+              childBest ? childBest + size_t(a) * size_t(count) : nullptr);
+    });
+    SumRows(childValues, actions, count, values);
+    if (best)
+        SumRows(childBest, actions, count, best);
+}
+
+void CfrSolver::CurrentStrategy(const SolverNode& node, int instance, float* strategy) const
+{
+    const int count = hands_[size_t(node.player)].Count();
+    const int actions = node.childCount;
+    const size_t size = size_t(actions) * size_t(count);
+    const float* regrets = regrets_.data() + node.storage + qint64(instance) * qint64(size);
+    for (size_t i = 0; i < size; ++i)
+        strategy[i] = std::max(regrets[i], 0.0f);
+    const float even = 1.0f / float(actions);
+    for (int h = 0; h < count; ++h) {
+        float sum = 0.0f;
+        for (int a = 0; a < actions; ++a)
+            sum += strategy[size_t(a) * size_t(count) + size_t(h)];
+        for (int a = 0; a < actions; ++a) {
+            float& value = strategy[size_t(a) * size_t(count) + size_t(h)];
+            value = sum > 0.0f ? value / sum : even;
+        }
+    }
+}
+
+void CfrSolver::AverageStrategy(const SolverNode& node, int instance, float* strategy) const
+{
+    const int count = hands_[size_t(node.player)].Count();
+    const int actions = node.childCount;
+    const size_t size = size_t(actions) * size_t(count);
+    const float* sums = cumulative_.data() + node.storage + qint64(instance) * qint64(size);
+    const float even = 1.0f / float(actions);
+    for (int h = 0; h < count; ++h) {
+        float sum = 0.0f;
+        for (int a = 0; a < actions; ++a)
+            sum += sums[size_t(a) * size_t(count) + size_t(h)];
+        for (int a = 0; a < actions; ++a) {
+            const size_t i = size_t(a) * size_t(count) + size_t(h);
+            strategy[i] = sum > 0.0f ? sums[i] / sum : even;
+        }
+    }
+}
+
+void CfrSolver::ApplyLock(const SolverNode& node, int nodeIndex, int instance, float* strategy) const
+{
+    if (locks_.empty() || locks_[size_t(nodeIndex)].byInstance.empty())
+        return;
+    const NodeLocks& locks = locks_[size_t(nodeIndex)];
+    const int lock = locks.byInstance[size_t(instance)];
+    if (lock < 0)
+        return;
+    const ResolvedLock& resolved = locks.locks[size_t(lock)];
+    const int count = hands_[size_t(node.player)].Count();
+    for (int h = 0; h < count; ++h) {
+        if (!resolved.locked[size_t(h)])
+            continue;
+        for (int a = 0; a < node.childCount; ++a) {
+            const size_t i = size_t(a) * size_t(count) + size_t(h);
+            strategy[i] = resolved.strategy[i];
+        }
+    }
+}
+
+void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float* strategy,
+                              const float* childValues, const float* values, const float* ownReach)
+{
+    const int count = hands_[size_t(node.player)].Count();
+    const size_t size = size_t(node.childCount) * size_t(count);
+    float* regrets = regrets_.data() + node.storage + qint64(instance) * qint64(size);
+    float* sums = cumulative_.data() + node.storage + qint64(instance) * qint64(size);
+    const float positive = positiveDiscount_;
+    const float negative = negativeDiscount_;
+    const float kept = strategyDiscount_;
+    for (int a = 0; a < node.childCount; ++a) {
+        const size_t row = size_t(a) * size_t(count);
+        for (int h = 0; h < count; ++h) {
+            const size_t i = row + size_t(h);
+            const float regret = regrets[i];
+            regrets[i] = regret * (regret > 0.0f ? positive : negative) + childValues[i] - values[h];
+            sums[i] = sums[i] * kept + ownReach[h] * strategy[i];
+        }
+    }
+}
+
+void CfrSolver::Collect(const Walk& walk, int nodeIndex, int instance, const Reach& reach, const float* values,
+                        const float* best)
+{
+    const int entry = EntryIndex(nodeIndex, instance);
+    if (entry < 0)
+        return;
+    const size_t player = size_t(walk.player);
+    const int count = hands_[player].Count();
+    SolverEntry& target = collecting_->entries[size_t(entry)];
+    target.ev[player].assign(values, values + count);
+    target.reach[player].assign(reach.of[player], reach.of[player] + count);
+    CollectedFigures& figures = collected_[size_t(entry)];
+    if (best)
+        figures.best[player].assign(best, best + count);
+    figures.mass[player].resize(size_t(count));
+    ThisThread().evaluator.OpponentMass(hands_[player], OpponentsOf(walk.player, reach), figures.mass[player].data());
+}

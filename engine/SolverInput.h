@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/Cards.h"
+#include "model/GameNode.h"
+#include "model/ICMConfig.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// A strategy the user fixed at one decision node. It applies on every board that holds
+// the cards of `board` (the first lock of a node in ascending key order that fits wins,
+// as the tree's own strategy lookup picks entries).
+struct SolverLock {
+    const GameNode* node = nullptr;  // the decision node whose actions are fixed
+    BoardMask board = 0;
+    // children x kComboCount: how often each hand takes each child, child-major. A locked
+    // hand's row should add up to 1; a row with another positive sum is scaled to 1, and a
+    // row that adds up to 0 leaves the hand free.
+    std::vector<float> strategy;
+    std::vector<bool> handMask;      // kComboCount bits, set = hand locked; empty = every hand
+};
+
+struct SolverProgress {
+    int iteration = 0;               // iterations done
+    double seconds = 0.0;            // since the solve started
+    bool measured = false;           // a Nash distance was measured after this iteration
+    double nashDistance = 0.0;       // mean over the players in the hand, in % of the root pot
+};
+
+// Everything the solver needs, independent of how it travelled.
+struct SolverInput {
+    // The street's first node. Every end-of-street node below must have the next street's
+    // first node as its single child, down to showdowns on the river. The tree must stay
+    // alive and unchanged while the solver and its result are used.
+    const GameNode* root = nullptr;
+    std::vector<int> board;          // 3, 4 or 5 cards; their count fixes the root's street
+    // Per player, a weight per ComboIndex. A player folded at the root is out of the hand
+    // and his range is not read; hands that touch the board are ignored.
+    std::array<std::vector<float>, kPlayerCount> ranges;
+    float startPot = 0.0f;           // the pot at the situation's start without the Bets
+    // Pay mode: NoIcm (chips), Rake (percent and cap of the pot) or Icm (exactly Player1
+    // and Player2 in the hand; their seats' stacks are what they hold before anything of
+    // this situation is committed).
+    ICMConfig payConfig;
+    std::vector<SolverLock> locks;
+    double targetNashDistance = 0.5; // stop once the mean distance is at most this (% of pot); 0 = never
+    int maxIterations = 1000;
+    int threadCount = 1;
+    const std::atomic<bool>* stop = nullptr;  // polled between iterations
+    std::function<void(const SolverProgress&)> progress;  // called after every iteration
+    // Also keep results for every node of the street after the root's, on every next card.
+    bool collectNextStreet = false;
+    int maxEntries = 200000;         // results kept at most (root street first)
+};

@@ -1,0 +1,226 @@
+#include "engine/TerminalEvaluator.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+template <typename Reach>
+void Reset(Reach& reach)
+{
+    std::fill(std::begin(reach.perCard), std::end(reach.perCard), 0.0f);
+    reach.total = 0.0;
+}
+
+constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
+
+// The sum over cards x outside {a, b} of Q_x R_x, where Q_x is q's reach on hands that
+// hold x but neither a nor b (likewise R_x for r).
+double SharedCardMass(const TerminalEvaluator::CardReach& q, const TerminalEvaluator::CardReach& r, int a, int b)
+{
+    const float* qa = q.pair[a];
+    const float* qb = q.pair[b];
+    const float* ra = r.pair[a];
+    const float* rb = r.pair[b];
+    float lanes[kLanes] = {};
+    for (int x = 0; x < TerminalEvaluator::kCardStride; x += kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
+            const float qx = q.perCard[x + k] - qa[x + k] - qb[x + k];
+            const float rx = r.perCard[x + k] - ra[x + k] - rb[x + k];
+            lanes[k] += qx * rx;
+        }
+    }
+    double sum = 0.0;
+    for (float lane : lanes)
+        sum += lane;
+    // The loop ran over a and b too (their own pair entries are 0): take them out.
+    sum -= double(q.perCard[a] - qb[a]) * double(r.perCard[a] - rb[a]);
+    sum -= double(q.perCard[b] - qa[b]) * double(r.perCard[b] - ra[b]);
+    return sum;
+}
+
+} // namespace
+
+void TerminalEvaluator::CardReach::Add(int low, int high, float value)
+{
+    pair[low][high] += value;
+    pair[high][low] += value;
+    perCard[low] += value;
+    perCard[high] += value;
+    total += value;
+}
+
+void TerminalEvaluator::CardReach::Clear(int low, int high)
+{
+    pair[low][high] = 0.0f;
+    pair[high][low] = 0.0f;
+}
+
+double TerminalEvaluator::CardReach::Disjoint(int a, int b) const
+{
+    return total - double(perCard[a]) - double(perCard[b]) + double(pair[a][b]);
+}
+
+void TerminalEvaluator::ProductReach::Add(int low, int high, float value)
+{
+    perCard[low] += value;
+    perCard[high] += value;
+    total += value;
+}
+
+TerminalEvaluator::TerminalEvaluator()
+{
+    for (auto* sides : {&full_, &weaker_, &tied_})
+        for (CardReach& side : *sides) {
+            std::memset(side.pair, 0, sizeof side.pair);
+            Reset(side);
+        }
+    for (ProductReach* product : {&fullProduct_, &weakerProduct_, &tiedProduct_})
+        Reset(*product);
+}
+
+double TerminalEvaluator::Mass(const CardReach& q, const CardReach* r, const ProductReach& product, int a, int b)
+{
+    if (!r)
+        return q.Disjoint(a, b);
+    return q.Disjoint(a, b) * r->Disjoint(a, b) - SharedCardMass(q, *r, a, b) + product.Disjoint(a, b)
+        + double(q.pair[a][b]) * double(r->pair[a][b]);
+}
+
+void TerminalEvaluator::Fill(const std::array<Opponent, 2>& opponents)
+{
+    for (size_t slot = 0; slot < opponents.size(); ++slot) {
+        const Opponent& opponent = opponents[slot];
+        if (!opponent.hands)
+            continue;
+        for (int h = 0; h < opponent.hands->Count(); ++h)
+            if (opponent.reach[h] != 0.0f)
+                full_[slot].Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
+    }
+    const Opponent& first = opponents[0];
+    const Opponent& second = opponents[1];
+    if (!second.hands)
+        return;
+    for (int h = 0; h < first.hands->Count(); ++h) {
+        const int other = second.hands->HandOfCombo(first.hands->Combo(h));
+        if (other >= 0 && first.reach[h] != 0.0f && second.reach[other] != 0.0f)
+            fullProduct_.Add(first.hands->LowCard(h), first.hands->HighCard(h), first.reach[h] * second.reach[other]);
+    }
+}
+
+void TerminalEvaluator::ClearFull(const std::array<Opponent, 2>& opponents)
+{
+    for (size_t slot = 0; slot < opponents.size(); ++slot) {
+        const Opponent& opponent = opponents[slot];
+        if (!opponent.hands)
+            continue;
+        for (int h = 0; h < opponent.hands->Count(); ++h)
+            full_[slot].Clear(opponent.hands->LowCard(h), opponent.hands->HighCard(h));
+        Reset(full_[slot]);
+    }
+    Reset(fullProduct_);
+}
+
+void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
+{
+    Fill(opponents);
+    const CardReach* second = opponents[1].hands ? &full_[1] : nullptr;
+    for (int h = 0; h < own.Count(); ++h)
+        mass[h] = float(Mass(full_[0], second, fullProduct_, own.LowCard(h), own.HighCard(h)));
+    ClearFull(opponents);
+}
+
+void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                                 const std::array<Opponent, 2>& opponents, const RiverOrder* order, float* values)
+{
+    Fill(opponents);
+    const CardReach* second = opponents[1].hands ? &full_[1] : nullptr;
+    for (int h = 0; h < own.Count(); ++h)
+        values[h] = payoff.alpha == 0.0
+            ? 0.0f
+            : float(payoff.alpha * Mass(full_[0], second, fullProduct_, own.LowCard(h), own.HighCard(h)));
+    const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
+        || payoff.notAbove[1] != 0.0 || payoff.threeWay != 0.0;
+    if (showdown && order)
+        Sweep(payoff, player, opponents, *order, values);
+    ClearFull(opponents);
+}
+
+void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
+                              const RiverOrder& order, float* values)
+{
+    const bool hasSecond = opponents[1].hands != nullptr;
+    const bool againstFirst = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0;
+    const bool againstSecond = hasSecond && (payoff.below[1] != 0.0 || payoff.notAbove[1] != 0.0);
+    const bool threeWay = hasSecond && payoff.threeWay != 0.0;
+    const CardReach* fullSecond = hasSecond ? &full_[1] : nullptr;
+    const CardReach* weakerSecond = hasSecond ? &weaker_[1] : nullptr;
+    const int firstPlayer = opponents[0].player;
+    const int secondPlayer = opponents[1].player;
+
+    // Part of h's value from the opponents' hands counted as weaker so far; `afterGroup`
+    // once h's own tie group is in.
+    auto accumulate = [&](const RiverHand& entry, bool afterGroup) {
+        const int a = entry.low;
+        const int b = entry.high;
+        double value = 0.0;
+        if (againstFirst)
+            value += (afterGroup ? payoff.notAbove[0] : payoff.below[0])
+                * Mass(weaker_[0], fullSecond, weakerProduct_, a, b);
+        if (againstSecond)
+            value += (afterGroup ? payoff.notAbove[1] : payoff.below[1])
+                * Mass(full_[0], weakerSecond, weakerProduct_, a, b);
+        if (threeWay) {
+            // Three-way share = 1/2 (M(weaker) + M(weaker or equal)) - 1/6 M(tied, tied).
+            value += 0.5 * payoff.threeWay * Mass(weaker_[0], weakerSecond, weakerProduct_, a, b);
+            if (afterGroup)
+                value -= payoff.threeWay / 6.0 * Mass(tied_[0], &tied_[1], tiedProduct_, a, b);
+        }
+        values[entry.hand[player]] += float(value);
+    };
+
+    const std::vector<RiverHand>& hands = order.Hands();
+    for (size_t begin = 0; begin < hands.size();) {
+        size_t end = begin + 1;
+        while (end < hands.size() && hands[end].strength == hands[begin].strength)
+            ++end;
+        for (size_t k = begin; k < end; ++k)
+            if (hands[k].hand[player] >= 0)
+                accumulate(hands[k], false);
+        for (size_t k = begin; k < end; ++k) {
+            const RiverHand& entry = hands[k];
+            const int first = entry.hand[firstPlayer];
+            const int second = hasSecond ? entry.hand[secondPlayer] : -1;
+            const float q = first >= 0 ? opponents[0].reach[first] : 0.0f;
+            const float r = second >= 0 ? opponents[1].reach[second] : 0.0f;
+            weaker_[0].Add(entry.low, entry.high, q);
+            if (hasSecond) {
+                weaker_[1].Add(entry.low, entry.high, r);
+                weakerProduct_.Add(entry.low, entry.high, q * r);
+            }
+            if (threeWay) {
+                tied_[0].Add(entry.low, entry.high, q);
+                tied_[1].Add(entry.low, entry.high, r);
+                tiedProduct_.Add(entry.low, entry.high, q * r);
+            }
+        }
+        for (size_t k = begin; k < end; ++k)
+            if (hands[k].hand[player] >= 0)
+                accumulate(hands[k], true);
+        if (threeWay) {
+            for (size_t k = begin; k < end; ++k)
+                for (CardReach& side : tied_)
+                    side.Clear(hands[k].low, hands[k].high);
+            for (CardReach& side : tied_)
+                Reset(side);
+            Reset(tiedProduct_);
+        }
+        begin = end;
+    }
+    for (const RiverHand& entry : hands)
+        for (CardReach& side : weaker_)
+            side.Clear(entry.low, entry.high);
+    for (CardReach& side : weaker_)
+        Reset(side);
+    Reset(weakerProduct_);
+}

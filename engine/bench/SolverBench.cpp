@@ -1,0 +1,216 @@
+// Speed of the solver on the fixed benchmark spots: tree size, memory estimate, and the
+// iterations and seconds it takes to reach 1 %, 0.5 % and 0.3 % of the pot, for 1, 2 and
+// all threads. Run by hand: solver_bench [spot ...] (default: three-way-river).
+
+#include "engine/CfrSolver.h"
+#include "model/HandRankTable.h"
+#include "model/HandTables.h"
+#include "model/RangeText.h"
+#include "model/TreeGenerator.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Plan {
+    std::vector<int> streets;     // streets with sizes
+    std::vector<float> betSizes;  // level 0
+    std::vector<float> raiseSizes;// levels 1 to 3
+    int maxBets;
+    bool firstActionAllIn;
+    bool lastActionAllIn;
+    float threshold;
+};
+
+struct Spot {
+    const char* name;
+    const char* board;
+    float startPot;
+    float stack;
+    bool player3Folded;
+    Plan plan;
+    const char* ranges[kPlayerCount];
+    int maxIterations;
+};
+
+// The spots of the shared benchmark notes.
+const Spot kSpots[] = {
+    {"three-way-river", "Ah8d5cTd3s", 20.0f, 100.0f, false,
+     {{kRiver}, {0.5f, 1.0f}, {0.5f, 1.0f}, 3, false, true, 80.0f},
+     {"AA,TT,88,55,33,AK,AQ,AJ,AT,A8s,A5s,KQs,KTs,QJs,QTs,JTs,T9s,98s,87s,76s,65s,54s",
+      "KK,QQ,JJ,99,77,66,ATs,A9s,A7s,A4s,A3s,A2s,KQ,KJs,K9s,QJ,J9s,T8s,97s,86s,75s,64s",
+      "AA,KK,QQ,TT,88,AQs,AJ,A9s,A6s,KJ,KT,QT,Q9s,J9s,T9,98,87,76s,65s,43s"},
+     3000},
+    {"three-way-turn", "9s7h4dKc", 20.0f, 100.0f, false,
+     {{kTurn, kRiver}, {0.75f}, {0.75f}, 3, false, true, 80.0f},
+     {"99,77,44,KK,AK,KQ,KJs,KTs,K9s,A9s,T8s,86s,65s,QJs,JTs,T9s,98s,87s,76s",
+      "AA,QQ,JJ,TT,88,AQ,AJs,ATs,A7s,A4s,KQ,K7s,Q9s,J9s,J8s,T9s,97s,75s,54s",
+      "AA,KK,99,66,55,AK,AJ,AT,A9s,A8s,KJ,KT,QTs,JT,T8s,98s,87s,76s,64s"},
+     1000},
+    {"hu-flop-qsjh2h", "QsJh2h", 10.0f, 95.0f, true,
+     {{kFlop, kTurn, kRiver}, {1.0f}, {0.5f}, 4, true, true, 100.0f},
+     {"AA,KK,QQ,JJ,TT,99:0.75,88:0.75,77:0.5,66:0.25,55:0.25,AK,AQs,AQo:0.75,AJs,AJo:0.5,ATs:0.75,A6s:0.25,"
+      "A5s:0.75,A4s:0.75,A3s:0.5,A2s:0.5,KQs,KQo:0.5,KJs,KTs:0.75,K5s:0.25,K4s:0.25,QJs:0.75,QTs:0.75,Q9s:0.5,"
+      "JTs:0.75,J9s:0.75,J8s:0.75,T9s:0.75,T8s:0.75,T7s:0.75,98s:0.75,97s:0.75,96s:0.5,87s:0.75,86s:0.5,85s:0.5,"
+      "76s:0.75,75s:0.5,65s:0.75,64s:0.5,54s:0.75,53s:0.5,43s:0.5",
+      "QQ:0.5,JJ:0.75,TT,99,88,77,66,55,44,33,22,AKo:0.25,AQs,AQo:0.75,AJs,AJo:0.75,ATs,ATo:0.75,A9s,A8s,A7s,"
+      "A6s,A5s,A4s,A3s,A2s,KQ,KJ,KTs,KTo:0.5,K9s,K8s,K7s,K6s,K5s,K4s:0.5,K3s:0.5,K2s:0.5,QJ,QTs,Q9s,Q8s,Q7s,JTs,"
+      "JTo:0.5,J9s,J8s,T9s,T8s,T7s,98s,97s,96s,87s,86s,76s,75s,65s,64s,54s,53s,43s",
+      ""},
+     1000},
+};
+
+// "99:0.75" (weight 0.75 on every combo of 99) becomes the bracket form "[75]99[/75]".
+std::vector<float> ParseWeightedRange(const char* text)
+{
+    QStringList items;
+    for (const QString& item : QString::fromLatin1(text).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int colon = item.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            items << item;
+            continue;
+        }
+        const QString percent = QString::number(item.mid(colon + 1).toDouble() * 100.0);
+        items << QStringLiteral("[%1]%2[/%1]").arg(percent, item.left(colon));
+    }
+    std::vector<float> weights(kComboCount, 0.0f);
+    if (!items.isEmpty() && !ParseRangeText(items.join(QLatin1Char(',')), weights.data()))
+        std::fprintf(stderr, "range not understood: %s\n", text);
+    return weights;
+}
+
+BetSizing MakePlan(const Plan& plan)
+{
+    BetSizing sizing;
+    for (auto& street : sizing.sizes)
+        for (auto& level : street)
+            std::fill(std::begin(level), std::end(level), 0.0f);
+    for (int street : plan.streets) {
+        for (int level = 0; level < kBetLevelCount; ++level) {
+            const std::vector<float>& sizes = level == 0 ? plan.betSizes : plan.raiseSizes;
+            std::copy(sizes.begin(), sizes.end(), sizing.sizes[street][level]);
+        }
+    }
+    sizing.maxBets = plan.maxBets;
+    sizing.firstActionAllIn = plan.firstActionAllIn;
+    sizing.lastActionAllIn = plan.lastActionAllIn;
+    sizing.allInThreshold = plan.threshold;
+    return sizing;
+}
+
+int CountDecisions(const GameNode* n)
+{
+    int count = n->type == kDecision ? 1 : 0;
+    for (const GameNode* child : n->children)
+        count += CountDecisions(child);
+    return count;
+}
+
+int CountNodes(const GameNode* n)
+{
+    int count = 1;
+    for (const GameNode* child : n->children)
+        count += CountNodes(child);
+    return count;
+}
+
+void RunSpot(const Spot& spot)
+{
+    TreeContext context;
+    std::vector<int> board;
+    for (int i = 0; spot.board[i] && spot.board[i + 1]; i += 2)
+        board.push_back(ParseCard(QString::fromLatin1(spot.board + i, 2)));
+    for (size_t i = 0; i < board.size(); ++i)
+        context.boardCards[i] = board[i];
+    for (int p = 0; p < kPlayerCount; ++p) {
+        context.playerStacks[p] = spot.stack;
+        context.betSizings[p] = MakePlan(spot.plan);
+    }
+    context.startPot = spot.startPot;
+    std::vector<int> players = spot.player3Folded ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 2};
+    const int street = int(board.size()) - 3;
+    auto stub = std::make_unique<GameNode>();
+    stub->type = kEndOfStreet;
+    stub->street = street - 1;
+    const float bets[kPlayerCount] = {};
+    GameNode* root = TreeGenerator(context).GenTree3(QString(), street, bets, 0.0f, 0.0f, 0, 0, stub.get(), 0, players);
+    stub->children.push_back(root);
+
+    SolverInput input;
+    input.root = root;
+    input.board = board;
+    for (int p = 0; p < kPlayerCount; ++p)
+        input.ranges[size_t(p)] = ParseWeightedRange(spot.ranges[p]);
+    input.startPot = spot.startPot;
+    input.targetNashDistance = 0.3;
+    input.maxIterations = spot.maxIterations;
+
+    std::printf("%s: %d nodes, %d decisions", spot.name, CountNodes(root), CountDecisions(root));
+    for (int p = 0; p < kPlayerCount; ++p)
+        std::printf(", P%d %zu hands", p + 1, size_t(PlayerHands(input.ranges[size_t(p)], 0).Count()));
+    std::printf(", memory estimate %.1f MB\n", double(EstimateSolverMemory(input)) / (1024.0 * 1024.0));
+    std::fflush(stdout);
+
+    const int all = int(std::thread::hardware_concurrency());
+    for (int threads : {1, 2, all}) {
+        if (threads < 1 || (threads == all && (all == 1 || all == 2)))
+            continue;
+        const double targets[] = {1.0, 0.5, 0.3};
+        int reachedIteration[3] = {0, 0, 0};
+        double reachedSeconds[3] = {0.0, 0.0, 0.0};
+        input.threadCount = threads;
+        input.progress = [&](const SolverProgress& progress) {
+            if (!progress.measured)
+                return;
+            for (int k = 0; k < 3; ++k) {
+                if (!reachedIteration[k] && progress.nashDistance <= targets[k]) {
+                    reachedIteration[k] = progress.iteration;
+                    reachedSeconds[k] = progress.seconds;
+                }
+            }
+        };
+        CfrSolver solver(input);
+        const SolverResult result = solver.Solve();
+        std::printf("  %d thread(s):", threads);
+        for (int k = 0; k < 3; ++k) {
+            if (reachedIteration[k])
+                std::printf("  %.1f%%: %d it %.2f s", targets[k], reachedIteration[k], reachedSeconds[k]);
+            else
+                std::printf("  %.1f%%: not reached", targets[k]);
+        }
+        std::printf("  | final %.3f%% after %d it, %.2f s\n", result.nashDistance, result.iterations, result.seconds);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    InitHandTables();
+    HandRankTable::Instance();   // built once per process: not part of any timing
+    std::vector<const char*> names;
+    for (int i = 1; i < argc; ++i)
+        names.push_back(argv[i]);
+    if (names.empty())
+        names.push_back("three-way-river");
+    for (const char* name : names) {
+        bool found = false;
+        for (const Spot& spot : kSpots) {
+            if (std::strcmp(spot.name, name) == 0) {
+                RunSpot(spot);
+                found = true;
+            }
+        }
+        if (!found)
+            std::fprintf(stderr, "unknown spot %s\n", name);
+    }
+    return 0;
+}

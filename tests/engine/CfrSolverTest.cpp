@@ -1,0 +1,319 @@
+#include "engine/CfrSolver.h"
+
+#include "model/HandTables.h"
+#include "support/BruteForcePoker.h"
+#include "support/GameTreeSupport.h"
+#include "support/SolverChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class CfrSolverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHandTables(); }
+};
+
+// A plan with the given river sizes for every bet level, nothing on other streets.
+BetSizing RiverPlan(std::initializer_list<float> sizes, int maxBets, bool lastActionAllIn)
+{
+    BetSizing plan;
+    for (auto& street : plan.sizes)
+        for (auto& level : street)
+            std::fill(std::begin(level), std::end(level), 0.0f);
+    for (auto& level : plan.sizes[kRiver])
+        std::copy(sizes.begin(), sizes.end(), level);
+    plan.maxBets = maxBets;
+    plan.lastActionAllIn = lastActionAllIn;
+    plan.firstActionAllIn = false;
+    return plan;
+}
+
+// Player1 bets the pot or checks with nuts (three sets of sevens) and air (sixteen 65
+// combos at weight 0.25); Player2's only hand, AcQs, catches bluffs and has no bet; Player3
+// has folded. Closed form: Player1 bets his nuts and bluffs with weight 1.5 of his 4 air
+// (a third of his bets), Player2 calls half the time; nuts earn 15, air 0, Player2 25/7.
+struct PolarisedRiver {
+    TreeContext context;
+    std::unique_ptr<GameNode> stub;
+    SolverInput input;
+    GameNode* bet = nullptr;
+
+    PolarisedRiver()
+    {
+        const std::vector<int> board = bruteforce::ParseCards(QStringLiteral("AhKd7c4s2h"));
+        std::copy(board.begin(), board.end(), context.boardCards);
+        for (int p = 0; p < kPlayerCount; ++p) {
+            context.playerStacks[p] = 100.0f;
+            context.betSizings[p] = RiverPlan({}, 1, false);
+        }
+        context.betSizings[0] = RiverPlan({1.0f}, 1, false);
+        context.startPot = 10.0f;
+        stub = GrowStreet(context, kRiver, {false, false, true});
+        GameNode* root = stub->children.front();
+        bet = Follow(root, {"Player1 Bet 10.00"});
+        input.root = root;
+        input.board = board;
+        input.ranges[0] = RangeOf("7h7d, 7h7s, 7d7s, [25]65[/25]");
+        input.ranges[1] = RangeOf("AcQs");
+        input.startPot = 10.0f;
+        input.targetNashDistance = 0.002;
+        input.maxIterations = 20000;
+    }
+};
+
+TEST_F(CfrSolverTest, PolarisedRiverMatchesTheClosedForm)
+{
+    PolarisedRiver spot;
+    ASSERT_NE(spot.bet, nullptr) << DumpTree(spot.input.root).toStdString();
+    const SolverResult result = CfrSolver(spot.input).Solve();
+    ExpectSolverInvariants(result, spot.input);
+    const BoardMask board = MaskOf(spot.input.board);
+    const SolverEntry* root = result.Find(spot.input.root, board);
+    const SolverEntry* bet = result.Find(spot.bet, board);
+    const SolverEntry* call = result.Find(Follow(spot.bet, {"Player2 Call 10.00"}), board);
+    ASSERT_TRUE(root && bet && call);
+
+    std::vector<float> betFrequency(kComboCount);
+    std::vector<float> callFrequency(kComboCount);
+    std::vector<float> ev1(kComboCount);
+    std::vector<float> ev2(kComboCount);
+    result.StrategyByCombo(*bet, betFrequency.data());
+    result.StrategyByCombo(*call, callFrequency.data());
+    result.EvByCombo(*root, 0, ev1.data());
+    result.EvByCombo(*root, 1, ev2.data());
+
+    double airWeight = 0.0;
+    double bluffWeight = 0.0;
+    for (int combo = 0; combo < kComboCount; ++combo) {
+        const float weight = spot.input.ranges[0][size_t(combo)];
+        if (weight == 0.0f)
+            continue;
+        if (CardRank(ComboCards[combo][0]) == CardRank(ComboCards[combo][1])) {
+            EXPECT_NEAR(betFrequency[size_t(combo)], 1.0, 1e-3);
+            EXPECT_NEAR(ev1[size_t(combo)], 15.0, 0.01);
+        } else {
+            airWeight += weight;
+            bluffWeight += weight * betFrequency[size_t(combo)];
+            EXPECT_NEAR(ev1[size_t(combo)], 0.0, 0.01);
+        }
+    }
+    const int catcher = ComboIndexOfCards[ParseCard(QStringLiteral("Ac"))][ParseCard(QStringLiteral("Qs"))];
+    EXPECT_NEAR(bluffWeight / airWeight, 1.5 / 4.0, 1e-3);
+    EXPECT_NEAR(callFrequency[size_t(catcher)], 0.5, 1e-3);
+    EXPECT_NEAR(ev2[size_t(catcher)], 25.0 / 7.0, 0.01);
+    EXPECT_NEAR(root->nodeValues[0], 45.0 / 7.0, 0.01);
+    EXPECT_NEAR(root->nodeValues[1], 25.0 / 7.0, 0.01);
+    EXPECT_LT(result.nashDistance, 0.1);
+    EXPECT_LT(result.nashDistances[0], 0.1);
+    EXPECT_LT(result.nashDistances[1], 0.1);
+}
+
+TEST_F(CfrSolverTest, LockedStrategiesAreKeptAndExploited)
+{
+    PolarisedRiver spot;
+    spot.input.targetNashDistance = 0.01;
+    // Player2 always calls: bluffing loses, so Player1 stops bluffing and his nuts earn 20.
+    SolverLock alwaysCall;
+    alwaysCall.node = spot.bet;
+    alwaysCall.board = MaskOf(spot.input.board);
+    alwaysCall.strategy.assign(2 * kComboCount, 0.0f);
+    std::fill(alwaysCall.strategy.begin(), alwaysCall.strategy.begin() + kComboCount, 1.0f);
+    // Four of Player1's air hands always bet; his other hands stay free.
+    SolverLock someBluffs;
+    someBluffs.node = spot.input.root;
+    someBluffs.board = 0;   // a key that every board holds
+    someBluffs.strategy.assign(2 * kComboCount, 0.0f);
+    someBluffs.handMask.assign(kComboCount, false);
+    const std::vector<float> bluffs = RangeOf("6h5d, 6d5h, 6s5c, 6c5s");
+    for (int combo = 0; combo < kComboCount; ++combo) {
+        if (bluffs[size_t(combo)] > 0.0f) {
+            someBluffs.handMask[size_t(combo)] = true;
+            someBluffs.strategy[kComboCount + size_t(combo)] = 1.0f;
+        }
+    }
+    spot.input.locks = {alwaysCall, someBluffs};
+
+    const SolverResult result = CfrSolver(spot.input).Solve();
+    ExpectSolverInvariants(result, spot.input);
+    const BoardMask board = MaskOf(spot.input.board);
+    std::vector<float> betFrequency(kComboCount);
+    std::vector<float> ev(kComboCount);
+    result.StrategyByCombo(*result.Find(spot.bet, board), betFrequency.data());
+    result.EvByCombo(*result.Find(spot.input.root, board), 0, ev.data());
+    for (int combo = 0; combo < kComboCount; ++combo) {
+        const float weight = spot.input.ranges[0][size_t(combo)];
+        const bool nuts = CardRank(ComboCards[combo][0]) == CardRank(ComboCards[combo][1]);
+        if (weight == 0.0f || bluffs[size_t(combo)] > 0.0f)
+            continue;
+        EXPECT_NEAR(betFrequency[size_t(combo)], nuts ? 1.0 : 0.0, 0.01);
+        EXPECT_NEAR(ev[size_t(combo)], nuts ? 20.0 : 0.0, 0.01);
+    }
+    EXPECT_LT(result.nashDistance, 0.05);
+}
+
+TEST_F(CfrSolverTest, StopFlagEndsAfterTheCurrentIterationWithAMeasuredResult)
+{
+    PolarisedRiver spot;
+    std::atomic<bool> stop{false};
+    std::vector<int> reported;
+    spot.input.stop = &stop;
+    spot.input.targetNashDistance = 0.0;
+    spot.input.progress = [&](const SolverProgress& progress) {
+        reported.push_back(progress.iteration);
+        if (progress.iteration == 3)
+            stop = true;
+    };
+    const SolverResult result = CfrSolver(spot.input).Solve();
+    ExpectSolverInvariants(result, spot.input);
+    EXPECT_EQ(result.iterations, 3);
+    EXPECT_EQ(reported, (std::vector<int>{1, 2, 3}));
+    EXPECT_GT(result.nashDistance, 0.0);
+}
+
+TEST_F(CfrSolverTest, TargetAndCapEndTheSolve)
+{
+    PolarisedRiver spot;
+    spot.input.targetNashDistance = 5.0;
+    std::vector<SolverProgress> measured;
+    spot.input.progress = [&](const SolverProgress& progress) {
+        if (progress.measured)
+            measured.push_back(progress);
+    };
+    const SolverResult reached = CfrSolver(spot.input).Solve();
+    ASSERT_FALSE(measured.empty());
+    EXPECT_EQ(reached.iterations, measured.back().iteration);
+    EXPECT_LE(measured.back().nashDistance, 5.0);
+    EXPECT_GE(measured.back().seconds, 0.0);
+
+    spot.input.targetNashDistance = 0.0;
+    spot.input.maxIterations = 7;
+    spot.input.progress = nullptr;
+    EXPECT_EQ(CfrSolver(spot.input).Solve().iterations, 7);
+}
+
+TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PolarisedRiver&)> spoil;
+    };
+    const Case cases[] = {
+        {"no tree", [](PolarisedRiver& spot) { spot.input.root = nullptr; }},
+        {"board of another street", [](PolarisedRiver& spot) { spot.input.board.pop_back(); }},
+        {"card twice on the board", [](PolarisedRiver& spot) { spot.input.board[1] = spot.input.board[0]; }},
+        {"pot that is not start pot and bets", [](PolarisedRiver& spot) { spot.bet->children[0]->pot += 5.0f; }},
+        {"player in the hand without range",
+         [](PolarisedRiver& spot) { spot.input.ranges[1].assign(kComboCount, 0.0f); }},
+        {"ICM seats outside the stacks",
+         [](PolarisedRiver& spot) {
+             spot.input.payConfig.mode = ICMConfig::Icm;
+             spot.input.payConfig.stacks = {100.0f, 100.0f};
+             spot.input.payConfig.prizes = {100.0f};
+             spot.input.payConfig.seatPlayer2 = 5;
+         }},
+        {"lock of a node outside the tree",
+         [](PolarisedRiver& spot) {
+             static GameNode stranger;
+             SolverLock lock;
+             lock.node = &stranger;
+             spot.input.locks = {lock};
+         }},
+        {"lock with the wrong number of actions",
+         [](PolarisedRiver& spot) {
+             SolverLock lock;
+             lock.node = spot.bet;
+             lock.strategy.assign(kComboCount, 1.0f);
+             spot.input.locks = {lock};
+         }},
+    };
+    for (const Case& test : cases) {
+        PolarisedRiver spot;
+        test.spoil(spot);
+        CfrSolver solver(spot.input);
+        EXPECT_FALSE(solver.Error().isEmpty()) << test.name;
+        EXPECT_EQ(solver.MemoryEstimate(), 0) << test.name;
+        const SolverResult result = solver.Solve();
+        EXPECT_FALSE(result.error.isEmpty()) << test.name;
+        EXPECT_TRUE(result.entries.empty()) << test.name;
+    }
+}
+
+// A small three-way turn spot with a pot-size bet on turn and river.
+struct ThreeWayTurn {
+    TreeContext context;
+    std::unique_ptr<GameNode> stub;
+    SolverInput input;
+
+    ThreeWayTurn()
+    {
+        const std::vector<int> board = bruteforce::ParseCards(QStringLiteral("Kd7h7c3s"));
+        std::copy(board.begin(), board.end(), context.boardCards);
+        for (int p = 0; p < kPlayerCount; ++p) {
+            context.playerStacks[p] = 60.0f;
+            BetSizing plan = RiverPlan({1.0f}, 1, true);
+            for (auto& level : plan.sizes[kTurn])
+                level[0] = 1.0f;
+            context.betSizings[p] = plan;
+        }
+        context.startPot = 20.0f;
+        stub = GrowStreet(context, kTurn, {false, false, false});
+        input.root = stub->children.front();
+        input.board = board;
+        input.ranges[0] = RangeOf("AQ, KJs, 88, 65s");
+        input.ranges[1] = RangeOf("AQs, KT, 99, 76s");
+        input.ranges[2] = RangeOf("AJs, 88, 54s, JT");
+        input.startPot = 20.0f;
+        input.targetNashDistance = 0.0;
+        input.maxIterations = 20;
+        input.collectNextStreet = true;
+    }
+};
+
+TEST_F(CfrSolverTest, ThreadCountDoesNotChangeTheResult)
+{
+    ThreeWayTurn spot;
+    spot.input.threadCount = 1;
+    const SolverResult alone = CfrSolver(spot.input).Solve();
+    spot.input.threadCount = 4;
+    const SolverResult shared = CfrSolver(spot.input).Solve();
+    ExpectSolverInvariants(shared, spot.input);
+    ASSERT_EQ(alone.entries.size(), shared.entries.size());
+    for (size_t e = 0; e < alone.entries.size(); ++e) {
+        const SolverEntry& a = alone.entries[e];
+        const SolverEntry& b = shared.entries[e];
+        ASSERT_EQ(a.strategy, b.strategy) << a.node->name.toStdString();
+        ASSERT_EQ(a.ev, b.ev) << a.node->name.toStdString();
+        for (int p = 0; p < kPlayerCount; ++p)
+            ASSERT_EQ(a.nodeValues[p], b.nodeValues[p]);
+    }
+    EXPECT_EQ(alone.nashDistance, shared.nashDistance);
+}
+
+TEST_F(CfrSolverTest, NextStreetResultsAreKeptOnlyWhenAskedFor)
+{
+    ThreeWayTurn spot;
+    GameNode* riverRoot = Follow(spot.stub->children.front(), {"Player1 Check", "Player2 Check", "Player3 Check"});
+    ASSERT_NE(riverRoot, nullptr);
+    riverRoot = riverRoot->children.front();
+    const BoardMask turnBoard = MaskOf(spot.input.board);
+    const BoardMask river = turnBoard | CardBit(ParseCard(QStringLiteral("2c")));
+
+    const qint64 withNext = EstimateSolverMemory(spot.input);
+    const SolverResult all = CfrSolver(spot.input).Solve();
+    EXPECT_NE(all.Find(riverRoot, river), nullptr);
+    EXPECT_NE(all.Find(spot.input.root, turnBoard), nullptr);
+
+    spot.input.collectNextStreet = false;
+    EXPECT_LT(EstimateSolverMemory(spot.input), withNext);
+    const SolverResult turnOnly = CfrSolver(spot.input).Solve();
+    EXPECT_EQ(turnOnly.Find(riverRoot, river), nullptr);
+    EXPECT_NE(turnOnly.Find(spot.input.root, turnBoard), nullptr);
+    EXPECT_EQ(turnOnly.entries.front().node, spot.input.root);
+}
+
+} // namespace
