@@ -67,14 +67,6 @@ private:
     bool relabels_ = false;
 };
 
-// Engines report EVs relative to the start pot; when the pot pays chips the readers add
-// half of it back. Zero under ICM, where the values are absolute equities.
-double StartPotShift(const SituationContext& context)
-{
-    const qint32 mode = context.icmConfig.mode;
-    return mode == ICMConfig::NoIcm || mode == ICMConfig::Rake ? double(context.startPot) * 0.5 : 0.0;
-}
-
 void AddShift(float* values, double shift)
 {
     if (shift == 0.0)
@@ -409,6 +401,12 @@ bool ForEachTypedRecord(const char* buff, qsizetype len, Visit&& visit)
 }
 
 } // namespace
+
+double StartPotShift(const SituationContext& context)
+{
+    const qint32 mode = context.icmConfig.mode;
+    return mode == ICMConfig::NoIcm || mode == ICMConfig::Rake ? double(context.startPot) * 0.5 : 0.0;
+}
 
 bool ReadStrategiesFromBuffer(SituationContext& context, const char* buff, qsizetype len, const int* suitmaps)
 {

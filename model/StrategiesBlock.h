@@ -29,6 +29,10 @@ constexpr qint32 kNashLevels[kNashLevelCount] = {10, 4, 3, 2, 1};
 // suitmaps[s]. In pay modes 0 and 2 the EVs that engines report relative to the start pot
 // get half the start pot added back.
 
+// Engines report EVs relative to the start pot; when the pot pays chips (pay modes 0 and 2)
+// the readers add this, half of it, back. Zero under ICM, where the values are absolute equities.
+double StartPotShift(const SituationContext& context);
+
 // Reads a block of either form.
 bool ReadStrategiesFromBuffer(SituationContext& context, const char* buff, qsizetype len, const int* suitmaps);
 // Reads the typed form from its count on, that is without the leading -1.
