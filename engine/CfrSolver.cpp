@@ -62,6 +62,10 @@ CfrSolver::CfrSolver(const SolverInput& input) : input_(input)
         if (tree_->InHand(p))
             handsInHand_[size_t(p)] = &hands_[size_t(p)];
     ResolveLocks(input.locks);
+    if (error_.isEmpty()) {
+        BuildDeals();
+        LayOutStrategies();
+    }
 }
 
 CfrSolver::~CfrSolver() = default;
@@ -129,6 +133,68 @@ void CfrSolver::ResolveLocks(const std::vector<SolverLock>& locks)
     }
 }
 
+void CfrSolver::BuildDeals()
+{
+    if (input_.suitIsomorphism)
+        symmetry_ = SuitSymmetry(tree_->InstanceBoard(0, 0), handsInHand_, input_.locks);
+    deals_.assign(size_t(tree_->MaxDepth()), {});
+    for (int depth = 0; depth < tree_->MaxDepth(); ++depth) {
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
+            Deal deal;
+            deal.sources.resize(size_t(tree_->CardsToDeal(depth)));
+            for (const SuitSymmetry::Orbit& orbit : symmetry_.Orbits(tree_->InstanceBoard(depth, instance))) {
+                const int solved = int(deal.solved.size());
+                deal.solved.push_back(orbit.card);
+                deal.sources[size_t(tree_->DealtIndex(depth, instance, orbit.card))] = {solved, -1};
+                for (const SuitSymmetry::Image& image : orbit.images)
+                    deal.sources[size_t(tree_->DealtIndex(depth, instance, image.card))] = {solved, image.pull};
+            }
+            deals_[size_t(depth)].push_back(std::move(deal));
+        }
+    }
+    if (deals_.empty())
+        return;
+    // The root is the only instance at depth 0, so these are all mirrors that results keep.
+    const Deal& root = deals_[0][0];
+    mirrors_.assign(root.sources.size(), {});
+    for (size_t j = 0; j < root.sources.size(); ++j) {
+        const Deal::Source& source = root.sources[j];
+        if (source.pull >= 0)
+            mirrors_[j] = {tree_->DealtIndex(0, 0, root.solved[size_t(source.solved)]), source.pull};
+    }
+}
+
+void CfrSolver::LayOutStrategies()
+{
+    slots_.assign(size_t(tree_->MaxDepth() + 1), {});
+    slots_[0] = {0};
+    for (int depth = 0; depth < tree_->MaxDepth(); ++depth) {
+        const std::vector<int>& above = slots_[size_t(depth)];
+        std::vector<int>& below = slots_[size_t(depth + 1)];
+        below.assign(size_t(tree_->InstanceCount(depth + 1)), -1);
+        const int cards = tree_->CardsToDeal(depth);
+        int solved = 0;
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
+            if (above[size_t(instance)] < 0)
+                continue;
+            const Deal& deal = deals_[size_t(depth)][size_t(instance)];
+            for (int j = 0; j < cards; ++j)
+                if (deal.sources[size_t(j)].pull < 0)
+                    below[size_t(instance * cards + j)] = solved++;
+        }
+    }
+    std::vector<int> solvedCount;
+    for (const std::vector<int>& slots : slots_)
+        solvedCount.push_back(int(std::count_if(slots.begin(), slots.end(), [](int slot) { return slot >= 0; })));
+    storage_.assign(tree_->Nodes().size(), -1);
+    for (const SolverNode& node : tree_->Nodes()) {
+        if (node.kind != SolverNodeKind::Decision || node.childCount < 2)
+            continue;
+        storage_[size_t(NodeIndex(node))] = strategySize_;
+        strategySize_ += qint64(solvedCount[size_t(node.depth)]) * node.childCount * hands_[size_t(node.player)].Count();
+    }
+}
+
 qint64 CfrSolver::MemoryEstimate() const
 {
     if (!error_.isEmpty())
@@ -138,7 +204,7 @@ qint64 CfrSolver::MemoryEstimate() const
         if (hands)
             handTotal += hands->Count();
     const qint64 floatBytes = qint64(sizeof(float));
-    qint64 bytes = 2 * tree_->StrategySize() * floatBytes;
+    qint64 bytes = 2 * strategySize_ * floatBytes;
     const int riverDepth = tree_->MaxDepth();
     const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
     bytes += riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));
@@ -290,11 +356,16 @@ int CfrSolver::EntryIndex(int node, int instance) const
 
 void CfrSolver::FinishEntries(SolverResult& result)
 {
+    const auto mirrorOf = [this](const SolverNode& node, int instance) {
+        return node.depth == 1 ? mirrors_[size_t(instance)] : Mirror();
+    };
     for (const SolverNode& node : tree_->Nodes()) {
         const int index = NodeIndex(node);
         if (entryBase_[size_t(index)] < 0)
             continue;
         for (int instance = 0; instance < tree_->InstanceCount(node.depth); ++instance) {
+            if (mirrorOf(node, instance).source >= 0)
+                continue;
             const size_t e = size_t(EntryIndex(index, instance));
             SolverEntry& entry = result.entries[e];
             FinishStrategy(node, instance, entry);
@@ -302,6 +373,39 @@ void CfrSolver::FinishEntries(SolverResult& result)
         }
     }
     collected_.clear();
+    for (const SolverNode& node : tree_->Nodes()) {
+        const int index = NodeIndex(node);
+        if (entryBase_[size_t(index)] < 0)
+            continue;
+        for (int instance = 0; instance < tree_->InstanceCount(node.depth); ++instance) {
+            const Mirror mirror = mirrorOf(node, instance);
+            if (mirror.source >= 0)
+                FinishMirror(result.entries[size_t(EntryIndex(index, mirror.source))], mirror.pull,
+                             result.entries[size_t(EntryIndex(index, instance))]);
+        }
+    }
+}
+
+void CfrSolver::FinishMirror(const SolverEntry& source, int pull, SolverEntry& entry) const
+{
+    const auto renamed = [&](const std::vector<float>& values, int player) {
+        const std::vector<int>& map = symmetry_.HandMap(pull, player);
+        std::vector<float> image(values.size());
+        for (size_t h = 0; h < values.size(); ++h)
+            image[h] = values[size_t(map[h])];
+        return image;
+    };
+    if (entry.actor >= 0)
+        entry.strategy = renamed(source.strategy, entry.actor);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!handsInHand_[size_t(p)])
+            continue;
+        entry.ev[size_t(p)] = renamed(source.ev[size_t(p)], p);
+        entry.reach[size_t(p)] = renamed(source.reach[size_t(p)], p);
+        entry.opponentReach[size_t(p)] = renamed(source.opponentReach[size_t(p)], p);
+    }
+    std::copy(std::begin(source.nodeValues), std::end(source.nodeValues), entry.nodeValues);
+    std::copy(std::begin(source.nashDistances), std::end(source.nashDistances), entry.nashDistances);
 }
 
 void CfrSolver::FinishStrategy(const SolverNode& node, int instance, SolverEntry& entry) const
@@ -344,6 +448,7 @@ void CfrSolver::FinishValues(CollectedFigures& figures, SolverEntry& entry) cons
         entry.nashDistances[p] = float(DistancePercent(bestValue - value));
         for (size_t h = 0; h < count; ++h)
             values[h] = mass[h] > 0.0f ? values[h] / mass[h] : 0.0f;
+        entry.opponentReach[player] = std::move(mass);
     }
     // A player out of the hand gets nothing back of what he put in.
     for (int p = 0; p < kPlayerCount; ++p)
@@ -361,8 +466,8 @@ SolverResult CfrSolver::Solve()
     }
     const auto start = std::chrono::steady_clock::now();
     const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
-    regrets_.assign(size_t(tree_->StrategySize()), 0.0f);
-    cumulative_.assign(size_t(tree_->StrategySize()), 0.0f);
+    regrets_.assign(size_t(strategySize_), 0.0f);
+    cumulative_.assign(size_t(strategySize_), 0.0f);
     pool_ = std::make_unique<TaskPool>(threads);
     workspaces_.clear();
     for (int i = 0; i < threads; ++i)
@@ -412,6 +517,17 @@ SolverResult CfrSolver::Solve()
     result.nashDistance = MeanDistance(distances);
     result.seconds = Seconds(start);
     return result;
+}
+
+double CfrSolver::RoundedNashDistance(int shares)
+{
+    if (!pool_ || shares < 1)
+        return 0.0;
+    std::array<double, kPlayerCount> distances{};
+    roundingShares_ = shares;
+    Measure(false, distances);
+    roundingShares_ = 0;
+    return MeanDistance(distances);
 }
 
 double CfrSolver::MeanDistance(const std::array<double, kPlayerCount>& distances) const

@@ -6,6 +6,7 @@
 #include "engine/SolverInput.h"
 #include "engine/SolverResult.h"
 #include "engine/SolverTree.h"
+#include "engine/SuitSymmetry.h"
 #include "engine/TaskPool.h"
 #include "engine/TerminalEvaluator.h"
 
@@ -18,7 +19,8 @@
 // Vector-form counterfactual regret minimisation over the public tree of one street and
 // the streets after it, for two or three players: discounted CFR (alpha 1.5, beta 0,
 // gamma 2) with alternating updates, terminals valued with exact card removal, dealt cards
-// enumerated, subtrees spread over a thread pool. The Nash distance is measured by full
+// enumerated (one card per orbit of the suit permutations that keep the spot), subtrees
+// spread over a thread pool. The Nash distance is measured by full
 // best-response passes against the average strategies. Needs the hand tables
 // (InitHandTables).
 class CfrSolver {
@@ -36,6 +38,10 @@ public:
     // Iterates until the mean Nash distance reaches the target, the iteration cap is hit or
     // the stop flag is raised (the current iteration is finished and measured first).
     SolverResult Solve();
+    // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
+    // the tree display shows them rounded, every hand's actions in whole multiples of
+    // 1 / shares (largest remainders first, ties to the earlier action). 0 before a solve.
+    double RoundedNashDistance(int shares);
 
 private:
     enum class Pass { Train, Measure };
@@ -61,6 +67,23 @@ private:
         std::array<std::vector<float>, kPlayerCount> best;   // best-response values
         std::array<std::vector<float>, kPlayerCount> mass;   // opponents' joint reach per hand
     };
+    // An instance on the next street that is the mirror image of another: its figures are
+    // the source's with the hands renamed.
+    struct Mirror {
+        int source = -1;   // -1 = solved itself
+        int pull = 0;
+    };
+    // What a chance node deals on one instance: the cards it solves, and where each dealt
+    // card's values come from. Values are added up in the order of the dealt cards, so the
+    // sums do not depend on which cards were solved.
+    struct Deal {
+        struct Source {
+            int solved;    // index into `solved`
+            int pull;      // SuitSymmetry::HandMap that renames the hands; -1 = as solved
+        };
+        std::vector<int> solved;
+        std::vector<Source> sources;   // per dealt card j
+    };
     struct Workspace {
         ScratchStack scratch;
         TerminalEvaluator evaluator;
@@ -68,6 +91,8 @@ private:
 
     // Set-up, iterations and results (CfrSolver.cpp)
     void ResolveLocks(const std::vector<SolverLock>& locks);
+    void BuildDeals();
+    void LayOutStrategies();
     void BuildRiverOrders();
     double RootMass(int player);
     void SetDiscounts(int iteration);
@@ -79,6 +104,7 @@ private:
     void FinishEntries(SolverResult& result);
     void FinishStrategy(const SolverNode& node, int instance, SolverEntry& entry) const;
     void FinishValues(CollectedFigures& figures, SolverEntry& entry) const;
+    void FinishMirror(const SolverEntry& source, int pull, SolverEntry& entry) const;
 
     // Passes over the tree (CfrSolverWalk.cpp)
     void Visit(const Walk& walk, int node, int instance, const Reach& reach, float* values, float* best);
@@ -86,11 +112,14 @@ private:
                        float* best);
     void VisitChance(const Walk& walk, const SolverNode& node, int instance, const Reach& reach, float* values,
                      float* best);
+    void SumDealt(const Deal& deal, int player, const float* rows, int count, float* sum) const;
     void VisitOwnDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
                           float* values, float* best);
     void VisitOtherDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
                             float* values, float* best);
     void ForChildren(const SolverNode& node, int count, const std::function<void(int)>& body);
+    void PlayedStrategy(const Walk& walk, const SolverNode& node, int instance, float* strategy) const;
+    qint64 StrategyOffset(const SolverNode& node, int instance) const;
     void CurrentStrategy(const SolverNode& node, int instance, float* strategy) const;
     void AverageStrategy(const SolverNode& node, int instance, float* strategy) const;
     void ApplyLock(const SolverNode& node, int nodeIndex, int instance, float* strategy) const;
@@ -109,6 +138,14 @@ private:
     std::array<const PlayerHands*, kPlayerCount> handsInHand_{};
     std::unique_ptr<SolverTree> tree_;
     std::vector<NodeLocks> locks_;            // per node; empty for nodes without a lock
+    SuitSymmetry symmetry_;
+    std::vector<std::vector<Deal>> deals_;    // per depth of a chance node and instance
+    std::vector<Mirror> mirrors_;             // per instance one level below the root
+    // Regrets and sums are kept for the solved instances only: per depth and instance its
+    // place among the solved ones (-1 = a mirror), per node the offset of its first one.
+    std::vector<std::vector<int>> slots_;
+    std::vector<qint64> storage_;
+    qint64 strategySize_ = 0;
     std::vector<RiverOrder> riverOrders_;
     std::vector<int> riverOrderOfInstance_;   // per instance at the river's depth
     std::vector<float> regrets_;
@@ -123,6 +160,7 @@ private:
     float positiveDiscount_ = 0.0f;
     float negativeDiscount_ = 0.0f;
     float strategyDiscount_ = 0.0f;
+    int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
 };
 
 // What CfrSolver(input).MemoryEstimate() says, in bytes.

@@ -5,7 +5,10 @@
 #include "engine/CfrSolver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,36 @@ void SumRows(const float* rows, int count, int width, float* sum)
         const float* values = rows + size_t(row) * size_t(width);
         for (int h = 0; h < width; ++h)
             sum[h] += values[h];
+    }
+}
+
+// Rounds each hand's column of an actions x count strategy to whole multiples of
+// 1 / shares: every action gets the integer part of its share, and the units left over go
+// to the largest fractional parts, the earlier action first among equals.
+void RoundToShares(float* strategy, int actions, int count, int shares)
+{
+    std::vector<double> exact(static_cast<size_t>(actions));
+    std::vector<int> order(static_cast<size_t>(actions));
+    for (int h = 0; h < count; ++h) {
+        double sum = 0.0;
+        for (int a = 0; a < actions; ++a)
+            sum += strategy[size_t(a) * size_t(count) + size_t(h)];
+        int given = 0;
+        for (int a = 0; a < actions; ++a) {
+            const double value = strategy[size_t(a) * size_t(count) + size_t(h)];
+            exact[size_t(a)] = sum > 0.0 ? shares * value / sum : double(shares) / actions;
+            given += int(exact[size_t(a)]);
+        }
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&exact](int x, int y) {
+            return exact[size_t(x)] - std::floor(exact[size_t(x)]) > exact[size_t(y)] - std::floor(exact[size_t(y)]);
+        });
+        for (int a = 0; a < actions; ++a) {
+            const int units = int(exact[size_t(a)]);
+            strategy[size_t(a) * size_t(count) + size_t(h)] = float(units) / float(shares);
+        }
+        for (int k = 0; k < shares - given && k < actions; ++k)
+            strategy[size_t(order[size_t(k)]) * size_t(count) + size_t(h)] += 1.0f / float(shares);
     }
 }
 
@@ -108,6 +141,8 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
     const PlayerHands& own = hands_[size_t(walk.player)];
     const int count = own.Count();
     const int cards = tree_->CardsToDeal(node.depth);
+    const Deal& deal = deals_[size_t(node.depth)][size_t(instance)];
+    const int solved = int(deal.solved.size());
     const std::vector<int> opponents = OpponentsInHand(walk.player, tree_->InHandMask());
     // Each card is equally likely given the hands dealt; the first opponent's reach carries
     // that probability, so opponent masses below are already weighted by it.
@@ -118,14 +153,14 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
             reachSize += size_t(hands_[size_t(q)].Count());
 
     ScratchFrame frame(ThisThread().scratch);
-    float* childValues = frame.Take(size_t(cards) * size_t(count));
-    float* childBest = best ? frame.Take(size_t(cards) * size_t(count)) : nullptr;
-    float* reachBuffers = frame.Take(size_t(cards) * reachSize);
+    float* childValues = frame.Take(size_t(solved) * size_t(count));
+    float* childBest = best ? frame.Take(size_t(solved) * size_t(count)) : nullptr;
+    float* reachBuffers = frame.Take(size_t(solved) * reachSize);
 
-    ForChildren(node, cards, [&](int j) {
-        const int card = tree_->DealtCard(node.depth, instance, j);
+    ForChildren(node, solved, [&](int o) {
+        const int card = deal.solved[size_t(o)];
         Reach child;
-        float* buffer = reachBuffers + size_t(j) * reachSize;
+        float* buffer = reachBuffers + size_t(o) * reachSize;
         for (int q = 0; q < kPlayerCount; ++q) {
             if (!reach.of[q])
                 continue;
@@ -138,8 +173,9 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
             child.of[q] = buffer;
             buffer += size;
         }
-        float* cardValues = childValues + size_t(j) * size_t(count);
-        float* cardBest = childBest ? childBest + size_t(j) * size_t(count) : nullptr;
+        float* cardValues = childValues + size_t(o) * size_t(count);
+        float* cardBest = childBest ? childBest + size_t(o) * size_t(count) : nullptr;
+        const int j = tree_->DealtIndex(node.depth, instance, card);
         Visit(walk, node.firstChild, instance * cards + j, child, cardValues, cardBest);
         for (int h : own.HandsWithCard(card)) {
             cardValues[h] = 0.0f;
@@ -147,9 +183,27 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
                 cardBest[h] = 0.0f;
         }
     });
-    SumRows(childValues, cards, count, values);
+    SumDealt(deal, walk.player, childValues, count, values);
     if (best)
-        SumRows(childBest, cards, count, best);
+        SumDealt(deal, walk.player, childBest, count, best);
+}
+
+// Adds up the values of every card a chance node deals: a solved card's row as it stands,
+// a mirrored card's as its solved card's row with the hands renamed.
+void CfrSolver::SumDealt(const Deal& deal, int player, const float* rows, int count, float* sum) const
+{
+    std::fill(sum, sum + count, 0.0f);
+    for (const Deal::Source& source : deal.sources) {
+        const float* row = rows + size_t(source.solved) * size_t(count);
+        if (source.pull < 0) {
+            for (int h = 0; h < count; ++h)
+                sum[h] += row[h];
+            continue;
+        }
+        const std::vector<int>& map = symmetry_.HandMap(source.pull, player);
+        for (int h = 0; h < count; ++h)
+            sum[h] += row[map[size_t(h)]];
+    }
 }
 
 void CfrSolver::VisitOwnDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
@@ -166,11 +220,7 @@ void CfrSolver::VisitOwnDecision(const Walk& walk, const SolverNode& node, int i
     float* childReach = frame.Take(size);
     float* childValues = frame.Take(size);
     float* childBest = best ? frame.Take(size) : nullptr;
-    if (walk.pass == Pass::Train)
-        CurrentStrategy(node, instance, strategy);
-    else
-        AverageStrategy(node, instance, strategy);
-    ApplyLock(node, nodeIndex, instance, strategy);
+    PlayedStrategy(walk, node, instance, strategy);
     for (int a = 0; a < actions; ++a) {
         const size_t row = size_t(a) * size_t(count);
         for (int h = 0; h < count; ++h)
@@ -224,11 +274,7 @@ void CfrSolver::VisitOtherDecision(const Walk& walk, const SolverNode& node, int
     float* strategy = frame.Take(actorSize);
     float* childValues = frame.Take(size);
     float* childBest = best ? frame.Take(size) : nullptr;
-    if (walk.pass == Pass::Train)
-        CurrentStrategy(node, instance, strategy);
-    else
-        AverageStrategy(node, instance, strategy);
-    ApplyLock(node, NodeIndex(node), instance, strategy);
+    PlayedStrategy(walk, node, instance, strategy);
     // From here on the actor's reach per child.
     for (int a = 0; a < actions; ++a) {
         float* row = strategy + size_t(a) * size_t(actorCount);
@@ -247,12 +293,29 @@ void CfrSolver::VisitOtherDecision(const Walk& walk, const SolverNode& node, int
         SumRows(childBest, actions, count, best);
 }
 
+void CfrSolver::PlayedStrategy(const Walk& walk, const SolverNode& node, int instance, float* strategy) const
+{
+    if (walk.pass == Pass::Train)
+        CurrentStrategy(node, instance, strategy);
+    else
+        AverageStrategy(node, instance, strategy);
+    ApplyLock(node, NodeIndex(node), instance, strategy);
+    if (walk.pass == Pass::Measure && roundingShares_ > 0)
+        RoundToShares(strategy, node.childCount, hands_[size_t(node.player)].Count(), roundingShares_);
+}
+
+qint64 CfrSolver::StrategyOffset(const SolverNode& node, int instance) const
+{
+    const qint64 size = qint64(node.childCount) * hands_[size_t(node.player)].Count();
+    return storage_[size_t(NodeIndex(node))] + qint64(slots_[size_t(node.depth)][size_t(instance)]) * size;
+}
+
 void CfrSolver::CurrentStrategy(const SolverNode& node, int instance, float* strategy) const
 {
     const int count = hands_[size_t(node.player)].Count();
     const int actions = node.childCount;
     const size_t size = size_t(actions) * size_t(count);
-    const float* regrets = regrets_.data() + node.storage + qint64(instance) * qint64(size);
+    const float* regrets = regrets_.data() + StrategyOffset(node, instance);
     for (size_t i = 0; i < size; ++i)
         strategy[i] = std::max(regrets[i], 0.0f);
     const float even = 1.0f / float(actions);
@@ -271,8 +334,7 @@ void CfrSolver::AverageStrategy(const SolverNode& node, int instance, float* str
 {
     const int count = hands_[size_t(node.player)].Count();
     const int actions = node.childCount;
-    const size_t size = size_t(actions) * size_t(count);
-    const float* sums = cumulative_.data() + node.storage + qint64(instance) * qint64(size);
+    const float* sums = cumulative_.data() + StrategyOffset(node, instance);
     const float even = 1.0f / float(actions);
     for (int h = 0; h < count; ++h) {
         float sum = 0.0f;
@@ -309,9 +371,8 @@ void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float*
                               const float* childValues, const float* values, const float* ownReach)
 {
     const int count = hands_[size_t(node.player)].Count();
-    const size_t size = size_t(node.childCount) * size_t(count);
-    float* regrets = regrets_.data() + node.storage + qint64(instance) * qint64(size);
-    float* sums = cumulative_.data() + node.storage + qint64(instance) * qint64(size);
+    float* regrets = regrets_.data() + StrategyOffset(node, instance);
+    float* sums = cumulative_.data() + StrategyOffset(node, instance);
     const float positive = positiveDiscount_;
     const float negative = negativeDiscount_;
     const float kept = strategyDiscount_;

@@ -53,4 +53,8 @@ struct SolverInput {
     // Also keep results for every node of the street after the root's, on every next card.
     bool collectNextStreet = false;
     int maxEntries = 200000;         // results kept at most (root street first)
+    // Solve one card per orbit of the suit permutations that keep board, ranges and locks,
+    // and copy the others' values from it. The result is the same up to float rounding; off
+    // only for checks that compare the two.
+    bool suitIsomorphism = true;
 };

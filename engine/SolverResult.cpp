@@ -38,20 +38,24 @@ void SolverResult::StrategyByCombo(const SolverEntry& entry, float* combos) cons
 
 void SolverResult::EvByCombo(const SolverEntry& entry, int player, float* combos) const
 {
-    const std::vector<float>& values = entry.ev[size_t(player)];
-    if (values.empty())
-        std::fill(combos, combos + kComboCount, 0.0f);
-    else
-        hands[size_t(player)].ToCombos(values.data(), combos, 0.0f);
-    ZeroBlocked(entry.board, combos);
+    SpreadByCombo(entry.ev[size_t(player)], player, entry.board, combos);
 }
 
 void SolverResult::ReachByCombo(const SolverEntry& entry, int player, float* combos) const
 {
-    const std::vector<float>& values = entry.reach[size_t(player)];
+    SpreadByCombo(entry.reach[size_t(player)], player, entry.board, combos);
+}
+
+void SolverResult::OpponentReachByCombo(const SolverEntry& entry, int player, float* combos) const
+{
+    SpreadByCombo(entry.opponentReach[size_t(player)], player, entry.board, combos);
+}
+
+void SolverResult::SpreadByCombo(const std::vector<float>& values, int player, BoardMask board, float* combos) const
+{
     if (values.empty())
         std::fill(combos, combos + kComboCount, 0.0f);
     else
         hands[size_t(player)].ToCombos(values.data(), combos, 0.0f);
-    ZeroBlocked(entry.board, combos);
+    ZeroBlocked(board, combos);
 }

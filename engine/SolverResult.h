@@ -24,6 +24,8 @@ struct SolverEntry {
     std::vector<float> strategy;                       // per hand of the actor: how often he chose this action
     std::array<std::vector<float>, kPlayerCount> ev;   // per hand: expected value once here
     std::array<std::vector<float>, kPlayerCount> reach;// per hand: range weight x own chance of getting here
+    // per hand: the other players' joint chance of getting here with hands that fit it
+    std::array<std::vector<float>, kPlayerCount> opponentReach;
     float nodeValues[kPlayerCount] = {};               // each player's expected value once here
     float nashDistances[kPlayerCount] = {};            // best response minus value, % of the root pot
 };
@@ -46,7 +48,10 @@ struct SolverResult {
     // 0 for combos outside the player's range or touching the board.
     void EvByCombo(const SolverEntry& entry, int player, float* combos) const;
     void ReachByCombo(const SolverEntry& entry, int player, float* combos) const;
+    void OpponentReachByCombo(const SolverEntry& entry, int player, float* combos) const;
 
 private:
+    void SpreadByCombo(const std::vector<float>& values, int player, BoardMask board, float* combos) const;
+
     std::map<std::pair<const GameNode*, BoardMask>, size_t> index_;
 };

@@ -1,6 +1,7 @@
 #include "engine/SolverTree.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 namespace {
@@ -58,7 +59,7 @@ SolverTree::SolverTree(const GameNode* root, BoardMask board, float startPot, co
 
     nodes_.emplace_back();
     if (Expand(0, root, -1, 0, 0))
-        LayOut(handCounts);
+        SumWork();
 }
 
 QString SolverTree::SituationProblem(const GameNode* root, const std::array<int, kPlayerCount>& handCounts)
@@ -104,15 +105,10 @@ void SolverTree::Fail(const QString& message)
     nodes_.clear();
 }
 
-int SolverTree::DealtCard(int depth, int instance, int j) const
+int SolverTree::DealtIndex(int depth, int instance, int card) const
 {
-    const BoardMask known = InstanceBoard(depth, instance);
-    const BoardMask next = InstanceBoard(depth + 1, instance * CardsToDeal(depth) + j);
-    const BoardMask dealt = next & ~known;
-    for (int card = 0; card < kCardCount; ++card)
-        if (dealt & CardBit(card))
-            return card;
-    return kNoCard;
+    const BoardMask below = InstanceBoard(depth, instance) & (CardBit(card) - 1);
+    return card - int(std::bitset<kCardCount>(quint64(below)).count());
 }
 
 bool SolverTree::CheckNode(const GameNode* n, int depth, int recursion)
@@ -204,14 +200,8 @@ void SolverTree::AddPayoff(SolverNode& node, const GameNode* n)
                                                    : ChipPayoffs(layers, n->Bets, inHandMask_));
 }
 
-void SolverTree::LayOut(const std::array<int, kPlayerCount>& handCounts)
+void SolverTree::SumWork()
 {
-    for (SolverNode& node : nodes_) {
-        if (node.kind != SolverNodeKind::Decision || node.childCount < 2)
-            continue;
-        node.storage = strategySize_;
-        strategySize_ += qint64(InstanceCount(node.depth)) * node.childCount * handCounts[size_t(node.player)];
-    }
     // Children come after their parents, so one backward pass sums every subtree.
     for (size_t i = nodes_.size(); i-- > 0;) {
         SolverNode& node = nodes_[i];

@@ -24,13 +24,12 @@ struct SolverNode {
     int parent = -1;
     int payoff = -1;        // terminal: index into SolverTree::Payoffs()
     bool showdown = false;  // terminal whose value depends on the cards
-    qint64 storage = -1;    // decision with a choice: offset of its instance 0 in the strategy arrays
     double work = 0.0;      // relative cost of one pass over the subtree, all instances
     const GameNode* source = nullptr;
 };
 
 // The game tree below a street root, flattened and checked: children of a node are
-// consecutive, and each node knows its payoffs or its place in the strategy arrays.
+// consecutive, and each node knows its payoffs and the relative cost of its subtree.
 class SolverTree {
 public:
     // Fills Error() when the tree cannot be solved as given.
@@ -55,9 +54,8 @@ public:
     // The cards a chance node deals on an instance at `depth`, ascending; the j-th card
     // leads to instance instance * CardsToDeal(depth) + j one level down.
     int CardsToDeal(int depth) const { return kCardCount - rootCardCount_ - depth; }
-    int DealtCard(int depth, int instance, int j) const;
-
-    qint64 StrategySize() const { return strategySize_; }
+    // The j of `card`, a card not on the instance's board.
+    int DealtIndex(int depth, int instance, int card) const;
 
 private:
     QString SituationProblem(const GameNode* root, const std::array<int, kPlayerCount>& handCounts);
@@ -65,7 +63,7 @@ private:
     bool Expand(int index, const GameNode* n, int parent, int depth, int recursion);
     bool CheckNode(const GameNode* n, int depth, int recursion);
     void AddPayoff(SolverNode& node, const GameNode* n);
-    void LayOut(const std::array<int, kPlayerCount>& handCounts);
+    void SumWork();
     void Fail(const QString& message);
 
     std::vector<SolverNode> nodes_;
@@ -79,5 +77,4 @@ private:
     int rootCardCount_ = 0;
     int rootStreet_ = 0;
     int inHandMask_ = 0;
-    qint64 strategySize_ = 0;
 };

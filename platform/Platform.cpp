@@ -7,6 +7,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #else
 #include <sched.h>
 #include <sys/types.h>
@@ -69,6 +72,12 @@ qint64 AvailableMemoryMB()
     if (!GlobalMemoryStatusEx(&status))
         return 0;
     return qint64(status.ullAvailPhys / (1024 * 1024));
+}
+
+void UseBinaryStandardStreams()
+{
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 QStringList RunningPokerClients()
@@ -139,6 +148,9 @@ qint64 AvailableMemoryMB()
     }
     return 0;
 }
+
+// Standard streams carry bytes unchanged here.
+void UseBinaryStandardStreams() {}
 
 QStringList RunningPokerClients() { return {}; }
 

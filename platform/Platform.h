@@ -21,6 +21,10 @@ bool SetProcessAffinity(qint64 processId, int cpuCount);
 // Physical memory still available to programs, in megabytes.
 qint64 AvailableMemoryMB();
 
+// Switches standard input and output to binary, so that protocol bytes pass unchanged
+// (Windows would otherwise translate line ends).
+void UseBinaryStandardStreams();
+
 // Names of the poker clients that are running; such clients exist only on Windows.
 QStringList RunningPokerClients();
 

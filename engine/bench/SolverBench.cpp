@@ -1,6 +1,7 @@
 // Speed of the solver on the fixed benchmark spots: tree size, memory estimate, and the
 // iterations and seconds it takes to reach 1 %, 0.5 % and 0.3 % of the pot, for 1, 2 and
-// all threads. Run by hand: solver_bench [spot ...] (default: three-way-river).
+// all threads. Run by hand: solver_bench [--threads N] [--seconds S] [spot ...] (default:
+// three-way-river; --threads runs that thread count only, --seconds stops a run after S s).
 
 #include "engine/CfrSolver.h"
 #include "model/HandRankTable.h"
@@ -11,7 +12,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -121,7 +124,12 @@ int CountNodes(const GameNode* n)
     return count;
 }
 
-void RunSpot(const Spot& spot)
+struct Options {
+    int threads = 0;          // 0 = 1, 2 and all
+    double seconds = 0.0;     // 0 = no time limit
+};
+
+void RunSpot(const Spot& spot, const Options& options)
 {
     TreeContext context;
     std::vector<int> board;
@@ -159,14 +167,19 @@ void RunSpot(const Spot& spot)
     std::fflush(stdout);
 
     const int all = int(std::thread::hardware_concurrency());
-    for (int threads : {1, 2, all}) {
-        if (threads < 1 || (threads == all && (all == 1 || all == 2)))
+    const std::vector<int> threadCounts = options.threads > 0 ? std::vector<int>{options.threads} : std::vector<int>{1, 2, all};
+    for (int threads : threadCounts) {
+        if (options.threads <= 0 && (threads < 1 || (threads == all && (all == 1 || all == 2))))
             continue;
+        std::atomic<bool> stop{false};
+        input.stop = &stop;
         const double targets[] = {1.0, 0.5, 0.3};
         int reachedIteration[3] = {0, 0, 0};
         double reachedSeconds[3] = {0.0, 0.0, 0.0};
         input.threadCount = threads;
         input.progress = [&](const SolverProgress& progress) {
+            if (options.seconds > 0.0 && progress.seconds >= options.seconds)
+                stop = true;
             if (!progress.measured)
                 return;
             for (int k = 0; k < 3; ++k) {
@@ -196,16 +209,23 @@ int main(int argc, char** argv)
 {
     InitHandTables();
     HandRankTable::Instance();   // built once per process: not part of any timing
+    Options options;
     std::vector<const char*> names;
-    for (int i = 1; i < argc; ++i)
-        names.push_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            options.threads = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            options.seconds = std::atof(argv[++i]);
+        else
+            names.push_back(argv[i]);
+    }
     if (names.empty())
         names.push_back("three-way-river");
     for (const char* name : names) {
         bool found = false;
         for (const Spot& spot : kSpots) {
             if (std::strcmp(spot.name, name) == 0) {
-                RunSpot(spot);
+                RunSpot(spot, options);
                 found = true;
             }
         }

@@ -249,9 +249,9 @@ struct ThreeWayTurn {
     std::unique_ptr<GameNode> stub;
     SolverInput input;
 
-    ThreeWayTurn()
+    explicit ThreeWayTurn(const QString& boardText = QStringLiteral("Kd7h7c3s"))
     {
-        const std::vector<int> board = bruteforce::ParseCards(QStringLiteral("Kd7h7c3s"));
+        const std::vector<int> board = bruteforce::ParseCards(boardText);
         std::copy(board.begin(), board.end(), context.boardCards);
         for (int p = 0; p < kPlayerCount; ++p) {
             context.playerStacks[p] = 60.0f;
@@ -292,6 +292,42 @@ TEST_F(CfrSolverTest, ThreadCountDoesNotChangeTheResult)
             ASSERT_EQ(a.nodeValues[p], b.nodeValues[p]);
     }
     EXPECT_EQ(alone.nashDistance, shared.nashDistance);
+}
+
+// Clubs and diamonds play the same part on this two-tone board with ranges that name no
+// suit: solving one river of each mirrored pair must give what solving both gives, for the
+// turn's nodes and for the kept river nodes on every card alike.
+TEST_F(CfrSolverTest, SuitIsomorphismChangesNoResult)
+{
+    ThreeWayTurn spot(QStringLiteral("Kh7h7s3s"));
+    spot.input.threadCount = 2;
+    const SolverResult mirrored = CfrSolver(spot.input).Solve();
+    spot.input.suitIsomorphism = false;
+    const SolverResult full = CfrSolver(spot.input).Solve();
+    ExpectSolverInvariants(mirrored, spot.input);
+    ASSERT_EQ(mirrored.entries.size(), full.entries.size());
+    const auto expectNear = [](const std::vector<float>& a, const std::vector<float>& b, double tolerance,
+                               const SolverEntry& entry) {
+        ASSERT_EQ(a.size(), b.size()) << entry.node->name.toStdString();
+        for (size_t h = 0; h < a.size(); ++h)
+            ASSERT_NEAR(a[h], b[h], tolerance) << entry.node->name.toStdString() << " board " << entry.board;
+    };
+    for (size_t e = 0; e < full.entries.size(); ++e) {
+        const SolverEntry& a = mirrored.entries[e];
+        const SolverEntry& b = full.entries[e];
+        ASSERT_EQ(a.board, b.board);
+        expectNear(a.strategy, b.strategy, 1e-4, b);
+        for (int p = 0; p < kPlayerCount; ++p) {
+            expectNear(a.ev[size_t(p)], b.ev[size_t(p)], 1e-3, b);
+            expectNear(a.reach[size_t(p)], b.reach[size_t(p)], 1e-5, b);
+            expectNear(a.opponentReach[size_t(p)], b.opponentReach[size_t(p)], 1e-5, b);
+            ASSERT_NEAR(a.nodeValues[p], b.nodeValues[p], 1e-3);
+            ASSERT_NEAR(a.nashDistances[p], b.nashDistances[p], 1e-3);
+        }
+    }
+    for (int p = 0; p < kPlayerCount; ++p)
+        EXPECT_NEAR(mirrored.nashDistances[size_t(p)], full.nashDistances[size_t(p)], 1e-4);
+    EXPECT_GT(full.nashDistance, 0.0);
 }
 
 TEST_F(CfrSolverTest, NextStreetResultsAreKeptOnlyWhenAskedFor)

@@ -307,7 +307,7 @@ TEST_F(MainWindowSetupTest, FirstStartStoresTheStartDefaults)
     EXPECT_EQ(GetSettingString("Version"), "v1.01");
     EXPECT_TRUE(table.lastOpenDir.isEmpty());
     EXPECT_EQ(table.selectedHand, -1);
-    EXPECT_EQ(table.engineStatus, 0);
+    EXPECT_EQ(table.engineStatus, 1);   // TrelvikEngine is built beside the test program
     EXPECT_TRUE(table.labelTreeItems);
     EXPECT_FALSE(table.situation.collectStrategies);
     for (const auto& street : table.situation.nashTable)

@@ -1,0 +1,161 @@
+#include "engine/CalculationStreamReader.h"
+
+#include "model/ByteStream.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kWordSize = 4;
+constexpr qint64 kSkipChunk = 1 << 16;
+constexpr qint32 kMostLinearPercent = 100;
+
+qint32 WordAt(const char* bytes)
+{
+    qint32 value = 0;
+    ByteReader(bytes, kWordSize).getI32(value);
+    return value;
+}
+
+bool IsSessionTag(const char* bytes) { return quint32(WordAt(bytes)) == SessionTag; }
+
+// The two bytes that open every zlib stream: deflate with a window of at most 32 KB, and a
+// check value that makes them a multiple of 31.
+bool IsZlibHeader(const char* bytes)
+{
+    const int method = quint8(bytes[0]);
+    const int flags = quint8(bytes[1]);
+    return (method & 0x0f) == 8 && (method >> 4) <= 7 && ((method << 8) | flags) % 31 == 0;
+}
+
+} // namespace
+
+CalculationStreamReader::Outcome CalculationStreamReader::Next(CalculationRequest& request)
+{
+    request = CalculationRequest();
+    const Outcome opening = ReadSessionTag();
+    if (opening != Outcome::Request)
+        return opening;
+    char head[kWordSize];
+    if (!ReadBytes(head, kWordSize))
+        return Outcome::EndOfInput;
+    if (WordAt(head) == RestoreBlockMarker) {
+        request.restoreRequested = true;
+        return ReadAfterRestoreMarker(request);
+    }
+    request.header = {quint8(head[0]), quint8(head[1]), quint8(head[2]), quint8(head[3])};
+    return ReadSettingsAndTree(request);
+}
+
+bool CalculationStreamReader::ReadAnswer(StreamMessage& answer)
+{
+    return ReadI32(answer.code) && ReadI32(answer.a) && ReadI32(answer.b);
+}
+
+CalculationStreamReader::Outcome CalculationStreamReader::ReadSessionTag()
+{
+    char window[kWordSize];
+    if (!ReadBytes(window, kWordSize))
+        return Outcome::EndOfInput;
+    if (!searching_ && !IsSessionTag(window)) {
+        GiveBack(window + 1, kWordSize - 1);   // the tag may start inside the wrong word
+        return LostTrack();
+    }
+    while (!IsSessionTag(window)) {
+        std::memmove(window, window + 1, kWordSize - 1);
+        if (!ReadBytes(window + kWordSize - 1, 1))
+            return Outcome::EndOfInput;
+    }
+    searching_ = false;
+    return Outcome::Request;
+}
+
+CalculationStreamReader::Outcome CalculationStreamReader::ReadAfterRestoreMarker(CalculationRequest& request)
+{
+    qint32 words[3] = {};
+    char next[2];
+    if (!ReadI32(words[0]) || !ReadI32(words[1]) || !ReadI32(words[2]) || !ReadBytes(next, sizeof next))
+        return Outcome::EndOfInput;
+    GiveBack(next, sizeof next);
+    const bool bareMarker = (words[0] == 0 || words[0] == 1) && words[1] >= 0 && words[1] <= kMostLinearPercent
+        && words[2] > 0 && words[2] <= kMaxTreeBytes && IsZlibHeader(next);
+    if (bareMarker) {
+        request.loadNextStreet = words[0];
+        request.linearModeDuring = words[1];
+        return ReadTree(request, words[2]);
+    }
+    // The restore values and rows: accepted and passed over, every calculation starts afresh.
+    const qint32 rows = words[2];
+    if (rows < 0 || rows > kMaxRestoreRows)
+        return LostTrack();
+    if (!Skip(qint64(rows) * kRestoreRowSize))
+        return Outcome::EndOfInput;
+    return ReadSettingsAndTree(request);
+}
+
+CalculationStreamReader::Outcome CalculationStreamReader::ReadSettingsAndTree(CalculationRequest& request)
+{
+    qint32 length = 0;
+    if (!ReadI32(request.loadNextStreet) || !ReadI32(request.linearModeDuring) || !ReadI32(length))
+        return Outcome::EndOfInput;
+    return ReadTree(request, length);
+}
+
+CalculationStreamReader::Outcome CalculationStreamReader::ReadTree(CalculationRequest& request, qint32 length)
+{
+    if (length <= 0 || length > kMaxTreeBytes)
+        return LostTrack();
+    request.tree.resize(length);
+    if (!ReadBytes(request.tree.data(), length))
+        return Outcome::EndOfInput;
+    return Outcome::Request;
+}
+
+CalculationStreamReader::Outcome CalculationStreamReader::LostTrack()
+{
+    searching_ = true;
+    return Outcome::Malformed;
+}
+
+bool CalculationStreamReader::ReadBytes(char* data, qint64 size)
+{
+    const qint64 given = std::min<qint64>(size, pending_.size());
+    std::memcpy(data, pending_.constData(), size_t(given));
+    pending_.remove(0, int(given));
+    for (qint64 done = given; done < size;) {
+        const qint64 read = input_.read(data + done, size - done);
+        if (read < 0)
+            return false;
+        // Devices that do not block report 0 until more arrives; the others have ended.
+        if (read == 0 && !input_.waitForReadyRead(-1))
+            return false;
+        done += read;
+    }
+    return true;
+}
+
+bool CalculationStreamReader::ReadI32(qint32& value)
+{
+    char bytes[kWordSize];
+    if (!ReadBytes(bytes, kWordSize))
+        return false;
+    value = WordAt(bytes);
+    return true;
+}
+
+bool CalculationStreamReader::Skip(qint64 size)
+{
+    QByteArray chunk(int(std::min(size, kSkipChunk)), Qt::Uninitialized);
+    for (qint64 left = size; left > 0;) {
+        const qint64 step = std::min<qint64>(left, chunk.size());
+        if (!ReadBytes(chunk.data(), step))
+            return false;
+        left -= step;
+    }
+    return true;
+}
+
+void CalculationStreamReader::GiveBack(const char* data, int size) { pending_.prepend(data, size); }

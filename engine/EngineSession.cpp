@@ -1,0 +1,250 @@
+#include "engine/EngineSession.h"
+
+#include "engine/ResultBlock.h"
+#include "engine/TreeBufferSituation.h"
+#include "model/ByteStream.h"
+#include "model/HandRankTable.h"
+#include "model/HandTables.h"
+#include "model/NodeInfo.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <future>
+#include <mutex>
+
+namespace {
+
+constexpr qint32 kEngineReady = 1;
+constexpr qint64 kBytesPerMB = qint64(1) << 20;
+// 100 is the client's mark for the download of the result.
+constexpr int kMostPercentWhileSolving = 99;
+constexpr qint32 kAccuracyCount = 4;
+
+void Log(const QString& text) { std::fprintf(stderr, "TrelvikEngine: %s\n", qPrintable(text)); }
+
+QByteArray WordBytes(qint32 value)
+{
+    QByteArray bytes;
+    ByteWriter(bytes).putI32(value);
+    return bytes;
+}
+
+} // namespace
+
+// What the solver last reported, written by its thread and read between messages.
+class EngineSession::SharedProgress {
+public:
+    struct Snapshot {
+        int iteration = 0;
+        double seconds = 0.0;
+        bool measured = false;        // a distance has been measured
+        double firstDistance = 0.0;   // the first measured
+        double distance = 0.0;        // the last measured
+    };
+
+    void Report(const SolverProgress& progress)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        latest_.iteration = progress.iteration;
+        latest_.seconds = progress.seconds;
+        if (!progress.measured)
+            return;
+        if (!latest_.measured)
+            latest_.firstDistance = progress.nashDistance;
+        latest_.measured = true;
+        latest_.distance = progress.nashDistance;
+    }
+
+    Snapshot Read() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return latest_;
+    }
+
+    // The larger of the share of the iteration cap done and the way from the first measured
+    // distance to the target, on a logarithmic scale (distances fall roughly geometrically).
+    static int PercentDone(const Snapshot& now, const SolverInput& input)
+    {
+        double share = double(now.iteration) / double(std::max(1, input.maxIterations));
+        const double target = input.targetNashDistance;
+        if (now.measured && target > 0.0) {
+            if (now.distance <= target)
+                share = 1.0;
+            else if (now.firstDistance > target && now.distance < now.firstDistance)
+                share = std::max(share, std::log(now.firstDistance / now.distance) / std::log(now.firstDistance / target));
+        }
+        return std::clamp(int(share * 100.0), 0, kMostPercentWhileSolving);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    Snapshot latest_;
+};
+
+EngineSession::Accuracy EngineSession::AccuracyOf(quint8 accuracy)
+{
+    static const Accuracy levels[kAccuracyCount] = {{1.0, 1000}, {0.5, 2000}, {0.25, 5000}, {0.1, 10000}};
+    // 0xFF, the accuracy of a street that was to run remotely, and anything unknown: Middle.
+    return accuracy < kAccuracyCount ? levels[accuracy] : levels[1];
+}
+
+EngineSession::EngineSession(QIODevice& input, QIODevice& output, EngineEnvironment environment)
+    : reader_(input), output_(output), environment_(std::move(environment))
+{
+}
+
+void EngineSession::Run()
+{
+    Write(WordBytes(kEngineReady));
+    InitHandTables();
+    // The ranking table takes a while to build: it is built while the first request travels.
+    const std::future<void> rankTable = std::async(std::launch::async, [] { HandRankTable::Instance(); });
+    CalculationRequest request;
+    for (;;) {
+        switch (reader_.Next(request)) {
+        case CalculationStreamReader::Outcome::EndOfInput:
+            return;
+        case CalculationStreamReader::Outcome::Malformed:
+            Refuse(QStringLiteral("Malformed request; skipping to the next session tag"));
+            break;
+        case CalculationStreamReader::Outcome::Request:
+            if (Serve(request) == Outcome::InputEnded)
+                return;
+            break;
+        }
+    }
+}
+
+EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
+{
+    if (request.restoreRequested)
+        Log(QStringLiteral("Restore data is not used: the calculation starts afresh"));
+    TreeBufferSituation situation;
+    if (!situation.Load(request.tree)) {
+        Refuse(situation.Error());
+        return Outcome::Served;
+    }
+    std::atomic<bool> stop{false};
+    SharedProgress progress;
+    SolverInput input = situation.Input();
+    const Accuracy accuracy = AccuracyOf(request.header.accuracy);
+    input.targetNashDistance = accuracy.targetNashDistance;
+    input.maxIterations = accuracy.maxIterations;
+    input.threadCount = std::max(1, environment_.threadCount);
+    input.stop = &stop;
+    input.progress = [&progress](const SolverProgress& report) { progress.Report(report); };
+    input.collectNextStreet = request.loadNextStreet == 1 && situation.Root()->street < kRiver;
+    input.maxEntries = situation.RootStreetNodeCount() + (input.collectNextStreet ? kNextStreetRecordCap : 0);
+
+    CfrSolver solver(input);
+    if (!solver.Error().isEmpty()) {
+        Refuse(solver.Error());
+        return Outcome::Served;
+    }
+    const qint64 needed = MemoryNeededMB(solver, situation, input.collectNextStreet);
+    const qint64 available = environment_.availableMemoryMB();
+    if (needed > available) {
+        Log(QStringLiteral("The calculation needs about %1 MB, %2 MB are available").arg(needed).arg(available));
+        Send({ErrorMessage, 0, NotEnoughMemoryError}, WordBytes(qint32(std::min<qint64>(needed, INT32_MAX))));
+        return Outcome::Served;
+    }
+
+    Send({TimeoutMessage, kLongStepWait, 0});
+    HandRankTable::Instance();
+    SolverResult result;
+    if (RunIterations(solver, input, stop, progress, result) == Outcome::InputEnded)
+        return Outcome::InputEnded;
+    Deliver(solver, result, situation);
+    return Outcome::Served;
+}
+
+// The solver runs on its own thread; this one reports its progress about once per interval
+// and reads the client's answer each time. A stop is seen by the solver after its current
+// iteration, which it then measures.
+EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, const SolverInput& input,
+                                                    std::atomic<bool>& stop, const SharedProgress& progress,
+                                                    SolverResult& result)
+{
+    std::future<SolverResult> solving = std::async(std::launch::async, [&solver] { return solver.Solve(); });
+    const std::chrono::milliseconds interval(std::max(1, environment_.progressIntervalMs));
+    while (solving.wait_for(interval) != std::future_status::ready) {
+        const SharedProgress::Snapshot now = progress.Read();
+        if (now.measured)
+            Send({EpsilonMessage, WordOfFloat(float(3.0 * now.distance)), WordOfFloat(float(now.seconds))});
+        Send({ProgressMessage, SharedProgress::PercentDone(now, input), 0});
+        StreamMessage answer;
+        if (!reader_.ReadAnswer(answer)) {
+            stop = true;
+            solving.wait();
+            return Outcome::InputEnded;
+        }
+        if (answer == StopAnswer)
+            stop = true;
+    }
+    result = solving.get();
+    return Outcome::Served;
+}
+
+void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation)
+{
+    Send({TimeoutMessage, kLongStepWait, 0});
+    std::array<double, kNashLevelCount> levelDistances{};
+    for (int level = 0; level < kNashLevelCount; ++level)
+        levelDistances[size_t(level)] = solver.RoundedNashDistance(kNashLevels[level]);
+    ResultBlock block(situation, result);
+    block.Build(levelDistances);
+    QByteArray compressed;
+    if (!block.Compress(compressed)) {
+        Refuse(QStringLiteral("The result does not compress"));
+        return;
+    }
+    Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot, %4 records in %5 bytes")
+            .arg(result.iterations)
+            .arg(result.seconds, 0, 'f', 2)
+            .arg(result.nashDistance, 0, 'f', 3)
+            .arg(block.RecordCount())
+            .arg(compressed.size()));
+    Send({ResultMessage, qint32(compressed.size()), 0}, compressed);
+}
+
+// The solver's own estimate, and the result block twice: as built and compressed.
+qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation,
+                                     bool nextStreet) const
+{
+    qint64 records = situation.RootStreetNodeCount() + kPlayerCount + kNashLevelCount;
+    if (nextStreet)
+        records += std::min<qint64>(kNextStreetRecordCap,
+                                    qint64(situation.NextStreetNodeCount()) * (kCardCount - situation.CardCount()));
+    const qint64 bytes = solver.MemoryEstimate() + 2 * records * ResultBlock::kRecordBytes;
+    return (bytes + kBytesPerMB - 1) / kBytesPerMB;
+}
+
+void EngineSession::Send(const StreamMessage& message, const QByteArray& payload)
+{
+    QByteArray bytes;
+    ByteWriter out(bytes);
+    out.putI32(message.code);
+    out.putI32(message.a);
+    out.putI32(message.b);
+    out.putBytes(payload);
+    Write(bytes);
+}
+
+void EngineSession::Write(const QByteArray& bytes)
+{
+    output_.write(bytes);
+    if (auto* file = qobject_cast<QFileDevice*>(&output_))
+        file->flush();
+}
+
+void EngineSession::Refuse(const QString& why)
+{
+    Log(why);
+    Send({ErrorMessage, 0, InitializationError});
+}

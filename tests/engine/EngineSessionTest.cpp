@@ -1,0 +1,265 @@
+#include "engine/EngineSession.h"
+
+#include "support/EngineSpotSupport.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EngineSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHandTables(); }
+};
+
+// What the session wrote after its status word, one exchange per answered request.
+std::vector<EngineExchange> SplitExchanges(const QByteArray& output)
+{
+    ByteReader in(output);
+    qint32 status = 0;
+    in.getI32(status);
+    EXPECT_EQ(status, 1);
+    std::vector<EngineExchange> exchanges(1);
+    while (in.ok() && !in.atEnd()) {
+        StreamMessage message;
+        in.getI32(message.code);
+        in.getI32(message.a);
+        in.getI32(message.b);
+        EngineExchange& exchange = exchanges.back();
+        exchange.messages.push_back(message);
+        if (message.code == ResultMessage) {
+            const char* block = nullptr;
+            in.getView(block, message.a);
+            EXPECT_TRUE(in.ok() && InflateBlock(block, message.a, exchange.block));
+        } else if (message.code == ErrorMessage && message.b == NotEnoughMemoryError) {
+            in.getI32(exchange.memoryNeeded);
+        }
+        if (message.code == ResultMessage || message.code == ErrorMessage)
+            exchanges.emplace_back();
+    }
+    EXPECT_TRUE(in.ok());
+    EXPECT_TRUE(exchanges.back().messages.empty()) << "an exchange without its end";
+    exchanges.pop_back();
+    return exchanges;
+}
+
+std::vector<EngineExchange> RunSession(const QByteArray& input, qint64 availableMB = qint64(1) << 20)
+{
+    QBuffer in;
+    in.setData(input);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EngineEnvironment environment;
+    environment.availableMemoryMB = [availableMB] { return availableMB; };
+    environment.threadCount = 2;
+    // Longer than any solve here: no progress message waits for an answer.
+    environment.progressIntervalMs = 600000;
+    EngineSession(in, out, environment).Run();
+    return SplitExchanges(out.data());
+}
+
+EngineExchange SolveOnce(EngineSpot& spot, quint8 accuracy = 1, qint32 loadNextStreet = 0)
+{
+    const std::vector<EngineExchange> exchanges
+        = RunSession(RequestBytes(CompressedOrEmpty(spot.TreeBufferBytes()), accuracy, loadNextStreet));
+    EXPECT_EQ(exchanges.size(), 1u);
+    return exchanges.empty() ? EngineExchange() : exchanges.front();
+}
+
+double WeightedMean(const float* values, const float* weights, const std::vector<float>& range)
+{
+    double sum = 0.0;
+    double mass = 0.0;
+    for (int combo = 0; combo < kComboCount; ++combo) {
+        sum += double(range[size_t(combo)]) * weights[combo] * values[combo];
+        mass += double(range[size_t(combo)]) * weights[combo];
+    }
+    return mass > 0.0 ? sum / mass : 0.0;
+}
+
+struct PayCase {
+    const char* name;
+    std::unique_ptr<EngineSpot> (*spot)();
+    ICMConfig pay;
+};
+
+ICMConfig Rake()
+{
+    ICMConfig pay;
+    pay.mode = ICMConfig::Rake;
+    pay.rakePercent = 5.0f;
+    pay.rakeCap = 3.0f;
+    return pay;
+}
+
+ICMConfig Icm()
+{
+    ICMConfig pay;
+    pay.mode = ICMConfig::Icm;
+    pay.stacks = {110.0f, 110.0f, 60.0f};
+    pay.prizes = {50.0f, 30.0f, 20.0f};
+    pay.pot = 10.0f;
+    pay.seatPlayer1 = 0;
+    pay.seatPlayer2 = 1;
+    return pay;
+}
+
+// The records read back agree with each other: a player's record for the EV aggregation,
+// weighted by his range and its hand weights, gives his value at the root; the root's
+// opponent EV, once the reader has added the start-pot shift back, is the EV of the player
+// to act there; without rake the values of the three players add up to the start pot.
+TEST_F(EngineSessionTest, ResultRecordsFillTheStreetAndAgreeWithEachOther)
+{
+    const PayCase cases[] = {
+        {"three-way chips", ThreeWayRiverSpot, ICMConfig()},
+        {"three-way rake", ThreeWayRiverSpot, Rake()},
+        {"heads-up ICM", PolarisedRiverSpot, Icm()},
+    };
+    for (const PayCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::unique_ptr<EngineSpot> spot = test.spot();
+        spot->context.icmConfig = test.pay;
+        const EngineExchange exchange = SolveOnce(*spot);
+        ASSERT_FALSE(exchange.messages.empty());
+        EXPECT_EQ(exchange.messages.front(), (StreamMessage{TimeoutMessage, EngineSession::kLongStepWait, 0}));
+        EXPECT_EQ(exchange.Last().code, ResultMessage);
+        EXPECT_FALSE(exchange.Has(ProgressMessage));
+        ReadBackResult(*spot, exchange);
+        ExpectStreetFilled(*spot);
+
+        const BoardMask board = spot->Board();
+        const NodeInfo* root = EntryOf(spot->root, board);
+        ASSERT_NE(root, nullptr);
+        const double shift = StartPotShift(spot->context);
+        double total = 0.0;
+        for (int p = 0; p < kPlayerCount; ++p) {
+            total += root->nodeValues[p] + shift;
+            const auto record = spot->root->strategies.find(BoardMask(1) << (60 + p));
+            if (record == spot->root->strategies.end())
+                continue;
+            const NodeInfo& own = record->second;
+            EXPECT_NEAR(WeightedMean(own.EV, own.handWeights, spot->ranges[size_t(p)]), root->nodeValues[p] + shift, 1e-3)
+                << "player " << p;
+            if (p != spot->root->curPlayer)
+                continue;
+            for (int combo = 0; combo < kComboCount; ++combo) {
+                if (spot->ranges[size_t(p)][size_t(combo)] > 0.0f && !(ComboMasks[combo] & board)) {
+                    ASSERT_NEAR(root->opponentEV[combo], own.EV[combo], 1e-4) << "combo " << combo;
+                }
+            }
+        }
+        if (test.pay.mode == ICMConfig::NoIcm) {
+            EXPECT_NEAR(total, spot->context.startPot, 1e-3);
+        }
+    }
+}
+
+TEST_F(EngineSessionTest, NashLevelsMeasureTheRoundedStrategies)
+{
+    // Player1's bluffs (three eighths of his air) and Player2's calls (half) are mixed: at
+    // level 1 both become pure and lose against a best response, at level 10 hardly.
+    std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
+    ReadBackResult(*spot, SolveOnce(*spot, 3));
+    const float* levels = spot->context.nashTable[kRiver];
+    const NodeInfo* root = EntryOf(spot->root, spot->Board());
+    ASSERT_NE(root, nullptr);
+    const double solved = (root->nashDistances[0] + root->nashDistances[1]) / 2.0;
+    EXPECT_LT(solved, 0.1);
+    EXPECT_GT(levels[4], 5.0);            // level 1: pure strategies
+    EXPECT_GT(levels[4], levels[0]);      // level 10
+    EXPECT_GT(levels[0], 0.0f);
+}
+
+QByteArray Damaged(const std::function<void(QByteArray&)>& damage)
+{
+    std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
+    QByteArray buffer = spot->TreeBufferBytes();
+    damage(buffer);
+    return RequestBytes(CompressedOrEmpty(buffer));
+}
+
+TEST_F(EngineSessionTest, UnusableRequestsAreRefusedAndTheNextOneIsServed)
+{
+    // Offsets in the root's node record.
+    constexpr int kRootPot = kTreeBufferHeaderSize + 56;
+    const struct {
+        const char* name;
+        QByteArray request;
+    } cases[] = {
+        {"wrong session tag", QByteArray("junk")},
+        {"tree that does not inflate", RequestBytes(QByteArray("not a zlib stream"))},
+        {"empty tree", RequestBytes(QByteArray())},
+        {"other version", Damaged([](QByteArray& buffer) { SetI32At(buffer, 0, TreeBufferVersion - 1); })},
+        {"records cut short", Damaged([](QByteArray& buffer) { buffer.chop(700); })},
+        {"pot that is not start pot and bets",
+         Damaged([](QByteArray& buffer) { SetF32At(buffer, kRootPot, F32At(buffer, kRootPot) + 5.0f); })},
+        {"range weight that is no number",
+         Damaged([](QByteArray& buffer) { SetF32At(buffer, kTreeBufferRangesOffset + 8, std::nanf("")); })},
+        {"board shorter than the root's street", Damaged([](QByteArray& buffer) { SetI32At(buffer, 4, 4); })},
+    };
+    std::unique_ptr<EngineSpot> good = PolarisedRiverSpot();
+    const QByteArray goodRequest = RequestBytes(CompressedOrEmpty(good->TreeBufferBytes()));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::vector<EngineExchange> exchanges = RunSession(test.request + goodRequest);
+        ASSERT_EQ(exchanges.size(), 2u);
+        EXPECT_EQ(exchanges[0].messages, (std::vector<StreamMessage>{{ErrorMessage, 0, InitializationError}}));
+        EXPECT_EQ(exchanges[1].Last().code, ResultMessage);
+    }
+}
+
+TEST_F(EngineSessionTest, MemoryBeyondTheAvailableIsRefusedWithTheMegabytesNeeded)
+{
+    std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
+    const QByteArray request = RequestBytes(CompressedOrEmpty(spot->TreeBufferBytes()));
+    const std::vector<EngineExchange> refused = RunSession(request + request, 1);
+    ASSERT_EQ(refused.size(), 2u);
+    for (const EngineExchange& exchange : refused) {
+        EXPECT_EQ(exchange.Last(), (StreamMessage{ErrorMessage, 0, NotEnoughMemoryError}));
+        EXPECT_GT(exchange.memoryNeeded, 1);
+    }
+    const std::vector<EngineExchange> served = RunSession(request, refused.front().memoryNeeded);
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_EQ(served.front().Last().code, ResultMessage);
+}
+
+TEST_F(EngineSessionTest, NextStreetRecordsAreKeyedByTheBoardAndEachNextCard)
+{
+    for (qint32 loadNextStreet : {0, 1}) {
+        SCOPED_TRACE(loadNextStreet);
+        std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
+        ReadBackResult(*spot, SolveOnce(*spot, 0, loadNextStreet));
+        ExpectStreetFilled(*spot);
+        GameNode* river = nullptr;
+        ForEachNode(spot->root, [&river](GameNode* node) {
+            if (!river && node->street == kRiver && node->type == kDecision)
+                river = node;
+        });
+        ASSERT_NE(river, nullptr);
+        const BoardMask board = spot->Board();
+        int filed = 0;
+        for (int card = 0; card < kCardCount; ++card) {
+            if (board & CardBit(card))
+                continue;
+            const BoardMask next = board | CardBit(card);
+            const NodeInfo* first = EntryOf(river, next);
+            const NodeInfo* action = EntryOf(river->children.front(), next);
+            if (!first || !action)
+                continue;
+            EXPECT_EQ(first->boardMask, next);
+            EXPECT_EQ(first->hasNashBlock, 1);
+            EXPECT_EQ(action->hasStrategy, 1);
+            ExpectHandsUsable(action->strategy, next, "river strategy", river);
+            ++filed;
+        }
+        EXPECT_EQ(filed, loadNextStreet == 1 ? kCardCount - 4 : 0);
+    }
+}
+
+} // namespace
