@@ -23,12 +23,6 @@ namespace {
 
 constexpr int kDescribedPlayers = 2;
 constexpr int kFlopCardCount = 3;
-// Places in a tree buffer's header that the description reader's fallback and the
-// comparison take.
-constexpr int kCardCountOffset = 4;
-constexpr int kBoardCardsOffset = 8;
-constexpr int kStacksOffset = 32;
-constexpr int kStartPotOffset = 44;
 // A fixed-form result record: id, flag, strategy, flag, EV, flag and node values come
 // before its two Nash distances.
 constexpr qsizetype kFixedNashDistancesOffset = 4 + 4 + kHandArrayBytes + 4 + kHandArrayBytes + 4 + 12;
@@ -254,14 +248,14 @@ bool DescribeFromTreeBuffer(const QByteArray& tree, Description& description)
 {
     ByteReader in(tree);
     float stacks[kPlayerCount] = {};
-    in.seek(kCardCountOffset);
+    in.seek(kTreeBufferCardCountOffset);
     in.getI32(description.numCards);
     for (int& card : description.cards)
         in.getI32(card);
-    in.seek(kStacksOffset);
+    in.seek(kTreeBufferStacksOffset);
     for (float& stack : stacks)
         in.getF32(stack);
-    in.seek(kStartPotOffset);
+    in.seek(kTreeBufferStartPotOffset);
     in.getF32(description.startPot);
     description.effStack = *std::min_element(std::begin(stacks), std::end(stacks));
     in.seek(kTreeBufferRangesOffset);
@@ -424,7 +418,7 @@ bool CompareTrie(const QString& FilePath, const QByteArray& cbuff, BoardMask& cm
         return false;
     ByteReader in(tree);
     qint32 flop[kFlopCardCount] = {};
-    in.seek(kBoardCardsOffset);
+    in.seek(kTreeBufferBoardCardsOffset);
     for (qint32& card : flop)
         in.getI32(card);
     if (!in.ok())

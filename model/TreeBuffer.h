@@ -21,6 +21,12 @@ class ByteWriter;
 // the three bet-sizing records, and optionally the path-flops table.
 constexpr qint32 TreeBufferVersion = 105;
 constexpr int kTreeBufferHeaderSize = 16296;
+// Places in the header that readers other than the tree reader take or blank.
+constexpr int kTreeBufferCardCountOffset = 4;
+constexpr int kTreeBufferBoardCardsOffset = 8;            // i32[5]
+constexpr int kTreeBufferStacksOffset = 32;               // f32[3]
+constexpr int kTreeBufferStartPotOffset = 44;
+constexpr int kTreeBufferSituationBlockSize = 128;        // stacks to the end of the pay block
 constexpr int kTreeBufferRangesOffset = 384;              // f32[1326] per player
 constexpr int kNodeRecordHeadSize = 112;
 constexpr int kMinNodeRecordSize = kNodeRecordHeadSize + 4;  // no locked strategies, a child count

@@ -11,9 +11,6 @@
 namespace {
 
 // Places in a tree buffer's header and in a node record's head that the blanking touches.
-constexpr int kBoardCardsOffset = 8;
-constexpr int kSituationBlockOffset = 32;   // stacks, start pot, login, token, pay block
-constexpr int kSituationBlockSize = 128;
 constexpr int kRecordTypeOffset = 8;
 constexpr int kRecordReservedOffset = 32;
 constexpr int kRecordReservedSize = 12;
@@ -108,13 +105,13 @@ void BlankHeader(QByteArray& buff)
     const int len = buff.size();
     const qint32 noCard = kNoCard;
     for (int i = 0; i < kBoardCardCount; ++i) {
-        const int offset = kBoardCardsOffset + 4 * i;
+        const int offset = kTreeBufferBoardCardsOffset + 4 * i;
         if (offset + 4 <= len)
             std::memcpy(data + offset, &noCard, sizeof(noCard));
     }
-    const int end = std::min(len, kSituationBlockOffset + kSituationBlockSize);
-    if (end > kSituationBlockOffset)
-        std::memset(data + kSituationBlockOffset, 0, size_t(end - kSituationBlockOffset));
+    const int end = std::min(len, kTreeBufferStacksOffset + kTreeBufferSituationBlockSize);
+    if (end > kTreeBufferStacksOffset)
+        std::memset(data + kTreeBufferStacksOffset, 0, size_t(end - kTreeBufferStacksOffset));
 }
 
 // Hands of one class: a pair, or two ranks suited, or two ranks offsuit.
