@@ -129,7 +129,7 @@ private:
                  const float* best);
     bool OpponentsReach(int player, const Reach& reach) const;
     std::array<TerminalEvaluator::Opponent, 2> OpponentsOf(int player, const Reach& reach) const;
-    Workspace& ThisThread();
+    Workspace& ThisThread() const;
     int NodeIndex(const SolverNode& node) const;
 
     SolverInput input_;

@@ -37,6 +37,18 @@ void SumRows(const float* rows, int count, int width, float* sum)
     }
 }
 
+// Divides each row of an actions x count matrix by the hands' sums; a hand whose sum is
+// not positive gets every action evenly.
+void Normalise(const float* sums, int actions, int count, float* matrix)
+{
+    const float even = 1.0f / float(actions);
+    for (int a = 0; a < actions; ++a) {
+        float* row = matrix + size_t(a) * size_t(count);
+        for (int h = 0; h < count; ++h)
+            row[h] = sums[h] > 0.0f ? row[h] / sums[h] : even;
+    }
+}
+
 // Rounds each hand's column of an actions x count strategy to whole multiples of
 // 1 / shares: every action gets the integer part of its share, and the units left over go
 // to the largest fractional parts, the earlier action first among equals.
@@ -69,7 +81,7 @@ void RoundToShares(float* strategy, int actions, int count, int shares)
 
 } // namespace
 
-CfrSolver::Workspace& CfrSolver::ThisThread() { return *workspaces_[size_t(pool_->CurrentThread())]; }
+CfrSolver::Workspace& CfrSolver::ThisThread() const { return *workspaces_[size_t(pool_->CurrentThread())]; }
 
 int CfrSolver::NodeIndex(const SolverNode& node) const { return int(&node - tree_->Nodes().data()); }
 
@@ -310,6 +322,8 @@ qint64 CfrSolver::StrategyOffset(const SolverNode& node, int instance) const
     return storage_[size_t(NodeIndex(node))] + qint64(slots_[size_t(node.depth)][size_t(instance)]) * size;
 }
 
+// The loops run row by row over contiguous hands, so they vectorise; every hand's sum is
+// still taken over the actions in order.
 void CfrSolver::CurrentStrategy(const SolverNode& node, int instance, float* strategy) const
 {
     const int count = hands_[size_t(node.player)].Count();
@@ -318,33 +332,23 @@ void CfrSolver::CurrentStrategy(const SolverNode& node, int instance, float* str
     const float* regrets = regrets_.data() + StrategyOffset(node, instance);
     for (size_t i = 0; i < size; ++i)
         strategy[i] = std::max(regrets[i], 0.0f);
-    const float even = 1.0f / float(actions);
-    for (int h = 0; h < count; ++h) {
-        float sum = 0.0f;
-        for (int a = 0; a < actions; ++a)
-            sum += strategy[size_t(a) * size_t(count) + size_t(h)];
-        for (int a = 0; a < actions; ++a) {
-            float& value = strategy[size_t(a) * size_t(count) + size_t(h)];
-            value = sum > 0.0f ? value / sum : even;
-        }
-    }
+    ScratchFrame frame(ThisThread().scratch);
+    float* sums = frame.Take(size_t(count));
+    SumRows(strategy, actions, count, sums);
+    Normalise(sums, actions, count, strategy);
 }
 
 void CfrSolver::AverageStrategy(const SolverNode& node, int instance, float* strategy) const
 {
     const int count = hands_[size_t(node.player)].Count();
     const int actions = node.childCount;
-    const float* sums = cumulative_.data() + StrategyOffset(node, instance);
-    const float even = 1.0f / float(actions);
-    for (int h = 0; h < count; ++h) {
-        float sum = 0.0f;
-        for (int a = 0; a < actions; ++a)
-            sum += sums[size_t(a) * size_t(count) + size_t(h)];
-        for (int a = 0; a < actions; ++a) {
-            const size_t i = size_t(a) * size_t(count) + size_t(h);
-            strategy[i] = sum > 0.0f ? sums[i] / sum : even;
-        }
-    }
+    const size_t size = size_t(actions) * size_t(count);
+    const float* cumulative = cumulative_.data() + StrategyOffset(node, instance);
+    std::copy(cumulative, cumulative + size, strategy);
+    ScratchFrame frame(ThisThread().scratch);
+    float* sums = frame.Take(size_t(count));
+    SumRows(strategy, actions, count, sums);
+    Normalise(sums, actions, count, strategy);
 }
 
 void CfrSolver::ApplyLock(const SolverNode& node, int nodeIndex, int instance, float* strategy) const

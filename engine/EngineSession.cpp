@@ -184,8 +184,11 @@ EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, const Sol
             solving.wait();
             return Outcome::InputEnded;
         }
-        if (answer == StopAnswer)
+        if (answer == StopAnswer) {
+            // Nothing more to ask: the solver finishes its iteration, measures and returns.
             stop = true;
+            break;
+        }
     }
     result = solving.get();
     return Outcome::Served;

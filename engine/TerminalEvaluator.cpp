@@ -61,13 +61,6 @@ double TerminalEvaluator::CardReach::Disjoint(int a, int b) const
     return total - double(perCard[a]) - double(perCard[b]) + double(pair[a][b]);
 }
 
-void TerminalEvaluator::ProductReach::Add(int low, int high, float value)
-{
-    perCard[low] += value;
-    perCard[high] += value;
-    total += value;
-}
-
 TerminalEvaluator::TerminalEvaluator()
 {
     for (auto* sides : {&full_, &weaker_, &tied_})
@@ -79,28 +72,22 @@ TerminalEvaluator::TerminalEvaluator()
         Reset(*product);
 }
 
-double TerminalEvaluator::Mass(const CardReach& q, const CardReach* r, const ProductReach& product, int a, int b)
+double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b)
 {
-    if (!r)
-        return q.Disjoint(a, b);
-    return q.Disjoint(a, b) * r->Disjoint(a, b) - SharedCardMass(q, *r, a, b) + product.Disjoint(a, b)
-        + double(q.pair[a][b]) * double(r->pair[a][b]);
+    return q.Disjoint(a, b) * r.Disjoint(a, b) - SharedCardMass(q, r, a, b) + product.Disjoint(a, b)
+        + double(q.pair[a][b]) * double(r.pair[a][b]);
 }
 
 void TerminalEvaluator::Fill(const std::array<Opponent, 2>& opponents)
 {
     for (size_t slot = 0; slot < opponents.size(); ++slot) {
         const Opponent& opponent = opponents[slot];
-        if (!opponent.hands)
-            continue;
         for (int h = 0; h < opponent.hands->Count(); ++h)
             if (opponent.reach[h] != 0.0f)
                 full_[slot].Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
     }
     const Opponent& first = opponents[0];
     const Opponent& second = opponents[1];
-    if (!second.hands)
-        return;
     for (int h = 0; h < first.hands->Count(); ++h) {
         const int other = second.hands->HandOfCombo(first.hands->Combo(h));
         if (other >= 0 && first.reach[h] != 0.0f && second.reach[other] != 0.0f)
@@ -112,8 +99,6 @@ void TerminalEvaluator::ClearFull(const std::array<Opponent, 2>& opponents)
 {
     for (size_t slot = 0; slot < opponents.size(); ++slot) {
         const Opponent& opponent = opponents[slot];
-        if (!opponent.hands)
-            continue;
         for (int h = 0; h < opponent.hands->Count(); ++h)
             full_[slot].Clear(opponent.hands->LowCard(h), opponent.hands->HighCard(h));
         Reset(full_[slot]);
@@ -121,40 +106,100 @@ void TerminalEvaluator::ClearFull(const std::array<Opponent, 2>& opponents)
     Reset(fullProduct_);
 }
 
+// Heads-up the opponent's reach disjoint from h = {a, b} needs per-card sums only: the
+// pair term of the inclusion-exclusion is the opponent's reach on h's own combo.
+void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out)
+{
+    ProductReach sums;
+    Reset(sums);
+    for (int h = 0; h < opponent.hands->Count(); ++h)
+        if (opponent.reach[h] != 0.0f)
+            sums.Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
+    for (int h = 0; h < own.Count(); ++h) {
+        const int same = opponent.hands->HandOfCombo(own.Combo(h));
+        const double pair = same >= 0 ? double(opponent.reach[same]) : 0.0;
+        out[h] = float(scale * (sums.Disjoint(own.LowCard(h), own.HighCard(h)) + pair));
+    }
+}
+
 void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
 {
+    if (!opponents[1].hands) {
+        HeadsUpMass(own, opponents[0], 1.0, mass);
+        return;
+    }
     Fill(opponents);
-    const CardReach* second = opponents[1].hands ? &full_[1] : nullptr;
     for (int h = 0; h < own.Count(); ++h)
-        mass[h] = float(Mass(full_[0], second, fullProduct_, own.LowCard(h), own.HighCard(h)));
+        mass[h] = float(Mass(full_[0], full_[1], fullProduct_, own.LowCard(h), own.HighCard(h)));
     ClearFull(opponents);
 }
 
 void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                                  const std::array<Opponent, 2>& opponents, const RiverOrder* order, float* values)
 {
+    const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
+        || payoff.notAbove[1] != 0.0 || payoff.threeWay != 0.0;
+    if (!opponents[1].hands) {
+        if (payoff.alpha == 0.0)
+            std::fill(values, values + own.Count(), 0.0f);
+        else
+            HeadsUpMass(own, opponents[0], payoff.alpha, values);
+        if (showdown && order)
+            SweepHeadsUp(payoff, player, opponents[0], *order, values);
+        return;
+    }
     Fill(opponents);
-    const CardReach* second = opponents[1].hands ? &full_[1] : nullptr;
     for (int h = 0; h < own.Count(); ++h)
         values[h] = payoff.alpha == 0.0
             ? 0.0f
-            : float(payoff.alpha * Mass(full_[0], second, fullProduct_, own.LowCard(h), own.HighCard(h)));
-    const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
-        || payoff.notAbove[1] != 0.0 || payoff.threeWay != 0.0;
+            : float(payoff.alpha * Mass(full_[0], full_[1], fullProduct_, own.LowCard(h), own.HighCard(h)));
     if (showdown && order)
         Sweep(payoff, player, opponents, *order, values);
     ClearFull(opponents);
 }
 
+// Heads-up the weaker mass disjoint from h = {a, b} needs per-card sums only: the one pair
+// entry it would read is h's own combo, which is among the weaker once h's tie group is in.
+void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, const Opponent& opponent,
+                                     const RiverOrder& order, float* values)
+{
+    if (payoff.below[0] == 0.0 && payoff.notAbove[0] == 0.0)
+        return;
+    ProductReach weaker;
+    Reset(weaker);
+    const std::vector<RiverHand>& hands = order.Hands();
+    for (size_t begin = 0; begin < hands.size();) {
+        size_t end = begin + 1;
+        while (end < hands.size() && hands[end].strength == hands[begin].strength)
+            ++end;
+        for (size_t k = begin; k < end; ++k) {
+            const RiverHand& entry = hands[k];
+            if (entry.hand[player] >= 0)
+                values[entry.hand[player]] += float(payoff.below[0] * weaker.Disjoint(entry.low, entry.high));
+        }
+        for (size_t k = begin; k < end; ++k) {
+            const int other = hands[k].hand[opponent.player];
+            weaker.Add(hands[k].low, hands[k].high, other >= 0 ? opponent.reach[other] : 0.0f);
+        }
+        for (size_t k = begin; k < end; ++k) {
+            const RiverHand& entry = hands[k];
+            if (entry.hand[player] < 0)
+                continue;
+            const int other = entry.hand[opponent.player];
+            const double own = other >= 0 ? double(opponent.reach[other]) : 0.0;
+            values[entry.hand[player]]
+                += float(payoff.notAbove[0] * (weaker.Disjoint(entry.low, entry.high) + own));
+        }
+        begin = end;
+    }
+}
+
 void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
                               const RiverOrder& order, float* values)
 {
-    const bool hasSecond = opponents[1].hands != nullptr;
     const bool againstFirst = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0;
-    const bool againstSecond = hasSecond && (payoff.below[1] != 0.0 || payoff.notAbove[1] != 0.0);
-    const bool threeWay = hasSecond && payoff.threeWay != 0.0;
-    const CardReach* fullSecond = hasSecond ? &full_[1] : nullptr;
-    const CardReach* weakerSecond = hasSecond ? &weaker_[1] : nullptr;
+    const bool againstSecond = payoff.below[1] != 0.0 || payoff.notAbove[1] != 0.0;
+    const bool threeWay = payoff.threeWay != 0.0;
     const int firstPlayer = opponents[0].player;
     const int secondPlayer = opponents[1].player;
 
@@ -166,15 +211,15 @@ void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const st
         double value = 0.0;
         if (againstFirst)
             value += (afterGroup ? payoff.notAbove[0] : payoff.below[0])
-                * Mass(weaker_[0], fullSecond, weakerProduct_, a, b);
+                * Mass(weaker_[0], full_[1], weakerProduct_, a, b);
         if (againstSecond)
             value += (afterGroup ? payoff.notAbove[1] : payoff.below[1])
-                * Mass(full_[0], weakerSecond, weakerProduct_, a, b);
+                * Mass(full_[0], weaker_[1], weakerProduct_, a, b);
         if (threeWay) {
             // Three-way share = 1/2 (M(weaker) + M(weaker or equal)) - 1/6 M(tied, tied).
-            value += 0.5 * payoff.threeWay * Mass(weaker_[0], weakerSecond, weakerProduct_, a, b);
+            value += 0.5 * payoff.threeWay * Mass(weaker_[0], weaker_[1], weakerProduct_, a, b);
             if (afterGroup)
-                value -= payoff.threeWay / 6.0 * Mass(tied_[0], &tied_[1], tiedProduct_, a, b);
+                value -= payoff.threeWay / 6.0 * Mass(tied_[0], tied_[1], tiedProduct_, a, b);
         }
         values[entry.hand[player]] += float(value);
     };
@@ -190,14 +235,12 @@ void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const st
         for (size_t k = begin; k < end; ++k) {
             const RiverHand& entry = hands[k];
             const int first = entry.hand[firstPlayer];
-            const int second = hasSecond ? entry.hand[secondPlayer] : -1;
+            const int second = entry.hand[secondPlayer];
             const float q = first >= 0 ? opponents[0].reach[first] : 0.0f;
             const float r = second >= 0 ? opponents[1].reach[second] : 0.0f;
             weaker_[0].Add(entry.low, entry.high, q);
-            if (hasSecond) {
-                weaker_[1].Add(entry.low, entry.high, r);
-                weakerProduct_.Add(entry.low, entry.high, q * r);
-            }
+            weaker_[1].Add(entry.low, entry.high, r);
+            weakerProduct_.Add(entry.low, entry.high, q * r);
             if (threeWay) {
                 tied_[0].Add(entry.low, entry.high, q);
                 tied_[1].Add(entry.low, entry.high, r);

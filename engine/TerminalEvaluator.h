@@ -14,7 +14,8 @@
 // where D is the inclusion-exclusion mass disjoint from h, Q_x (R_x) the first (second)
 // opponent's reach on hands that hold x but neither a nor b, and qr the two reaches
 // multiplied hand by hand. Showdowns sweep the hands from the weakest up, growing the
-// opponents' "weaker" matrices one tie group at a time.
+// opponents' "weaker" matrices one tie group at a time. Heads-up the card matrices are not
+// needed: per-card sums and the opponent's reach on the hand's own combo suffice.
 //
 // One evaluator per thread: it owns scratch matrices and is not shared.
 class TerminalEvaluator {
@@ -47,12 +48,18 @@ public:
         void Clear(int low, int high);        // forget one hand's entry
         double Disjoint(int a, int b) const;  // reach on hands without a and b
     };
-    // The hand-by-hand product of the two opponents' reaches, by card.
+    // A reach by card without the card matrix: the hand-by-hand product of the two
+    // opponents' reaches, or heads-up the one opponent's reach.
     struct ProductReach {
         float perCard[kCardStride];
         double total;
 
-        void Add(int low, int high, float value);
+        void Add(int low, int high, float value)
+        {
+            perCard[low] += value;
+            perCard[high] += value;
+            total += value;
+        }
         double Disjoint(int a, int b) const { return total - perCard[a] - perCard[b]; }
     };
 
@@ -62,7 +69,10 @@ private:
     void ClearFull(const std::array<Opponent, 2>& opponents);
     void Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
                const RiverOrder& order, float* values);
-    static double Mass(const CardReach& q, const CardReach* r, const ProductReach& product, int a, int b);
+    static void HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out);
+    static void SweepHeadsUp(const TerminalPayoff& payoff, int player, const Opponent& opponent,
+                             const RiverOrder& order, float* values);
+    static double Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b);
 
     std::array<CardReach, 2> full_;
     std::array<CardReach, 2> weaker_;

@@ -1,6 +1,7 @@
 // The local solving engine. The main window starts it without arguments and talks to it
 // over its standard input and output. For tests, "--available-memory-mb N" puts N in place
-// of the machine's available memory.
+// of the machine's available memory and "--progress-interval-ms N" reports progress every
+// N ms instead of once a second, so that a test need not race the solver.
 
 #include "engine/EngineSession.h"
 #include "platform/Platform.h"
@@ -8,6 +9,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,16 +18,26 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kStreamError = 1;
 
+// A whole number of at least `least` from the argument after option i.
+bool ReadNumber(int argc, char** argv, int& i, qint64 least, qint64& value)
+{
+    if (++i >= argc)
+        return false;
+    bool ok = false;
+    value = QByteArray(argv[i]).toLongLong(&ok);
+    return ok && value >= least;
+}
+
 bool ReadArguments(int argc, char** argv, EngineEnvironment& environment)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--available-memory-mb") != 0 || i + 1 >= argc)
+        qint64 value = 0;
+        if (std::strcmp(argv[i], "--available-memory-mb") == 0 && ReadNumber(argc, argv, i, 0, value))
+            environment.availableMemoryMB = [value] { return value; };
+        else if (std::strcmp(argv[i], "--progress-interval-ms") == 0 && ReadNumber(argc, argv, i, 1, value))
+            environment.progressIntervalMs = int(std::min<qint64>(value, 60'000));
+        else
             return false;
-        bool ok = false;
-        const qint64 megabytes = QByteArray(argv[++i]).toLongLong(&ok);
-        if (!ok || megabytes < 0)
-            return false;
-        environment.availableMemoryMB = [megabytes] { return megabytes; };
     }
     return true;
 }
@@ -38,7 +50,7 @@ int main(int argc, char** argv)
     environment.availableMemoryMB = &Platform::AvailableMemoryMB;
     environment.threadCount = Platform::AvailableProcessorCount();
     if (!ReadArguments(argc, argv, environment)) {
-        std::fprintf(stderr, "usage: TrelvikEngine [--available-memory-mb N]\n");
+        std::fprintf(stderr, "usage: TrelvikEngine [--available-memory-mb N] [--progress-interval-ms N]\n");
         return kUsageError;
     }
 

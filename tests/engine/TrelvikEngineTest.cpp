@@ -26,6 +26,9 @@ constexpr quint8 kVeryHigh = 3;
 // epsilon message, as the runner starts).
 using Answering = std::function<StreamMessage(float epsilon)>;
 
+// Progress every 50 ms: the solve is still running at the first message however fast it is.
+const QStringList kFrequentProgress = {QStringLiteral("--progress-interval-ms"), QStringLiteral("50")};
+
 class EngineProgram {
 public:
     explicit EngineProgram(const QStringList& arguments = {})
@@ -148,7 +151,7 @@ TEST_F(TrelvikEngineTest, StatusWordComesAtOnceAndARiverIsSolved)
 
 TEST_F(TrelvikEngineTest, StopAnswerEndsTheSolveWithAResult)
 {
-    EngineProgram engine;
+    EngineProgram engine(kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = WideThreeWayRiverSpot();
     QElapsedTimer sinceStop;
@@ -170,7 +173,7 @@ TEST_F(TrelvikEngineTest, StopAnswerEndsTheSolveWithAResult)
 TEST_F(TrelvikEngineTest, ThresholdStopComesOnceTheEpsilonIsBelowIt)
 {
     constexpr float kThreshold = 1.5f;
-    EngineProgram engine;
+    EngineProgram engine(kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = WideThreeWayRiverSpot();
     std::vector<float> answeredAt;
