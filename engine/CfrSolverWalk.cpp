@@ -116,8 +116,11 @@ void CfrSolver::Visit(const Walk& walk, int nodeIndex, int instance, const Reach
 {
     const SolverNode& node = tree_->Node(nodeIndex);
     const int count = hands_[size_t(walk.player)].Count();
-    if (!walk.collect && !OpponentsReach(walk.player, reach)) {
-        // Nobody else gets here: every value below is 0.
+    // Where nobody else gets, every value below is 0. A training pass still walks down to the
+    // terminals: the player's own average strategy grows with his own reach there, and
+    // discounted CFR scales every sum each iteration, reached or not.
+    const bool prunable = walk.pass == Pass::Measure || node.kind == SolverNodeKind::Terminal;
+    if (!walk.collect && prunable && !OpponentsReach(walk.player, reach)) {
         Zero(values, count);
         Zero(best, count);
     } else if (node.kind == SolverNodeKind::Terminal) {
