@@ -353,3 +353,43 @@ TEST_F(CfrSolverTest, NextStreetResultsAreKeptOnlyWhenAskedFor)
 }
 
 } // namespace
+
+// Lines that the opponent has stopped reaching still carry the walking player's own reach:
+// a training pass that skipped them starved his average strategy there and left the
+// discounts unapplied, and the distance levelled off well above where the solver gets.
+TEST_F(CfrSolverTest, HeadsUpTurnKeepsConvergingWhereTheOpponentStopsReaching)
+{
+    TreeContext context;
+    const std::vector<int> board = bruteforce::ParseCards(QStringLiteral("QsJh2h7c"));
+    std::copy(board.begin(), board.end(), context.boardCards);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        context.playerStacks[p] = 95.0f;
+        BetSizing plan;
+        for (int street : {kTurn, kRiver}) {
+            for (int level = 0; level < kBetLevelCount; ++level) {
+                std::fill(std::begin(plan.sizes[street][level]), std::end(plan.sizes[street][level]), 0.0f);
+                plan.sizes[street][level][0] = level == 0 ? 1.0f : 0.5f;
+            }
+        }
+        plan.firstActionAllIn = true;
+        plan.allInThreshold = 100.0f;
+        context.betSizings[p] = plan;
+    }
+    context.startPot = 10.0f;
+    const std::unique_ptr<GameNode> stub = GrowStreet(context, kTurn, {false, false, true});
+    SolverInput input;
+    input.root = stub->children.front();
+    input.board = board;
+    input.ranges[0] = RangeOf("AA,KK,QQ,JJ,TT,99,88,77,66,55,AK,AQ,AJ,ATs,A5s,A4s,KQ,KJs,KTs,QJs,"
+                              "QTs,JTs,J9s,T9s,98s,87s,76s,65s,54s");
+    input.ranges[1] = RangeOf("TT,99,88,77,66,55,44,33,22,AQ,AJ,AT,A9s,A8s,A7s,A6s,A5s,KQ,KJ,KTs,"
+                              "K9s,QJ,QTs,Q9s,JTs,J9s,T9s,98s,87s,76s,65s");
+    input.startPot = 10.0f;
+    input.targetNashDistance = 0.0;
+    input.maxIterations = 400;
+    input.threadCount = 4;
+    const SolverResult result = CfrSolver(input).Solve();
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    // Skipping those lines left it at 0.42 % of the pot after these iterations; walking them, 0.045 %.
+    EXPECT_LT(result.nashDistance, 0.1);
+}
