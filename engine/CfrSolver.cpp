@@ -204,7 +204,7 @@ qint64 CfrSolver::MemoryEstimate() const
         if (hands)
             handTotal += hands->Count();
     const qint64 floatBytes = qint64(sizeof(float));
-    qint64 bytes = 2 * strategySize_ * floatBytes;
+    qint64 bytes = strategySize_ * (floatBytes + qint64(sizeof(quint16)));
     const int riverDepth = tree_->MaxDepth();
     const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
     bytes += riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));
@@ -467,7 +467,7 @@ SolverResult CfrSolver::Solve()
     const auto start = std::chrono::steady_clock::now();
     const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
     regrets_.assign(size_t(strategySize_), 0.0f);
-    cumulative_.assign(size_t(strategySize_), 0.0f);
+    cumulative_.assign(size_t(strategySize_), 0);
     pool_ = std::make_unique<TaskPool>(threads);
     workspaces_.clear();
     for (int i = 0; i < threads; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HalfRows.h"
 #include "engine/PlayerHands.h"
 #include "engine/RiverOrder.h"
 #include "engine/ScratchStack.h"
@@ -149,7 +150,8 @@ private:
     std::vector<RiverOrder> riverOrders_;
     std::vector<int> riverOrderOfInstance_;   // per instance at the river's depth
     std::vector<float> regrets_;
-    std::vector<float> cumulative_;
+    std::vector<quint16> cumulative_;         // strategy sums in half precision
+    const HalfRows& halfRows_ = FastestHalfRows();
     std::unique_ptr<TaskPool> pool_;
     std::vector<std::unique_ptr<Workspace>> workspaces_;
     std::vector<int> entryBase_;              // per node: index of its instance 0 entry, -1 = not kept

@@ -346,8 +346,7 @@ void CfrSolver::AverageStrategy(const SolverNode& node, int instance, float* str
     const int count = hands_[size_t(node.player)].Count();
     const int actions = node.childCount;
     const size_t size = size_t(actions) * size_t(count);
-    const float* cumulative = cumulative_.data() + StrategyOffset(node, instance);
-    std::copy(cumulative, cumulative + size, strategy);
+    halfRows_.widen(cumulative_.data() + StrategyOffset(node, instance), strategy, size);
     ScratchFrame frame(ThisThread().scratch);
     float* sums = frame.Take(size_t(count));
     SumRows(strategy, actions, count, sums);
@@ -379,18 +378,17 @@ void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float*
 {
     const int count = hands_[size_t(node.player)].Count();
     float* regrets = regrets_.data() + StrategyOffset(node, instance);
-    float* sums = cumulative_.data() + StrategyOffset(node, instance);
+    quint16* sums = cumulative_.data() + StrategyOffset(node, instance);
     const float positive = positiveDiscount_;
     const float negative = negativeDiscount_;
-    const float kept = strategyDiscount_;
     for (int a = 0; a < node.childCount; ++a) {
         const size_t row = size_t(a) * size_t(count);
         for (int h = 0; h < count; ++h) {
             const size_t i = row + size_t(h);
             const float regret = regrets[i];
             regrets[i] = regret * (regret > 0.0f ? positive : negative) + childValues[i] - values[h];
-            sums[i] = sums[i] * kept + ownReach[h] * strategy[i];
         }
+        halfRows_.accumulate(sums + row, strategyDiscount_, ownReach, strategy + row, size_t(count));
     }
 }
 

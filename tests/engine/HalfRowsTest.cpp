@@ -1,0 +1,109 @@
+#include "engine/HalfRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Implementation {
+    const char* name;
+    const HalfRows& rows;
+};
+
+std::vector<Implementation> Implementations()
+{
+    return {{"portable", PortableHalfRows()}, {"fastest", FastestHalfRows()}};
+}
+
+// Rows longer than one vector, so the vector loop and the tail both run: every case is
+// repeated at each place of a 19-element row.
+constexpr size_t kRow = 19;
+
+TEST(HalfRowsTest, WidensExactly)
+{
+    const struct {
+        quint16 bits;
+        float value;
+    } cases[] = {
+        {0x0000, 0.0f},
+        {0x3C00, 1.0f},
+        {0xC000, -2.0f},
+        {0x3555, 0.333251953125f},
+        {0x7BFF, 65504.0f},               // largest finite
+        {0x0400, std::ldexp(1.0f, -14)},  // smallest normal
+        {0x0001, std::ldexp(1.0f, -24)},  // smallest subnormal
+        {0x03FF, std::ldexp(1023.0f, -24)},
+    };
+    for (const Implementation& implementation : Implementations())
+        for (const auto& c : cases) {
+            const std::vector<quint16> in(kRow, c.bits);
+            std::vector<float> out(kRow, -1.0f);
+            implementation.rows.widen(in.data(), out.data(), kRow);
+            for (size_t i = 0; i < kRow; ++i)
+                ASSERT_EQ(out[i], c.value) << implementation.name << " bits " << c.bits << " at " << i;
+        }
+}
+
+TEST(HalfRowsTest, AccumulatesRoundingToNearestEven)
+{
+    const float ulpAtOne = std::ldexp(1.0f, -10);
+    const struct {
+        const char* what;
+        quint16 sum;
+        float kept;
+        float weight;
+        float value;
+        quint16 expected;
+    } cases[] = {
+        {"plain", 0x3C00, 0.5f, 0.5f, 0.5f, 0x3A00},                           // 1 * 0.5 + 0.25 = 0.75
+        {"tie rounds down to even", 0x3C00, 1.0f, ulpAtOne / 2, 1.0f, 0x3C00},
+        {"tie rounds up to even", 0x3C01, 1.0f, ulpAtOne / 2, 1.0f, 0x3C02},
+        {"above the tie rounds up", 0x3C00, 1.0f, ulpAtOne * 0.75f, 1.0f, 0x3C01},
+        {"discount only", 0x4800, 0.25f, 0.0f, 1.0f, 0x4000},                   // 8 * 0.25 = 2
+        {"subnormal", 0x0000, 1.0f, std::ldexp(3.0f, -26), 1.0f, 0x0001},
+        {"half the smallest subnormal is lost", 0x0000, 1.0f, std::ldexp(1.0f, -25), 1.0f, 0x0000},
+        {"near the top", 0x7BFE, 1.0f, 24.0f, 1.0f, 0x7BFF},                   // 65472 + 24 -> 65504
+    };
+    for (const Implementation& implementation : Implementations())
+        for (const auto& c : cases) {
+            std::vector<quint16> sums(kRow, c.sum);
+            const std::vector<float> weights(kRow, c.weight);
+            const std::vector<float> values(kRow, c.value);
+            implementation.rows.accumulate(sums.data(), c.kept, weights.data(), values.data(), kRow);
+            for (size_t i = 0; i < kRow; ++i)
+                ASSERT_EQ(sums[i], c.expected) << implementation.name << ": " << c.what << " at " << i;
+        }
+}
+
+TEST(HalfRowsTest, ImplementationsAgreeBitForBit)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-30, 8);
+    const size_t count = 1003;
+    std::vector<quint16> start(count);
+    std::vector<float> weights(count), values(count);
+    for (size_t i = 0; i < count; ++i) {
+        start[i] = quint16(random() % 0x7C00);   // finite, not negative
+        weights[i] = std::ldexp(unit(random), exponent(random));
+        values[i] = unit(random);
+    }
+    std::vector<std::vector<quint16>> results;
+    std::vector<std::vector<float>> widened;
+    for (const Implementation& implementation : Implementations()) {
+        std::vector<quint16> sums = start;
+        for (int round = 0; round < 20; ++round)
+            implementation.rows.accumulate(sums.data(), 0.97f, weights.data(), values.data(), count);
+        std::vector<float> wide(count);
+        implementation.rows.widen(sums.data(), wide.data(), count);
+        results.push_back(sums);
+        widened.push_back(wide);
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(widened[0], widened[1]);
+}
+
+} // namespace
