@@ -2,6 +2,7 @@
 
 #include "model/HandTables.h"
 #include "support/BruteForcePoker.h"
+#include "support/EngineSpotSupport.h"
 #include "support/GameTreeSupport.h"
 #include "support/SolverChecks.h"
 
@@ -17,21 +18,6 @@ class CfrSolverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitHandTables(); }
 };
-
-// A plan with the given river sizes for every bet level, nothing on other streets.
-BetSizing RiverPlan(std::initializer_list<float> sizes, int maxBets, bool lastActionAllIn)
-{
-    BetSizing plan;
-    for (auto& street : plan.sizes)
-        for (auto& level : street)
-            std::fill(std::begin(level), std::end(level), 0.0f);
-    for (auto& level : plan.sizes[kRiver])
-        std::copy(sizes.begin(), sizes.end(), level);
-    plan.maxBets = maxBets;
-    plan.lastActionAllIn = lastActionAllIn;
-    plan.firstActionAllIn = false;
-    return plan;
-}
 
 // Player1 bets the pot or checks with nuts (three sets of sevens) and air (sixteen 65
 // combos at weight 0.25); Player2's only hand, AcQs, catches bluffs and has no bet; Player3
@@ -49,9 +35,9 @@ struct PolarisedRiver {
         std::copy(board.begin(), board.end(), context.boardCards);
         for (int p = 0; p < kPlayerCount; ++p) {
             context.playerStacks[p] = 100.0f;
-            context.betSizings[p] = RiverPlan({}, 1, false);
+            context.betSizings[p] = StreetPlan({kRiver}, {}, 1);
         }
-        context.betSizings[0] = RiverPlan({1.0f}, 1, false);
+        context.betSizings[0] = StreetPlan({kRiver}, {1.0f}, 1);
         context.startPot = 10.0f;
         stub = GrowStreet(context, kRiver, {false, false, true});
         GameNode* root = stub->children.front();
@@ -255,7 +241,8 @@ struct ThreeWayTurn {
         std::copy(board.begin(), board.end(), context.boardCards);
         for (int p = 0; p < kPlayerCount; ++p) {
             context.playerStacks[p] = 60.0f;
-            BetSizing plan = RiverPlan({1.0f}, 1, true);
+            BetSizing plan = StreetPlan({kRiver}, {1.0f}, 1);
+            plan.lastActionAllIn = true;
             for (auto& level : plan.sizes[kTurn])
                 level[0] = 1.0f;
             context.betSizings[p] = plan;
