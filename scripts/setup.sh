@@ -17,9 +17,12 @@ trelvik_install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Parallel jobs of builds and test runs; several builds sharing one machine set it lower.
+TRELVIK_JOBS=${TRELVIK_JOBS:-$(nproc)}
+
 # trelvik_build DIR [cmake options...]; TRELVIK_TARGET, when set, builds only that target.
 trelvik_build() {
   local dir=$1; shift
   cmake -S "$TRELVIK_ROOT" -B "$TRELVIK_ROOT/$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$TRELVIK_ROOT/$dir" --parallel "$(nproc)" ${TRELVIK_TARGET:+--target "$TRELVIK_TARGET"}
+  cmake --build "$TRELVIK_ROOT/$dir" --parallel "$TRELVIK_JOBS" ${TRELVIK_TARGET:+--target "$TRELVIK_TARGET"}
 }
