@@ -75,21 +75,30 @@ CalculationStreamReader::Outcome CalculationStreamReader::ReadSessionTag()
 
 CalculationStreamReader::Outcome CalculationStreamReader::ReadAfterRestoreMarker(CalculationRequest& request)
 {
-    qint32 words[3] = {};
-    char next[2];
-    if (!ReadI32(words[0]) || !ReadI32(words[1]) || !ReadI32(words[2]) || !ReadBytes(next, sizeof next))
+    // Three words and two bytes: the bare form's settings integers, tree length and the
+    // start of the tree in either layout, or the restore values and the row count.
+    char ahead[3 * kWordSize + 2];
+    if (!ReadBytes(ahead, sizeof ahead))
         return Outcome::EndOfInput;
-    GiveBack(next, sizeof next);
-    const bool bareMarker = (words[0] == 0 || words[0] == 1) && words[1] >= 0 && words[1] <= kMostLinearPercent
-        && words[2] > 0 && words[2] <= kMaxTreeBytes && IsZlibHeader(next);
+    const bool nextStreet = settings_ == StreamSettings::NextStreetAndLinearMode;
+    const int settingsCount = nextStreet ? 2 : 1;
+    const qint32 words[3] = {WordAt(ahead), WordAt(ahead + kWordSize), WordAt(ahead + 2 * kWordSize)};
+    const qint32 linearModeDuring = words[settingsCount - 1];
+    const qint32 length = words[settingsCount];
+    const char* tree = ahead + (settingsCount + 1) * kWordSize;
+    const bool bareMarker = (!nextStreet || words[0] == 0 || words[0] == 1) && linearModeDuring >= 0
+        && linearModeDuring <= kMostLinearPercent && length > 0 && length <= limits_.maxTreeBytes && IsZlibHeader(tree);
     if (bareMarker) {
-        request.loadNextStreet = words[0];
-        request.linearModeDuring = words[1];
-        return ReadTree(request, words[2]);
+        GiveBack(tree, int(ahead + sizeof ahead - tree));
+        if (nextStreet)
+            request.loadNextStreet = words[0];
+        request.linearModeDuring = linearModeDuring;
+        return ReadTree(request, length);
     }
+    GiveBack(ahead + 3 * kWordSize, 2);
     // The restore values and rows: accepted and passed over, every calculation starts afresh.
     const qint32 rows = words[2];
-    if (rows < 0 || rows > kMaxRestoreRows)
+    if (rows < 0 || rows > limits_.maxRestoreRows)
         return LostTrack();
     if (!Skip(qint64(rows) * kRestoreRowSize))
         return Outcome::EndOfInput;
@@ -99,14 +108,21 @@ CalculationStreamReader::Outcome CalculationStreamReader::ReadAfterRestoreMarker
 CalculationStreamReader::Outcome CalculationStreamReader::ReadSettingsAndTree(CalculationRequest& request)
 {
     qint32 length = 0;
-    if (!ReadI32(request.loadNextStreet) || !ReadI32(request.linearModeDuring) || !ReadI32(length))
+    if (!ReadSettings(request) || !ReadI32(length))
         return Outcome::EndOfInput;
     return ReadTree(request, length);
 }
 
+bool CalculationStreamReader::ReadSettings(CalculationRequest& request)
+{
+    if (settings_ == StreamSettings::NextStreetAndLinearMode && !ReadI32(request.loadNextStreet))
+        return false;
+    return ReadI32(request.linearModeDuring);
+}
+
 CalculationStreamReader::Outcome CalculationStreamReader::ReadTree(CalculationRequest& request, qint32 length)
 {
-    if (length <= 0 || length > kMaxTreeBytes)
+    if (length <= 0 || length > limits_.maxTreeBytes)
         return LostTrack();
     request.tree.resize(length);
     if (!ReadBytes(request.tree.data(), length))

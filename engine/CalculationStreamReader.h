@@ -15,6 +15,16 @@ struct StreamHeader {
     quint8 flags = 0;
 };
 
+// The settings integers between the header and the tree: the local engines take
+// loadNextStreet and linearModeDuring, the river server linearModeDuring alone.
+enum class StreamSettings { NextStreetAndLinearMode, LinearModeOnly };
+
+// What the reader accepts before it allocates anything.
+struct StreamLimits {
+    qint32 maxTreeBytes = qint32(1) << 28;
+    qint32 maxRestoreRows = (qint32(1) << 30) / kRestoreRowSize;
+};
+
 // One request of the calculation stream.
 struct CalculationRequest {
     StreamHeader header;
@@ -36,15 +46,17 @@ struct CalculationRequest {
 // the settings integers. After the marker, three words that read as settings integers and
 // a tree length (loadNextStreet 0 or 1, linearModeDuring 0..100, a length within bounds)
 // followed by a zlib header are taken as that bare form; anything else as restore values,
-// a row count and the rows.
+// a row count and the rows. With linearModeDuring alone, two such words do.
 class CalculationStreamReader {
 public:
     enum class Outcome { Request, Malformed, EndOfInput };
 
-    static constexpr qint32 kMaxTreeBytes = qint32(1) << 28;
-    static constexpr qint32 kMaxRestoreRows = (qint32(1) << 30) / kRestoreRowSize;
-
-    explicit CalculationStreamReader(QIODevice& input) : input_(input) {}
+    explicit CalculationStreamReader(QIODevice& input,
+                                     StreamSettings settings = StreamSettings::NextStreetAndLinearMode,
+                                     StreamLimits limits = StreamLimits())
+        : input_(input), settings_(settings), limits_(limits)
+    {
+    }
 
     // The next request; EndOfInput when the input ends, also in the middle of a request.
     Outcome Next(CalculationRequest& request);
@@ -62,7 +74,11 @@ private:
     bool Skip(qint64 size);
     void GiveBack(const char* data, int size);
 
+    bool ReadSettings(CalculationRequest& request);
+
     QIODevice& input_;
+    StreamSettings settings_;
+    StreamLimits limits_;
     QByteArray pending_;      // bytes read ahead and given back, read before the device
     bool searching_ = false;  // skipping bytes until the session tag
 };

@@ -35,6 +35,25 @@ QByteArray WordBytes(qint32 value)
     return bytes;
 }
 
+// The engine program's client: requests and answers on its input, messages on its output.
+class DevicePeer final : public StreamPeer {
+public:
+    DevicePeer(CalculationStreamReader& reader, QIODevice& output) : reader_(reader), output_(output) {}
+
+    void Write(const QByteArray& bytes) override
+    {
+        output_.write(bytes);
+        if (auto* file = qobject_cast<QFileDevice*>(&output_))
+            file->flush();
+    }
+
+    bool ReadAnswer(StreamMessage& answer) override { return reader_.ReadAnswer(answer); }
+
+private:
+    CalculationStreamReader& reader_;
+    QIODevice& output_;
+};
+
 } // namespace
 
 // What the solver last reported, written by its thread and read between messages.
@@ -94,27 +113,30 @@ EngineSession::Accuracy EngineSession::AccuracyOf(quint8 accuracy)
     return accuracy < kAccuracyCount ? levels[accuracy] : levels[1];
 }
 
-EngineSession::EngineSession(QIODevice& input, QIODevice& output, EngineEnvironment environment)
-    : reader_(input), output_(output), environment_(std::move(environment))
+EngineSession::EngineSession(StreamPeer& peer, EngineEnvironment environment)
+    : peer_(peer), environment_(std::move(environment))
 {
 }
 
-void EngineSession::Run()
+void EngineSession::Run(QIODevice& input, QIODevice& output, EngineEnvironment environment)
 {
-    Write(WordBytes(kEngineReady));
+    CalculationStreamReader reader(input);
+    DevicePeer peer(reader, output);
+    peer.Write(WordBytes(kEngineReady));
     InitHandTables();
     // The ranking table takes a while to build: it is built while the first request travels.
     const std::future<void> rankTable = std::async(std::launch::async, [] { HandRankTable::Instance(); });
+    EngineSession session(peer, std::move(environment));
     CalculationRequest request;
     for (;;) {
-        switch (reader_.Next(request)) {
+        switch (reader.Next(request)) {
         case CalculationStreamReader::Outcome::EndOfInput:
             return;
         case CalculationStreamReader::Outcome::Malformed:
-            Refuse(QStringLiteral("Malformed request; skipping to the next session tag"));
+            session.Refuse(QStringLiteral("Malformed request; skipping to the next session tag"));
             break;
         case CalculationStreamReader::Outcome::Request:
-            if (Serve(request) == Outcome::InputEnded)
+            if (session.Serve(request) == Outcome::InputEnded)
                 return;
             break;
         }
@@ -126,7 +148,7 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     if (request.restoreRequested)
         Log(QStringLiteral("Restore data is not used: the calculation starts afresh"));
     TreeBufferSituation situation;
-    if (!situation.Load(request.tree)) {
+    if (!situation.Load(request.tree, environment_.maxTreeBufferBytes)) {
         Refuse(situation.Error());
         return Outcome::Served;
     }
@@ -179,7 +201,7 @@ EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, const Sol
             Send({EpsilonMessage, WordOfFloat(float(3.0 * now.distance)), WordOfFloat(float(now.seconds))});
         Send({ProgressMessage, SharedProgress::PercentDone(now, input), 0});
         StreamMessage answer;
-        if (!reader_.ReadAnswer(answer)) {
+        if (!peer_.ReadAnswer(answer)) {
             stop = true;
             solving.wait();
             return Outcome::InputEnded;
@@ -236,14 +258,7 @@ void EngineSession::Send(const StreamMessage& message, const QByteArray& payload
     out.putI32(message.a);
     out.putI32(message.b);
     out.putBytes(payload);
-    Write(bytes);
-}
-
-void EngineSession::Write(const QByteArray& bytes)
-{
-    output_.write(bytes);
-    if (auto* file = qobject_cast<QFileDevice*>(&output_))
-        file->flush();
+    peer_.Write(bytes);
 }
 
 void EngineSession::Refuse(const QString& why)

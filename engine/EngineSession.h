@@ -3,6 +3,7 @@
 #include "engine/CalculationStreamReader.h"
 #include "engine/CfrSolver.h"
 #include "engine/StreamMessage.h"
+#include "model/Zlib.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,13 +19,22 @@ struct EngineEnvironment {
     std::function<qint64()> availableMemoryMB;
     int threadCount = 1;
     int progressIntervalMs = 1000;   // between two progress messages while solving
+    qsizetype maxTreeBufferBytes = kInflateCap;   // the tree buffer once inflated
 };
 
-// The engine's side of the calculation stream: the status word at once, then one request
-// after another until the input ends. Each request is read whole, solved, and answered
-// with a result, or with an error when it cannot be used (sub-code 0) or does not fit into
-// the available memory (sub-code 7). The output carries protocol bytes only;
-// diagnostics go to the standard error.
+// The client's end of the calculation stream, as a session serving one request sees it.
+class StreamPeer {
+public:
+    virtual ~StreamPeer() = default;
+    // One or more whole messages, sent at once.
+    virtual void Write(const QByteArray& bytes) = 0;
+    // The answer to a progress message; false when the client is gone.
+    virtual bool ReadAnswer(StreamMessage& answer) = 0;
+};
+
+// The engine's side of the calculation stream. Each request is solved and answered with a
+// result, or with an error when it cannot be used (sub-code 0) or does not fit into the
+// available memory (sub-code 7). Needs the hand tables (InitHandTables).
 class EngineSession {
 public:
     // Accuracy Low, Middle, High, Very High: the mean Nash distance to reach, in % of the
@@ -40,26 +50,31 @@ public:
     // the last measuring passes and the result block.
     static constexpr qint32 kLongStepWait = 600000 / kTimeoutUnitMs;
 
-    EngineSession(QIODevice& input, QIODevice& output, EngineEnvironment environment);
+    enum class Outcome { Served, InputEnded };
 
-    // Returns when the input ends.
-    void Run();
+    EngineSession(StreamPeer& peer, EngineEnvironment environment);
+
+    // Solves one request and answers it; InputEnded when the client went away meanwhile,
+    // which stops the solver.
+    Outcome Serve(const CalculationRequest& request);
+    // Answers a request that cannot be used.
+    void Refuse(const QString& why);
+
+    // The engine program: the status word at once, then one request after another from
+    // `input` until it ends. The output carries protocol bytes only; diagnostics go to the
+    // standard error.
+    static void Run(QIODevice& input, QIODevice& output, EngineEnvironment environment);
 
 private:
-    enum class Outcome { Served, InputEnded };
     class SharedProgress;
 
-    Outcome Serve(const CalculationRequest& request);
     Outcome RunIterations(CfrSolver& solver, const SolverInput& input, std::atomic<bool>& stop,
                           const SharedProgress& progress, SolverResult& result);
     void Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation);
     qint64 MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation, bool nextStreet) const;
     // Every message goes out whole and at once.
     void Send(const StreamMessage& message, const QByteArray& payload = QByteArray());
-    void Write(const QByteArray& bytes);
-    void Refuse(const QString& why);
 
-    CalculationStreamReader reader_;
-    QIODevice& output_;
+    StreamPeer& peer_;
     EngineEnvironment environment_;
 };

@@ -20,11 +20,11 @@ bool IsLockedStrategy(const NodeInfo& entry) { return entry.locked == 1 && entry
 
 } // namespace
 
-bool TreeBufferSituation::Load(const QByteArray& compressed)
+bool TreeBufferSituation::Load(const QByteArray& compressed, qsizetype inflatedCap)
 {
     QByteArray buffer;
-    if (!InflateBlock(compressed, buffer)) {
-        error_ = QStringLiteral("The tree buffer does not inflate");
+    if (!InflateBlock(compressed, buffer, inflatedCap)) {
+        error_ = QStringLiteral("The tree buffer does not inflate within %1 bytes").arg(inflatedCap);
         return false;
     }
     root_.reset(TreeBuffer(context_).ReadTreeBufferWithHeader(buffer.constData(), buffer.size(), *header_));

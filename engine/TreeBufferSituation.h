@@ -5,6 +5,7 @@
 #include "model/SituationContext.h"
 #include "model/StrategiesBlock.h"
 #include "model/TreeBuffer.h"
+#include "model/Zlib.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,8 +25,8 @@ public:
 
     // Inflates and reads the buffer. False, with Error() saying why, when it cannot be used:
     // not inflatable, another version, damaged records, node ids that repeat, ranges that
-    // are not numbers of 0 or more.
-    bool Load(const QByteArray& compressed);
+    // are not numbers of 0 or more, more than `inflatedCap` bytes once inflated.
+    bool Load(const QByteArray& compressed, qsizetype inflatedCap = kInflateCap);
     const QString& Error() const { return error_; }
 
     // The root, board, ranges, start pot, pay configuration and locked strategies; the run

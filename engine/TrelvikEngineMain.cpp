@@ -63,6 +63,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TrelvikEngine: the standard streams cannot be opened\n");
         return kStreamError;
     }
-    EngineSession(input, output, environment).Run();
+    EngineSession::Run(input, output, environment);
     return 0;
 }

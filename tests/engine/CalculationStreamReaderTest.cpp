@@ -90,7 +90,7 @@ TEST(CalculationStreamReaderTest, RequestsAreReadAndDamageIsPassedOverToTheNextS
         {"garbage before the tag", QByteArray("garbage") + good, {Outcome::Malformed, Outcome::Request}, false, 1},
         {"tag inside the first word", QByteArray("x") + good, {Outcome::Malformed, Outcome::Request}, false, 1},
         {"empty tree", RequestWithLength(0) + good, {Outcome::Malformed, Outcome::Request}, false, 1},
-        {"tree beyond the cap", RequestWithLength(CalculationStreamReader::kMaxTreeBytes + 1) + good,
+        {"tree beyond the cap", RequestWithLength(StreamLimits().maxTreeBytes + 1) + good,
          {Outcome::Malformed, Outcome::Request}, false, 1},
         {"negative row count", RestoreRequest(-1, 0) + good, {Outcome::Malformed, Outcome::Request}, false, 1},
         {"cut short", good.left(good.size() - 1), {}, false, 0},
@@ -112,6 +112,51 @@ TEST(CalculationStreamReaderTest, RequestsAreReadAndDamageIsPassedOverToTheNextS
             if (!test.restoreRequested) {
                 EXPECT_EQ(request.header.accuracy, 2);
                 EXPECT_EQ(request.header.flags, 4);
+            }
+        }
+    }
+}
+
+// The river server's layout: linearModeDuring alone between the header or restore block and
+// the tree, and caps of its own.
+TEST(CalculationStreamReaderTest, LinearModeAloneIsReadAfterEitherOpening)
+{
+    const auto request = [](std::initializer_list<qint32> opening, qint32 length) {
+        QByteArray bytes;
+        ByteWriter out(bytes);
+        out.putU32(SessionTag);
+        for (qint32 word : opening)
+            out.putI32(word);
+        out.putI32(35);
+        out.putI32(length);
+        out.putBytes(Tree());
+        return bytes;
+    };
+    const qint32 header = 0x02000101;   // bytes 1, 1, 0, 2
+    const qint32 tree = Tree().size();
+    const StreamLimits limits{tree, 1};
+    const std::vector<ReaderCase> cases = {
+        {"stream header", request({header}, tree), {Outcome::Request}, false, 0},
+        {"bare restore marker", request({RestoreBlockMarker}, tree), {Outcome::Request}, true, 0},
+        {"restore block without rows", request({RestoreBlockMarker, 7, 8, 0}, tree), {Outcome::Request}, true, 0},
+        {"tree beyond the cap", request({header}, tree + 1), {Outcome::Malformed}, false, 0},
+        {"rows beyond the cap", request({RestoreBlockMarker, 7, 8, 2}, tree), {Outcome::Malformed}, false, 0},
+    };
+    for (const ReaderCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        QBuffer input;
+        input.setData(test.input);
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+        CalculationStreamReader reader(input, StreamSettings::LinearModeOnly, limits);
+        std::vector<CalculationRequest> requests;
+        EXPECT_EQ(ReadAll(reader, requests), test.outcomes);
+        for (const CalculationRequest& read : requests) {
+            EXPECT_EQ(read.tree, Tree());
+            EXPECT_EQ(read.restoreRequested, test.restoreRequested);
+            EXPECT_EQ(read.linearModeDuring, 35);
+            EXPECT_EQ(read.loadNextStreet, 0);
+            if (!test.restoreRequested) {
+                EXPECT_EQ(read.header.flags, 2);
             }
         }
     }

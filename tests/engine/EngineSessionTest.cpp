@@ -60,7 +60,7 @@ std::vector<EngineExchange> RunSession(const QByteArray& input, qint64 available
     environment.threadCount = 2;
     // Longer than any solve here: no progress message waits for an answer.
     environment.progressIntervalMs = 600000;
-    EngineSession(in, out, environment).Run();
+    EngineSession::Run(in, out, environment);
     return SplitExchanges(out.data());
 }
 
