@@ -73,29 +73,25 @@ protected:
         return *window_;
     }
 
-    QGroupBox* group(const QString& title) const
+    // The widget of the window whose caption (title or text) is `caption`.
+    template <typename T>
+    T* captioned(const QString& caption, QString (T::*captionOf)() const) const
     {
-        for (auto* box : window_->findChildren<QGroupBox*>())
-            if (box->title() == title)
-                return box;
-        ADD_FAILURE() << title.toStdString();
+        for (T* widget : window_->findChildren<T*>())
+            if ((widget->*captionOf)() == caption)
+                return widget;
+        ADD_FAILURE() << caption.toStdString();
         return nullptr;
     }
+
+    QGroupBox* group(const QString& title) const { return captioned<QGroupBox>(title, &QGroupBox::title); }
+    QPushButton* button(const QString& text) const { return captioned<QPushButton>(text, &QPushButton::text); }
 
     template <typename T>
     static std::vector<T*> children(QWidget* parent)
     {
         const auto found = parent->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly);
         return std::vector<T*>(found.begin(), found.end());
-    }
-
-    QPushButton* button(const QString& text) const
-    {
-        for (auto* b : window_->findChildren<QPushButton*>())
-            if (b->text() == text)
-                return b;
-        ADD_FAILURE() << text.toStdString();
-        return nullptr;
     }
 
     QLineEdit* stack(int row) const { return stacks_[size_t(row)]; }   // row 10 is the pot
