@@ -275,7 +275,9 @@ void TableWindow::createSituationForm()
     effStackEdit = PlaceAmountDisplay(this, {330, 518, 60, 20}, QStringLiteral("effStackEdit"));
     effStackEdit->hide();
 
-    PlaceWithText<QLabel>(this, QStringLiteral("Main Pot"), {400, 518, 40, 20});
+    // 45 wide, not 40: the caption needs 42 pixels in Tahoma; it grows into the gap before the
+    // pot's box.
+    PlaceWithText<QLabel>(this, QStringLiteral("Main Pot"), {400, 518, 45, 20});
     potSpin = PlaceAmountBox(this, 10.0, {450, 518, 60, 20}, QStringLiteral("potSpin"));
     // Created after the spin box, so it lies on top of it.
     potEdit = PlaceAmountDisplay(this, {450, 518, 60, 20}, QStringLiteral("potEdit"));
@@ -326,7 +328,9 @@ void TableWindow::createPayAndOopRows()
                                            QStringLiteral("payButton"));
     payButton->setEnabled(false);
 
-    PlaceWithText<QLabel>(this, QStringLiteral("Who is OOP: "), {880, 548, 60, 20});
+    // 65 wide, not 60: the caption needs 62 pixels in Tahoma; it grows into the gap before the
+    // combo box.
+    PlaceWithText<QLabel>(this, QStringLiteral("Who is OOP: "), {880, 548, 65, 20});
     oopPlayerBox = Place<QComboBox>(this, {950, 548, 70, 20}, QStringLiteral("oopPlayerBox"));
     oopPlayerBox->addItems(
         {QStringLiteral("Player 1"), QStringLiteral("Player 2"), QStringLiteral("Player 3")});

@@ -80,6 +80,9 @@ void UseBinaryStandardStreams()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+// Tahoma comes with Windows.
+QStringList DialogFontStandInFiles() { return {}; }
+
 QStringList RunningPokerClients()
 {
     struct Probe {
@@ -151,6 +154,12 @@ qint64 AvailableMemoryMB()
 
 // Standard streams carry bytes unchanged here.
 void UseBinaryStandardStreams() {}
+
+QStringList DialogFontStandInFiles()
+{
+    const QDir wineFonts(QStringLiteral("/usr/share/wine/fonts"));
+    return {wineFonts.filePath(QStringLiteral("tahoma.ttf")), wineFonts.filePath(QStringLiteral("tahomabd.ttf"))};
+}
 
 QStringList RunningPokerClients() { return {}; }
 

@@ -25,6 +25,11 @@ qint64 AvailableMemoryMB();
 // (Windows would otherwise translate line ends).
 void UseBinaryStandardStreams();
 
+// Font files that stand in for the Windows dialog font (Tahoma) with its metrics, where the
+// system may lack it: Debian's fonts-wine ships them outside the fontconfig folders. Empty
+// where the system has the font itself.
+QStringList DialogFontStandInFiles();
+
 // Names of the poker clients that are running; such clients exist only on Windows.
 QStringList RunningPokerClients();
 

@@ -2,7 +2,8 @@
 # Sourced, not run.
 
 TRELVIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-TRELVIK_PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev libqt5sql5-sqlite zlib1g-dev libgtest-dev)
+# fonts-wine: a font with the metrics of Tahoma, for which the windows' fixed places were drawn.
+TRELVIK_PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev libqt5sql5-sqlite zlib1g-dev libgtest-dev fonts-wine)
 
 trelvik_install_missing() {
   local missing=()
