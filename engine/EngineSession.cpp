@@ -254,9 +254,7 @@ void EngineSession::Send(const StreamMessage& message, const QByteArray& payload
 {
     QByteArray bytes;
     ByteWriter out(bytes);
-    out.putI32(message.code);
-    out.putI32(message.a);
-    out.putI32(message.b);
+    PutStreamMessage(out, message);
     out.putBytes(payload);
     peer_.Write(bytes);
 }

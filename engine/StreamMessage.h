@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ByteStream.h"
 #include "model/Cards.h"
 
 #include <QtGlobal>
@@ -24,6 +25,7 @@ enum StreamMessageCode : qint32 {
 
 // Sub-codes of an ErrorMessage.
 constexpr qint32 InitializationError = 0;
+constexpr qint32 ServerBusyError = 1;
 constexpr qint32 NotEnoughMemoryError = 7;   // one more i32 follows: the megabytes needed
 
 constexpr int kTimeoutUnitMs = 800;
@@ -42,3 +44,16 @@ struct StreamMessage {
 constexpr int kStreamMessageSize = 12;
 constexpr StreamMessage ContinueAnswer{0, 1, 0};
 constexpr StreamMessage StopAnswer{-1, 0, 9};
+
+// A message or an answer as its 12 bytes.
+inline void PutStreamMessage(ByteWriter& out, const StreamMessage& message)
+{
+    out.putI32(message.code);
+    out.putI32(message.a);
+    out.putI32(message.b);
+}
+
+inline bool GetStreamMessage(ByteReader& in, StreamMessage& message)
+{
+    return in.getI32(message.code) && in.getI32(message.a) && in.getI32(message.b);
+}

@@ -103,9 +103,7 @@ public:
     {
         QByteArray bytes;
         ByteWriter out(bytes);
-        out.putI32(answer.code);
-        out.putI32(answer.a);
-        out.putI32(answer.b);
+        PutStreamMessage(out, answer);
         Write(bytes);
     }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/CalculationStreamReader.h"
+#include "engine/EngineSession.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+class SolvingPool;
+
+// Where a calculation service listens, what it accepts and how it solves.
+struct CalculationServiceConfig {
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 0;                // 0: any free port
+    StreamSettings settings = StreamSettings::NextStreetAndLinearMode;
+    StreamLimits limits;
+    int maxConnections = 64;
+    int requestTimeoutMs = 30'000;   // for the whole request, from the connection on
+    int answerTimeoutMs = 60'000;    // for each answer, and for a closing client to take its bytes
+    EngineEnvironment environment;   // of each calculation
+};
+
+// A service of the calculation stream: each client on its own connection, read on the
+// socket thread, solved on the shared pool. Clients beyond the connection cap are told the
+// server is busy.
+class CalculationService : public QObject {
+    Q_OBJECT
+public:
+    CalculationService(QString name, CalculationServiceConfig config, SolvingPool& pool, QObject* parent = nullptr);
+
+    // False, with `error` saying why, when the address and port cannot be bound.
+    bool Listen(QString& error);
+    const QString& Name() const { return name_; }
+    QHostAddress Address() const { return server_.serverAddress(); }
+    quint16 Port() const { return server_.serverPort(); }
+    int ConnectionCount() const { return connectionCount_; }
+
+private:
+    void Accept();
+
+    const QString name_;
+    const CalculationServiceConfig config_;
+    SolvingPool& pool_;
+    QTcpServer server_;
+    int connectionCount_ = 0;
+};

@@ -1,0 +1,132 @@
+#include "servers/ServerOptions.h"
+
+#include "platform/Platform.h"
+
+#include <QCommandLineParser>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A whole-number option: its name, what it means, its bounds, and the field it sets.
+struct NumberOption {
+    const char* name;
+    const char* meaning;
+    qint64 least;
+    qint64 most;
+    qint64 (*get)(const ServerOptions&);
+    void (*set)(ServerOptions&, qint64);
+};
+
+constexpr qint64 kIntMost = std::numeric_limits<int>::max();
+
+const NumberOption kNumberOptions[] = {
+    {"river-port", "Port of the river calculation service; 0 takes a free one.", 0, 65535,
+     [](const ServerOptions& o) -> qint64 { return o.river.port; },
+     [](ServerOptions& o, qint64 v) { o.river.port = quint16(v); }},
+    {"workers", "Calculations solved at once.", 1, 256,
+     [](const ServerOptions& o) -> qint64 { return o.workers; },
+     [](ServerOptions& o, qint64 v) { o.workers = int(v); }},
+    {"max-queued", "Calculations waiting for a worker; more are told the server is busy.", 0, 100000,
+     [](const ServerOptions& o) -> qint64 { return o.maxQueued; },
+     [](ServerOptions& o, qint64 v) { o.maxQueued = int(v); }},
+    {"solver-threads", "Threads of each calculation; by default the processors shared out among the workers.", 1,
+     1024, [](const ServerOptions& o) -> qint64 { return o.river.environment.threadCount; },
+     [](ServerOptions& o, qint64 v) { o.river.environment.threadCount = int(v); }},
+    {"max-connections", "Clients of a service at once; more are told the server is busy.", 1, 100000,
+     [](const ServerOptions& o) -> qint64 { return o.river.maxConnections; },
+     [](ServerOptions& o, qint64 v) { o.river.maxConnections = int(v); }},
+    {"max-tree-bytes", "Longest compressed tree a request may carry.", 8, kIntMost,
+     [](const ServerOptions& o) -> qint64 { return o.river.limits.maxTreeBytes; },
+     [](ServerOptions& o, qint64 v) { o.river.limits.maxTreeBytes = qint32(v); }},
+    {"max-tree-buffer-bytes", "Longest tree buffer once inflated.", 1 << 14, qint64(1) << 30,
+     [](const ServerOptions& o) -> qint64 { return o.river.environment.maxTreeBufferBytes; },
+     [](ServerOptions& o, qint64 v) { o.river.environment.maxTreeBufferBytes = qsizetype(v); }},
+    {"max-restore-rows", "Most restore rows a request may carry.", 0, kIntMost / kRestoreRowSize,
+     [](const ServerOptions& o) -> qint64 { return o.river.limits.maxRestoreRows; },
+     [](ServerOptions& o, qint64 v) { o.river.limits.maxRestoreRows = qint32(v); }},
+    {"request-timeout-ms", "Time for a client to send its whole request.", 1, kIntMost,
+     [](const ServerOptions& o) -> qint64 { return o.river.requestTimeoutMs; },
+     [](ServerOptions& o, qint64 v) { o.river.requestTimeoutMs = int(v); }},
+    {"answer-timeout-ms", "Time for a client to answer a progress message, and to take the result.", 1, kIntMost,
+     [](const ServerOptions& o) -> qint64 { return o.river.answerTimeoutMs; },
+     [](ServerOptions& o, qint64 v) { o.river.answerTimeoutMs = int(v); }},
+    {"progress-interval-ms", "Time between two progress messages of a calculation.", 1, 60000,
+     [](const ServerOptions& o) -> qint64 { return o.river.environment.progressIntervalMs; },
+     [](ServerOptions& o, qint64 v) { o.river.environment.progressIntervalMs = int(v); }},
+};
+
+QCommandLineOption MakeOption(const NumberOption& number, const ServerOptions& defaults)
+{
+    QString meaning = QString::fromLatin1(number.meaning);
+    if (number.get(defaults) > 0)
+        meaning += QStringLiteral(" Default %1.").arg(number.get(defaults));
+    return QCommandLineOption(QString::fromLatin1(number.name), meaning, QStringLiteral("n"));
+}
+
+} // namespace
+
+ServerOptions::ServerOptions()
+{
+    river.port = kRiverPort;
+    river.settings = StreamSettings::LinearModeOnly;
+    // The main program compresses a river tree into at most 2,000,000 bytes.
+    river.limits = StreamLimits{2'000'000, 4096};
+    river.environment.maxTreeBufferBytes = qsizetype(32) << 20;
+    river.environment.availableMemoryMB = &Platform::AvailableMemoryMB;
+    river.environment.threadCount = 0;   // shared out once the worker count is known
+}
+
+CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOptions& options, QString& message)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Trelvik's own server: the river calculation service solves streets with Trelvik's engine."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption riverAddress(QStringLiteral("river-address"),
+                                          QStringLiteral("Address the river calculation service binds to. Default "
+                                                         "127.0.0.1 (this machine only)."),
+                                          QStringLiteral("address"));
+    parser.addOption(riverAddress);
+    std::vector<QCommandLineOption> numbers;
+    for (const NumberOption& number : kNumberOptions) {
+        numbers.push_back(MakeOption(number, options));
+        parser.addOption(numbers.back());
+    }
+    if (!parser.parse(arguments)) {
+        message = parser.errorText();
+        return CommandLineOutcome::Error;
+    }
+    if (parser.isSet(help)) {
+        message = parser.helpText();
+        return CommandLineOutcome::ShowHelp;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        message = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().front());
+        return CommandLineOutcome::Error;
+    }
+    if (parser.isSet(riverAddress) && !options.river.address.setAddress(parser.value(riverAddress))) {
+        message = QStringLiteral("--river-address takes an IP address, not %1").arg(parser.value(riverAddress));
+        return CommandLineOutcome::Error;
+    }
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const NumberOption& number = kNumberOptions[i];
+        if (!parser.isSet(numbers[i]))
+            continue;
+        bool ok = false;
+        const qint64 value = parser.value(numbers[i]).toLongLong(&ok);
+        if (!ok || value < number.least || value > number.most) {
+            message = QStringLiteral("--%1 takes a whole number from %2 to %3")
+                          .arg(QLatin1String(number.name))
+                          .arg(number.least)
+                          .arg(number.most);
+            return CommandLineOutcome::Error;
+        }
+        number.set(options, value);
+    }
+    if (options.river.environment.threadCount <= 0)
+        options.river.environment.threadCount = std::max(1, Platform::AvailableProcessorCount() / options.workers);
+    return CommandLineOutcome::Run;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "servers/CalculationService.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the program's command line sets. Every service binds to loopback unless told
+// otherwise.
+struct ServerOptions {
+    static constexpr quint16 kRiverPort = 3920;
+
+    ServerOptions();
+
+    int workers = 2;            // calculations solved at once, over every service
+    int maxQueued = 16;         // calculations waiting for a worker
+    CalculationServiceConfig river;
+};
+
+enum class CommandLineOutcome { Run, ShowHelp, Error };
+
+// Reads the arguments (the program name first) over the defaults; `message` is the help
+// text or what is wrong.
+CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOptions& options, QString& message);

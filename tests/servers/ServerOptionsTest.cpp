@@ -1,0 +1,72 @@
+#include "servers/ServerOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OptionsCase {
+    std::vector<const char*> arguments;
+    CommandLineOutcome outcome;
+};
+
+CommandLineOutcome Parse(const std::vector<const char*>& arguments, ServerOptions& options, QString& message)
+{
+    QStringList list{QStringLiteral("TrelvikServer")};
+    for (const char* argument : arguments)
+        list << QString::fromLatin1(argument);
+    return ParseServerOptions(list, options, message);
+}
+
+TEST(ServerOptionsTest, DefaultsListenOnLoopbackAtTheRiverPort)
+{
+    ServerOptions options;
+    QString message;
+    ASSERT_EQ(Parse({}, options, message), CommandLineOutcome::Run) << message.toStdString();
+    EXPECT_EQ(options.river.address, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(options.river.port, 3920);
+    EXPECT_EQ(options.workers, 2);
+    EXPECT_EQ(options.river.limits.maxTreeBytes, 2'000'000);
+    EXPECT_GE(options.river.environment.threadCount, 1);
+    EXPECT_TRUE(bool(options.river.environment.availableMemoryMB));
+}
+
+TEST(ServerOptionsTest, OptionsAreTakenWithinTheirBoundsAndAnythingElseIsRefused)
+{
+    ServerOptions options;
+    QString message;
+    ASSERT_EQ(Parse({"--river-address", "0.0.0.0", "--river-port", "0", "--workers", "3", "--solver-threads", "5",
+                     "--max-tree-bytes", "1000", "--max-restore-rows", "0", "--request-timeout-ms", "250"},
+                    options, message),
+              CommandLineOutcome::Run)
+        << message.toStdString();
+    EXPECT_EQ(options.river.address, QHostAddress(QHostAddress::AnyIPv4));
+    EXPECT_EQ(options.river.port, 0);
+    EXPECT_EQ(options.workers, 3);
+    EXPECT_EQ(options.river.environment.threadCount, 5);
+    EXPECT_EQ(options.river.limits.maxTreeBytes, 1000);
+    EXPECT_EQ(options.river.limits.maxRestoreRows, 0);
+    EXPECT_EQ(options.river.requestTimeoutMs, 250);
+
+    const std::vector<OptionsCase> refused = {
+        {{"--river-port", "65536"}, CommandLineOutcome::Error},
+        {{"--river-port", "-1"}, CommandLineOutcome::Error},
+        {{"--workers", "0"}, CommandLineOutcome::Error},
+        {{"--max-tree-bytes", "many"}, CommandLineOutcome::Error},
+        {{"--river-address", "somewhere"}, CommandLineOutcome::Error},
+        {{"--no-such-option"}, CommandLineOutcome::Error},
+        {{"stray"}, CommandLineOutcome::Error},
+        {{"--help"}, CommandLineOutcome::ShowHelp},
+    };
+    for (const OptionsCase& test : refused) {
+        SCOPED_TRACE(test.arguments.front());
+        ServerOptions untouched;
+        message.clear();
+        EXPECT_EQ(Parse(test.arguments, untouched, message), test.outcome);
+        EXPECT_FALSE(message.isEmpty());
+    }
+}
+
+} // namespace

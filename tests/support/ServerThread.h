@@ -1,0 +1,55 @@
+#pragma once
+
+#include "servers/TrelvikServer.h"
+
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
+// A TrelvikServer with its own event loop on its own thread, as the program runs it. The
+// constructor returns once every service listens (or failed to).
+class ServerThread : public QThread {
+public:
+    explicit ServerThread(ServerOptions options) : options_(std::move(options))
+    {
+        start();
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return started_; });
+    }
+    ~ServerThread() override
+    {
+        quit();
+        wait();
+    }
+
+    bool Listening() const { return port_ != 0; }
+    quint16 RiverPort() const { return port_; }
+    // Calculations on a worker now; only while listening.
+    int Running() const { return server_->Pool().Running(); }
+
+protected:
+    void run() override
+    {
+        TrelvikServer server(options_);
+        QString error;
+        const bool listening = server.Start(error);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            port_ = listening ? server.River().Port() : 0;
+            server_ = listening ? &server : nullptr;
+            started_ = true;
+        }
+        ready_.notify_one();
+        if (listening)
+            exec();
+    }
+
+private:
+    const ServerOptions options_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    bool started_ = false;
+    quint16 port_ = 0;
+    const TrelvikServer* server_ = nullptr;
+};
