@@ -37,8 +37,9 @@ ServerOptions TestOptions(int workers)
     options.maxQueued = 4;
     options.river.port = 0;
     options.river.environment.threadCount = 2;
-    // Frequent progress: a solve is still running at its first progress message.
-    options.river.environment.progressIntervalMs = 20;
+    // Frequent progress: even the shortest solve here is still running at its first
+    // progress message.
+    options.river.environment.progressIntervalMs = 5;
     options.river.environment.availableMemoryMB = [] { return qint64(1) << 20; };
     options.river.requestTimeoutMs = 300;
     options.river.answerTimeoutMs = 120000;
