@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "calc/CalculateSettingStore.h"
+#include "mainwindow/RangeGridPainting.h"
 #include "mainwindow/StoredSettings.h"
 #include "model/ByteStream.h"
 #include "model/ICMConfigBlob.h"
@@ -29,13 +30,15 @@ constexpr int kDefaultShowMode = 2;
 constexpr int kWeightModeCount = 3;
 constexpr int kColourComponentCount = 4;   // red, green, blue, alpha
 
-// An invalid colour marks a slot without a default.
-const QColor kDefaultColours[kActionColourCount] = {
-    {166, 255, 165}, {255, 255, 165}, {255, 165, 166}, {165, 166, 255},
-    {255, 255, 255}, {166, 255, 165}, {255, 165, 166}, QColor(),
-    {255, 255, 51},  {255, 51, 51},   {40, 204, 40},   {76, 255, 109},
-    {143, 255, 143}, {207, 255, 175}, {207, 255, 207}, QColor(),
-};
+// The start-up palette is the one a legend click resets to, except for two bet colours.
+QColor StartColour(int slot)
+{
+    if (slot == PaletteEntry::FirstBet + 3)
+        return {207, 255, 175};
+    if (slot == PaletteEntry::FirstBet + 4)
+        return {207, 255, 207};
+    return PaletteResetColour(slot);
+}
 
 QString PlayerKey(const char* key, int player) { return QLatin1String(key) + QString::number(player + 1); }
 QString SlotKey(const char* key, int slot) { return QLatin1String(key) + QString::number(slot); }
@@ -111,8 +114,8 @@ void TableWindow::chooseDisplayMode(int& mode, int index)
 void TableWindow::ReadShowConfig()
 {
     for (int slot = 0; slot < kActionColourCount; ++slot)
-        if (kDefaultColours[slot].isValid())
-            actionColours[slot] = kDefaultColours[slot];
+        if (StartColour(slot).isValid())
+            actionColours[slot] = StartColour(slot);
 
     const int storedShowMode = GetSettingInt(QStringLiteral("ShowMode"));
     showMode = storedShowMode >= 0 && storedShowMode < kShowModeCount ? storedShowMode : kDefaultShowMode;
