@@ -21,6 +21,9 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
+class QPainter;
+class QPaintEvent;
 class QProgressDialog;
 class QPushButton;
 class QTableWidget;
@@ -45,9 +48,27 @@ public:
     explicit TableWindow(PokerClientGuard clientGuard = PokerClientGuard());
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 public slots:
+    // The data area: hand grid, board, legend and category panel, and their hit tests.
+    void DrawLocksRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY);
+    void DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY);
+    void DrawBoard(QPainter& painter, int posX, int posY, int sizeX, int sizeY);
+    void DrowCalusters(QPainter& painter, int posX, int posY);
+    void DrawTips(QPainter& painter, int posX, int posY);
+    void CheckTips(QMouseEvent* event, int posX, int posY);
+    int GetCardFromCoord(int posX, int posY, int sizeX, int sizeY, int mouseX, int mouseY);
+    int GetHandFromCoord(int posX, int posY, int sizeX, int sizeY, int mouseX, int mouseY);
+    // Card tables, alternatives and hand clusters.
+    void UpdateStrategyCluster(GameNode* nGameNode, NodeInfo* cStrategy);
+    void ClearStrategyCluster();
+    void UpdateCards();
+    void UpdateAlternativeAction(int hand);
+    void UpdateAlternativeAction(std::vector<int> hands);
     // Display modes.
     void ChooseWeightMode(int index);
     void ChooseShowMode(int index);
@@ -97,6 +118,9 @@ public:
     QTreeWidgetItem* currentItem = nullptr;
     std::vector<int> categoryHands[kHandCategoryCount];
     std::vector<int> gridCellHands[kGridCellCount];
+    int gridCellLiveCounts[kGridCellCount] = {};   // combos of each cell not blocked by the board
+    int comboMadeClass[kComboCount] = {};   // made class of each combo on the node's board, -1 blocked
+    int comboDrawClass[kComboCount] = {};   // draw class, -1 blocked
     bool labelTreeItems = true;   // workers clear it while they rebuild the tree
 
     QColor actionColours[kActionColourCount];
@@ -147,6 +171,9 @@ private:
     void createStreetControls(int street);
     // Rounding per street from the settings; the street's Nash distances are unknown again.
     void readRounding();
+
+    // The lock image for a hand whose strategy at the current node is locked, else empty.
+    QString lockMark(int hand) const;
 
     // The weight or show mode chosen in its box.
     void chooseDisplayMode(int& mode, int index);

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/HandDelegate.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/TableScrool.h"
 #include "model/HandTables.h"
@@ -344,6 +345,9 @@ void TableWindow::createTables()
         {810, 40, 300, 265}, QStringLiteral("cardsTable"));
     cardsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     cardsTable->setSortingEnabled(true);
+    auto* handDelegate = new HandDelegate([this](int hand) { return lockMark(hand); }, cardsTable);
+    handDelegate->textOffset = 7;
+    cardsTable->setItemDelegateForColumn(0, handDelegate);
     cardsTable->setContextMenuPolicy(Qt::CustomContextMenu);
 
     alternativesTable = PlaceStrategyTable(

@@ -1,0 +1,68 @@
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/DecisionActions.h"
+#include "mainwindow/HandTooltip.h"
+#include "mainwindow/RangeGridPainting.h"
+
+#include <QMouseEvent>
+#include <QToolTip>
+
+namespace {
+
+// Where paintEvent puts the hand grid and the legend.
+constexpr int kGridLeft = 20;
+constexpr int kGridTop = 40;
+constexpr int kCellWidth = 35;
+constexpr int kCellHeight = 32;
+constexpr int kLegendLeft = 680;
+constexpr int kLegendTop = 370;
+
+} // namespace
+
+void TableWindow::mousePressEvent(QMouseEvent* event)
+{
+    QMainWindow::mousePressEvent(event);
+    if (event->button() != Qt::RightButton)
+        return;
+    const int cell = GetHandFromCoord(kGridLeft, kGridTop, kCellWidth, kCellHeight, event->x(), event->y());
+    if (!currentNode || !currentNode->parent || cell < 0 || !currentStrategy || !currentStrategy->hasEV
+        || !currentStrategy->hasStrategy)
+        return;
+
+    const std::vector<int>& hands = gridCellHands[cell];
+    double weight = 0;
+    double equity = 0;
+    for (int hand : hands) {
+        weight += currentStrategy->absoluteWeights[hand];
+        equity += double(currentStrategy->absoluteWeights[hand]) * currentStrategy->equity[hand];
+    }
+    std::vector<TooltipAction> actions;
+    for (const ActionResult& action : ActionsWithResults(currentNode)) {
+        double played = 0;
+        double ev = 0;
+        for (int hand : hands) {
+            const double w = action.result->absoluteWeights[hand];
+            played += w * action.result->strategy[hand];
+            ev += w * action.result->EV[hand];
+        }
+        actions.push_back({action.action->name, ev / weight, played / weight});
+    }
+
+    QToolTip::setFont(QFont(QStringLiteral("Courier"), 8));
+    QToolTip::showText(mapToGlobal(event->pos()),
+                       HandTooltipText(GridCellName(cell), weight, equity / weight, actions), this);
+}
+
+void TableWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    QMainWindow::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        const int cell = GetHandFromCoord(kGridLeft, kGridTop, kCellWidth, kCellHeight, event->x(), event->y());
+        if (cell >= 0 && currentStrategy) {
+            selectedHand = selectedHand == cell ? -1 : cell;
+            UpdateCards();
+            repaint();
+        }
+    }
+    CheckTips(event, kLegendLeft, kLegendTop);
+}

@@ -1,0 +1,89 @@
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/DataAreaFixture.h"
+
+#include <QTableWidget>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+
+class MainWindowMouseTest : public DataAreaTest {
+protected:
+    // AKs with its four combos at weight 0.5; Player1 checks half of them and bets the rest.
+    void SetUp() override
+    {
+        DataAreaTest::SetUp();
+        decide({"Player1 Check", "Player1 Bet 5", "Player2 Fold"}, 0);
+        action(2)->strategies.clear();   // an action without a result is left out
+        list(kAKs, 0.5f);
+        set(result(0).strategy, kAKs, 0.5f);
+        set(result(0).EV, kAKs, 1.0f);
+        set(result(0).equity, kAKs, 0.6f);
+        set(result(1).strategy, kAKs, 0.5f);
+        set(result(1).EV, kAKs, -2.0f);
+    }
+
+    QPoint centre(int cell) const { return CellBox(cell).center(); }
+};
+
+TEST_F(MainWindowMouseTest, RightPressOnACellShowsItsFigures)
+{
+    QTest::mousePress(&window(), Qt::RightButton, Qt::NoModifier, centre(kAKs));
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              "Hand:     AKs\r\n"
+              "Combos:  2.00\r\n"
+              "Equity: 60.00\r\n"
+              "Action\t    EV\t       Played\r\n"
+              "Check \t+1.000\t50.00% (1.00)\r\n"
+              "Bet 5 \t-2.000\t50.00% (1.00)");
+    EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Courier"));
+    QToolTip::hideText();
+}
+
+TEST_F(MainWindowMouseTest, NoTooltipWithoutFigures)
+{
+    struct Case {
+        const char* why;
+        std::function<void()> prepare;
+        int cell;
+        Qt::MouseButton button;
+    };
+    const Case cases[] = {
+        {"a cell without hands", [] {}, kKK, Qt::RightButton},
+        {"the left button", [] {}, kAKs, Qt::LeftButton},
+        {"a result without EVs", [this] { result(0).hasEV = 0; }, kAKs, Qt::RightButton},
+        {"no node", [this] { window().currentNode = nullptr; }, kAKs, Qt::RightButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.prepare();
+        QToolTip::showText(QPoint(0, 0), QStringLiteral("before"));
+        QTest::mousePress(&window(), c.button, Qt::NoModifier, centre(c.cell));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("before"));
+        QTest::mouseRelease(&window(), c.button, Qt::NoModifier, centre(c.cell));
+    }
+    QToolTip::hideText();
+}
+
+TEST_F(MainWindowMouseTest, LeftReleaseOnACellSelectsAndDeselectsIt)
+{
+    auto* cards = named<QTableWidget>(QStringLiteral("cardsTable"));
+    QTest::mouseClick(&window(), Qt::LeftButton, Qt::NoModifier, centre(kAKs));
+    EXPECT_EQ(window().selectedHand, kAKs);
+    EXPECT_EQ(cards->rowCount(), 4);
+
+    // A cell without hands is no target.
+    QTest::mouseClick(&window(), Qt::LeftButton, Qt::NoModifier, centre(kKK));
+    EXPECT_EQ(window().selectedHand, kAKs);
+
+    QTest::mouseClick(&window(), Qt::LeftButton, Qt::NoModifier, centre(kAKs));
+    EXPECT_EQ(window().selectedHand, -1);
+    EXPECT_EQ(cards->rowCount(), 4);   // every hand of the grid again
+
+    QTest::mouseClick(&window(), Qt::RightButton, Qt::NoModifier, centre(kAKs));
+    EXPECT_EQ(window().selectedHand, -1);
+    QToolTip::hideText();
+}
+
+} // namespace
