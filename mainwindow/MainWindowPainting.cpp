@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kGridSide = 13;
 constexpr int kBoxesPerSide = kGridSide + 1;   // the header row and column, then the cells
-constexpr char kRanksAceFirst[] = "AKQJT98765432";
 constexpr float kListedWeight = 0.0001f;
 constexpr int kLastMadeCategory = kFirstDrawCategory - 1;
 constexpr int kCategoryRowHeight = 20;
@@ -87,7 +86,7 @@ void DrawRankHeaders(QPainter& painter, int sx, int sy, int sizeX, int sizeY)
 {
     painter.setFont(QFont(QStringLiteral("Monaco"), 9, 75));
     for (int i = 0; i < kGridSide; ++i) {
-        const QString rank(QLatin1Char(kRanksAceFirst[i]));
+        const QString rank(GridRankLetter(i));
         painter.drawText(QRect(sx + sizeX * (i + 1), sy, sizeX, sizeY), Qt::AlignCenter, rank);
         painter.drawText(QRect(sx, sy + sizeY * (i + 1), sizeX, sizeY), Qt::AlignCenter, rank);
     }

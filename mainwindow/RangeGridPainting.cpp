@@ -99,12 +99,14 @@ int FillHeight(int weightMode, int cellHeight, double meanWeight, double maxMean
     return std::clamp(int(height + 0.5), 0, cellHeight);
 }
 
+QChar GridRankLetter(int index) { return QLatin1Char(kRanksAceFirst[index]); }
+
 QString GridCellName(int cell)
 {
     const int column = cell / kGridSide;
     const int row = cell % kGridSide;
-    const QChar high = QLatin1Char(kRanksAceFirst[std::min(row, column)]);
-    const QChar low = QLatin1Char(kRanksAceFirst[std::max(row, column)]);
+    const QChar high = GridRankLetter(std::min(row, column));
+    const QChar low = GridRankLetter(std::max(row, column));
     if (row == column)
         return QString(high) + high;
     return QString(high) + low + QLatin1Char(row < column ? 's' : 'o');

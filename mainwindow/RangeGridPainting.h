@@ -50,6 +50,9 @@ std::vector<int> BarWidths(const std::vector<double>& values, int width);
 // 1 normalised to the heaviest cell, 2 absolute).
 int FillHeight(int weightMode, int cellHeight, double meanWeight, double maxMeanWeight);
 
+// The rank letter of grid row or column `index`, aces first.
+QChar GridRankLetter(int index);
+
 // "AKs", "QQ", "T9o": the hand class of a grid cell (column * 13 + row, aces first).
 QString GridCellName(int cell);
 
