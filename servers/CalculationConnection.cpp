@@ -114,12 +114,12 @@ void CalculationConnection::StartSolving(CalculationRequest request)
     state_ = State::Solving;
     link_ = std::make_shared<WorkerLink>(this, config_.answerTimeoutMs);
     auto job = [link = link_, request = std::move(request), environment = config_.environment] {
-        if (link->IsCut())
-            return;   // the client left while the job waited for a worker
         EngineSession(*link, environment).Serve(request);
         link->Finish();
     };
-    if (!pool_.TrySubmit(std::move(job))) {
+    // A client that leaves while its job waits gives the queue place back.
+    auto wanted = [link = link_] { return !link->IsCut(); };
+    if (!pool_.TrySubmit(std::move(job), std::move(wanted))) {
         link_.reset();
         Refuse(ServerBusyError, QStringLiteral("every worker and queue place is taken"));
     }

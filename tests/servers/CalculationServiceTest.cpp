@@ -296,14 +296,39 @@ TEST_F(CalculationServiceTest, BoundedFuzzNeverBringsTheServerDown)
     ExpectSolved(*spot, client.Calculate(good), kLow);
 }
 
-// Beyond the connection cap, and with every worker and queue place taken, a client is told
-// the server is busy and its connection closed; the calculation that holds the worker goes on.
-TEST_F(CalculationServiceTest, ClientsBeyondTheCapsAreToldTheServerIsBusy)
+// Beyond the connection cap a client is told the server is busy and its connection closed.
+TEST_F(CalculationServiceTest, ClientsBeyondTheConnectionCapAreToldTheServerIsBusy)
 {
     ServerOptions options = TestOptions(1);
-    options.maxQueued = 0;
-    options.river.maxConnections = 2;
+    options.river.maxConnections = 1;
     options.river.requestTimeoutMs = 20000;
+    ServerThread server(options);
+    ASSERT_TRUE(server.Listening());
+    std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
+    const QByteArray request = RiverRequestOf(*spot);
+    CalculationClient first;
+    ASSERT_TRUE(first.Connect(server.RiverPort()));
+    first.Send(request.left(10));
+    CalculationClient second;
+    ASSERT_TRUE(second.Connect(server.RiverPort()));
+    StreamMessage message;
+    ASSERT_TRUE(second.ReadMessage(message));
+    EXPECT_EQ(message, kBusy);
+    EXPECT_TRUE(second.WaitForClose());
+
+    first.Send(request.mid(10));
+    EngineExchange exchange;
+    first.Finish(exchange);
+    ExpectSolved(*spot, exchange, kMiddle);
+}
+
+// With the worker and the one queue place taken, the next calculation is refused as busy;
+// a client that leaves while waiting gives its place back, and the calculation that holds
+// the worker goes on.
+TEST_F(CalculationServiceTest, CalculationsBeyondTheQueueAreRefusedAndALeavingClientGivesItsPlaceBack)
+{
+    ServerOptions options = TestOptions(1);
+    options.maxQueued = 1;
     ServerThread server(options);
     ASSERT_TRUE(server.Listening());
     std::unique_ptr<EngineSpot> heavy = WideThreeWayRiverSpot();
@@ -313,24 +338,27 @@ TEST_F(CalculationServiceTest, ClientsBeyondTheCapsAreToldTheServerIsBusy)
         StartCalculation(holding, server.RiverPort(), RiverRequestOf(*heavy, kVeryHigh), holdingExchange));
 
     std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
-    CalculationClient noWorker;
-    ASSERT_TRUE(noWorker.Connect(server.RiverPort()));
-    EXPECT_EQ(noWorker.Calculate(RiverRequestOf(*spot)).messages, std::vector<StreamMessage>{kBusy});
-    EXPECT_TRUE(noWorker.WaitForClose());
+    const QByteArray request = RiverRequestOf(*spot);
+    CalculationClient waiting;
+    ASSERT_TRUE(waiting.Connect(server.RiverPort()));
+    waiting.Send(request);
+    ASSERT_TRUE(WaitUntil([&] { return server.Waiting() == 1; }));
+    CalculationClient refused;
+    ASSERT_TRUE(refused.Connect(server.RiverPort()));
+    EXPECT_EQ(refused.Calculate(request).messages, std::vector<StreamMessage>{kBusy});
+    EXPECT_TRUE(refused.WaitForClose());
 
-    CalculationClient second;
-    ASSERT_TRUE(second.Connect(server.RiverPort()));
-    second.Send(RiverRequestOf(*spot).left(10));
-    CalculationClient third;
-    ASSERT_TRUE(third.Connect(server.RiverPort()));
-    StreamMessage message;
-    ASSERT_TRUE(third.ReadMessage(message));
-    EXPECT_EQ(message, kBusy);
-    EXPECT_TRUE(third.WaitForClose());
-
+    waiting.Leave();
+    EXPECT_TRUE(WaitUntil([&] { return server.RiverConnections() == 1; }));
+    CalculationClient next;
+    ASSERT_TRUE(next.Connect(server.RiverPort()));
+    next.Send(request);
     holding.Answer(StopAnswer);
     holding.Finish(holdingExchange);
     EXPECT_EQ(holdingExchange.Last().code, ResultMessage);
+    EngineExchange exchange;
+    next.Finish(exchange);
+    ExpectSolved(*spot, exchange, kMiddle);
 }
 
 } // namespace

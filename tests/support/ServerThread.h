@@ -27,6 +27,17 @@ public:
     quint16 RiverPort() const { return port_; }
     // Calculations on a worker now; only while listening.
     int Running() const { return server_->Pool().Running(); }
+    int Waiting() const { return server_->Pool().Waiting(); }
+    // Clients of the river service now, asked on the server's thread; only while listening.
+    int RiverConnections() const
+    {
+        int count = 0;
+        const CalculationService& river = server_->River();
+        QMetaObject::invokeMethod(
+            const_cast<CalculationService*>(&river), [&count, &river] { count = river.ConnectionCount(); },
+            Qt::BlockingQueuedConnection);
+        return count;
+    }
 
 protected:
     void run() override
