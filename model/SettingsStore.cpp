@@ -94,6 +94,17 @@ void OpenSettingsStore()
     seedJobFolders();
 }
 
+bool OpenExistingSettingsStore()
+{
+    CloseSettingsStore();
+    if (!QFileInfo(kDatabaseFile).isFile())
+        return false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
+    db.setDatabaseName(kDatabaseFile);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    return db.open();
+}
+
 void CloseSettingsStore()
 {
     if (!QSqlDatabase::contains(kConnectionName))

@@ -17,6 +17,10 @@ constexpr double kMissingSettingDouble = -999.0;
 // When the store cannot be opened it says so once in a "Database error" box, and the
 // program runs on defaults. A connection opened earlier is closed first.
 void OpenSettingsStore();
+// Opens "config.db3" for reading only when it exists, creating and seeding nothing and
+// showing nothing: for a program that must leave the working folder as it finds it. False
+// when there is no store to read; the getters then answer "missing".
+bool OpenExistingSettingsStore();
 // Releases the connection; the program keeps it open for its whole life.
 void CloseSettingsStore();
 

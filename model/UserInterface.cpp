@@ -20,6 +20,12 @@ public:
         qWarning().noquote() << title << ":" << text;
         return NoButton;
     }
+    Button askButtonsInformed(Icon, const QString& title, const QString& text,
+                              const QString& informativeText, Buttons) override
+    {
+        qWarning().noquote() << title << ":" << text << informativeText;
+        return NoButton;
+    }
     int execDialog(QDialog*) override { return 0; }   // QDialog::Rejected
     bool getColor(QColor*, const QString&) override { return false; }
 };

@@ -36,6 +36,9 @@ public:
     virtual QString getExistingDirectory(const QString& caption, const QString& dir) = 0;
     // A message box offering `buttons`; the one the user pressed.
     virtual Button askButtons(Icon icon, const QString& title, const QString& text, Buttons buttons) = 0;
+    // The same box with an informative text below its text.
+    virtual Button askButtonsInformed(Icon icon, const QString& title, const QString& text,
+                                      const QString& informativeText, Buttons buttons) = 0;
     // Runs `dialog` modally; its result code (QDialog::Accepted or Rejected).
     virtual int execDialog(QDialog* dialog) = 0;
     // The colour dialog, opened on `*colour`; true, with `*colour` replaced, when the user

@@ -2,8 +2,8 @@
 # Sourced, not run.
 
 TRELVIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# fonts-wine: a font with the metrics of Tahoma, for which the windows' fixed places were drawn.
-TRELVIK_PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev libqt5sql5-sqlite zlib1g-dev libgtest-dev fonts-wine)
+TRELVIK_PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev libqt5sql5-sqlite zlib1g-dev libgtest-dev fonts-wine
+                  libsodium-dev)
 
 trelvik_install_missing() {
   local missing=()

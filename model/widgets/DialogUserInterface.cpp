@@ -80,7 +80,16 @@ QString DialogUserInterface::getExistingDirectory(const QString& caption, const 
 UserInterface::Button DialogUserInterface::askButtons(Icon icon, const QString& title,
                                                       const QString& text, Buttons buttons)
 {
+    return askButtonsInformed(icon, title, text, QString(), buttons);
+}
+
+UserInterface::Button DialogUserInterface::askButtonsInformed(Icon icon, const QString& title,
+                                                              const QString& text,
+                                                              const QString& informativeText,
+                                                              Buttons buttons)
+{
     QMessageBox box(BoxIcon(icon), title, text, BoxButtons(buttons), QApplication::activeWindow());
+    box.setInformativeText(informativeText);
     return ButtonOfBox(box.exec());
 }
 

@@ -13,6 +13,8 @@ public:
                             const QString& filter) override;
     QString getExistingDirectory(const QString& caption, const QString& dir) override;
     Button askButtons(Icon icon, const QString& title, const QString& text, Buttons buttons) override;
+    Button askButtonsInformed(Icon icon, const QString& title, const QString& text,
+                              const QString& informativeText, Buttons buttons) override;
     int execDialog(QDialog* dialog) override;
     bool getColor(QColor* colour, const QString& title) override;
 };

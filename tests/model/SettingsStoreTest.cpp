@@ -145,3 +145,24 @@ TEST_F(SettingsStoreTest, UnopenableStoreShowsOneBoxAndAnswersMissingValues)
     for (const char* word : {"Input", "Output", "Error"})
         EXPECT_FALSE(QFileInfo::exists(QLatin1String(word))) << word;
 }
+
+TEST_F(SettingsStoreTest, ExistingStoreOpensForReadingOnlyAndAMissingOneIsNotCreated)
+{
+    EXPECT_FALSE(OpenExistingSettingsStore());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("config.db3")));
+    EXPECT_EQ(GetSettingString(QStringLiteral("UpdatePublicKey")), QString());
+
+    OpenSettingsStore();
+    SetSettingString(QStringLiteral("UpdatePublicKey"), QStringLiteral("key"));
+    CloseSettingsStore();
+    for (const char* word : {"Input", "Output", "Error"})
+        ASSERT_TRUE(QDir().rmdir(QLatin1String(word)));
+
+    ASSERT_TRUE(OpenExistingSettingsStore());
+    EXPECT_EQ(GetSettingString(QStringLiteral("UpdatePublicKey")), "key");
+    SetSettingString(QStringLiteral("UpdatePublicKey"), QStringLiteral("changed"));
+    EXPECT_EQ(GetSettingString(QStringLiteral("UpdatePublicKey")), "key");
+    EXPECT_EQ(QDir().entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("config.db3")});
+    EXPECT_TRUE(ui.messages.empty());
+}

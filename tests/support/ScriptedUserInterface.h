@@ -23,6 +23,7 @@ public:
         QString title;
         QString text;
         Buttons buttons;
+        QString informativeText;
     };
 
     struct FileRequest {
@@ -55,7 +56,12 @@ public:
     }
     Button askButtons(Icon icon, const QString& title, const QString& text, Buttons buttons) override
     {
-        buttonRequests.push_back({icon, title, text, buttons});
+        return askButtonsInformed(icon, title, text, QString(), buttons);
+    }
+    Button askButtonsInformed(Icon icon, const QString& title, const QString& text,
+                              const QString& informativeText, Buttons buttons) override
+    {
+        buttonRequests.push_back({icon, title, text, buttons, informativeText});
         return take(buttonAnswers, NoButton);
     }
     // Without a scripted answer a dialog is rejected (QDialog::Rejected is 0).
