@@ -141,6 +141,8 @@ void MainWindow::NextUpdatFile()
 
 void MainWindow::UpdateFileData()
 {
+    if (!fileReply->isOpen())   // aborted
+        return;
     const QByteArray chunk = fileReply->readAll();
     if (chunk.isEmpty())
         return;

@@ -123,9 +123,9 @@ std::vector<UpdateFileEntry> ChangedFiles(const QString& folder,
 
 QByteArray WriteUpdateList(const QString& releaseFolder, QString* failedPath)
 {
-    const QDir release(releaseFolder);
+    const QDir release(QDir(releaseFolder).absolutePath());
     QStringList paths;
-    QDirIterator files(releaseFolder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+    QDirIterator files(release.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = release.relativeFilePath(files.next());
