@@ -16,6 +16,9 @@ constexpr double kTasksPerThread = 8.0;  // subtrees at least this small share o
 constexpr int kMostThreads = 256;
 constexpr double kAlpha = 1.5;           // discounting of positive regrets
 constexpr double kGamma = 2.0;           // weighting of later strategies in the average
+// A sampling solve measures once its training since the last measurement took this many
+// times as long as that measurement: a fifth of the time goes to measuring.
+constexpr double kTrainingPerMeasure = 4.0;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -62,10 +65,18 @@ CfrSolver::CfrSolver(const SolverInput& input) : input_(input)
         if (tree_->InHand(p))
             handsInHand_[size_t(p)] = &hands_[size_t(p)];
     ResolveLocks(input.locks);
-    if (error_.isEmpty()) {
-        BuildDeals();
-        LayOutStrategies();
+    if (!error_.isEmpty())
+        return;
+    if (Sampling() && input.abstractionLevel < CardAbstraction::Perfect) {
+        std::vector<float> weights(kComboCount, 0.0f);
+        for (const PlayerHands* hands : handsInHand_)
+            for (int h = 0; hands && h < hands->Count(); ++h)
+                weights[size_t(hands->Combo(h))] += hands->Weight(h);
+        abstraction_ = CardAbstraction(input.abstractionLevel, weights);
     }
+    BuildDeals();
+    LayOutStrategies();
+    SumTrainingWork();
 }
 
 CfrSolver::~CfrSolver() = default;
@@ -142,12 +153,22 @@ void CfrSolver::BuildDeals()
         for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
             Deal deal;
             deal.sources.resize(size_t(tree_->CardsToDeal(depth)));
-            for (const SuitSymmetry::Orbit& orbit : symmetry_.Orbits(tree_->InstanceBoard(depth, instance))) {
+            const BoardMask board = tree_->InstanceBoard(depth, instance);
+            for (const SuitSymmetry::Orbit& orbit : symmetry_.Orbits(board)) {
                 const int solved = int(deal.solved.size());
                 deal.solved.push_back(orbit.card);
+                deal.orbitSize.push_back(1 + int(orbit.images.size()));
                 deal.sources[size_t(tree_->DealtIndex(depth, instance, orbit.card))] = {solved, -1};
                 for (const SuitSymmetry::Image& image : orbit.images)
                     deal.sources[size_t(tree_->DealtIndex(depth, instance, image.card))] = {solved, image.pull};
+            }
+            deal.bucketOf = abstraction_.Buckets(board, deal.solved);
+            for (size_t o = 0; o < deal.solved.size(); ++o) {
+                const size_t bucket = size_t(deal.bucketOf[o]);
+                deal.buckets.resize(std::max(deal.buckets.size(), bucket + 1));
+                deal.dealtInBucket.resize(deal.buckets.size(), 0);
+                deal.buckets[bucket].push_back(int(o));
+                deal.dealtInBucket[bucket] += deal.orbitSize[o];
             }
             deals_[size_t(depth)].push_back(std::move(deal));
         }
@@ -168,30 +189,61 @@ void CfrSolver::LayOutStrategies()
 {
     slots_.assign(size_t(tree_->MaxDepth() + 1), {});
     slots_[0] = {0};
+    slotCounts_ = {1};
     for (int depth = 0; depth < tree_->MaxDepth(); ++depth) {
         const std::vector<int>& above = slots_[size_t(depth)];
         std::vector<int>& below = slots_[size_t(depth + 1)];
         below.assign(size_t(tree_->InstanceCount(depth + 1)), -1);
         const int cards = tree_->CardsToDeal(depth);
-        int solved = 0;
+        int slots = 0;
         for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
             if (above[size_t(instance)] < 0)
                 continue;
             const Deal& deal = deals_[size_t(depth)][size_t(instance)];
-            for (int j = 0; j < cards; ++j)
-                if (deal.sources[size_t(j)].pull < 0)
-                    below[size_t(instance * cards + j)] = solved++;
+            for (size_t o = 0; o < deal.solved.size(); ++o)
+                below[size_t(instance * cards + tree_->DealtIndex(depth, instance, deal.solved[o]))]
+                    = slots + deal.bucketOf[o];
+            slots += int(deal.buckets.size());
         }
+        slotCounts_.push_back(slots);
     }
-    std::vector<int> solvedCount;
-    for (const std::vector<int>& slots : slots_)
-        solvedCount.push_back(int(std::count_if(slots.begin(), slots.end(), [](int slot) { return slot >= 0; })));
     storage_.assign(tree_->Nodes().size(), -1);
+    visitBase_.assign(tree_->Nodes().size(), -1);
+    qint64 visitCount = 0;
     for (const SolverNode& node : tree_->Nodes()) {
         if (node.kind != SolverNodeKind::Decision || node.childCount < 2)
             continue;
+        const int slots = slotCounts_[size_t(node.depth)];
         storage_[size_t(NodeIndex(node))] = strategySize_;
-        strategySize_ += qint64(solvedCount[size_t(node.depth)]) * node.childCount * hands_[size_t(node.player)].Count();
+        strategySize_ += qint64(slots) * node.childCount * hands_[size_t(node.player)].Count();
+        visitBase_[size_t(NodeIndex(node))] = visitCount;
+        visitCount += slots;
+    }
+    if (Sampling())
+        visits_.assign(size_t(visitCount), 0);
+}
+
+// What one training pass costs below each node when it deals a sample: as many subtrees
+// per chance node as SampleDeal walks.
+void CfrSolver::SumTrainingWork()
+{
+    if (!Sampling())
+        return;
+    trainingWork_.assign(tree_->Nodes().size(), 0.0);
+    for (size_t i = tree_->Nodes().size(); i-- > 0;) {
+        const SolverNode& node = tree_->Nodes()[i];
+        if (node.kind == SolverNodeKind::Terminal) {
+            trainingWork_[i] = node.work;
+            continue;
+        }
+        double children = 0.0;
+        double fullChildren = 0.0;
+        for (int c = 0; c < node.childCount; ++c) {
+            children += trainingWork_[size_t(node.firstChild + c)];
+            fullChildren += tree_->Node(node.firstChild + c).work;
+        }
+        trainingWork_[i] = node.kind == SolverNodeKind::Chance ? children * SampleCount(node.depth)
+                                                                : children + node.work - fullChildren;
     }
 }
 
@@ -204,7 +256,8 @@ qint64 CfrSolver::MemoryEstimate() const
         if (hands)
             handTotal += hands->Count();
     const qint64 floatBytes = qint64(sizeof(float));
-    qint64 bytes = strategySize_ * (floatBytes + qint64(sizeof(quint16)));
+    const qint64 sumBytes = Sampling() ? floatBytes : qint64(sizeof(quint16));
+    qint64 bytes = strategySize_ * (floatBytes + sumBytes) + qint64(visits_.size() * sizeof(qint32));
     const int riverDepth = tree_->MaxDepth();
     const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
     bytes += riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));
@@ -262,15 +315,24 @@ void CfrSolver::BuildRiverOrders()
     }
 }
 
-void CfrSolver::SetDiscounts(int iteration)
+// Discounted CFR: what was summed up to the previous step t - 1 is scaled before step t adds
+// to it. The sampling algorithms count steps per strategy, each far beyond what the strategy
+// sums' half precision holds as a sum: they keep means weighted linearly (step t weighs t),
+// which leave the regrets' signs and the strategies' proportions as the sums would.
+CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
 {
-    // Discounted CFR: what was summed up to the previous iteration t - 1 is scaled before
-    // this iteration adds to it.
-    const double previous = iteration - 1;
+    const double previous = step - 1;
+    Discounts discounts;
+    if (Sampling()) {
+        discounts.gain = float(2.0 / (step + 1.0));
+        discounts.positive = discounts.negative = discounts.strategy = 1.0f - discounts.gain;
+        return discounts;
+    }
     const double grown = std::pow(previous, kAlpha);
-    positiveDiscount_ = float(grown / (grown + 1.0));
-    negativeDiscount_ = 0.5f;   // beta 0: t^0 / (t^0 + 1)
-    strategyDiscount_ = float(std::pow(previous / iteration, kGamma));
+    discounts.positive = float(grown / (grown + 1.0));
+    discounts.negative = 0.5f;   // beta 0: t^0 / (t^0 + 1)
+    discounts.strategy = float(std::pow(previous / step, kGamma));
+    return discounts;
 }
 
 double CfrSolver::RootMass(int player)
@@ -467,13 +529,20 @@ SolverResult CfrSolver::Solve()
     const auto start = std::chrono::steady_clock::now();
     const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
     regrets_.assign(size_t(strategySize_), 0.0f);
-    cumulative_.assign(size_t(strategySize_), 0);
+    if (Sampling())
+        strategyMeans_.assign(size_t(strategySize_), 0.0f);
+    else
+        cumulative_.assign(size_t(strategySize_), 0);
     pool_ = std::make_unique<TaskPool>(threads);
     workspaces_.clear();
-    for (int i = 0; i < threads; ++i)
+    for (int i = 0; i < threads; ++i) {
         workspaces_.push_back(std::make_unique<Workspace>());
+        workspaces_.back()->random.seed(input_.seed + quint64(i));
+    }
     BuildRiverOrders();
     grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
+    if (Sampling())
+        trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
     for (int p = 0; p < kPlayerCount; ++p)
         rootMass_[size_t(p)] = handsInHand_[size_t(p)] ? RootMass(p) : 0.0;
 
@@ -484,19 +553,27 @@ SolverResult CfrSolver::Solve()
     std::vector<float> values(size_t(kComboCount), 0.0f);
     std::array<double, kPlayerCount> distances{};
     int iteration = 0;
+    double trainingSeconds = 0.0;   // since the last measurement
+    double measureSeconds = 0.0;    // of the last measurement
     while (iteration < input_.maxIterations) {
         ++iteration;
-        SetDiscounts(iteration);
+        discounts_ = DiscountsAt(iteration);
+        const auto training = std::chrono::steady_clock::now();
         for (int p = 0; p < kPlayerCount; ++p)
             if (handsInHand_[size_t(p)])
                 Visit({Pass::Train, p, false}, tree_->RootIndex(), 0, reach, values.data(), nullptr);
+        trainingSeconds += Seconds(training);
 
         SolverProgress progress;
         progress.iteration = iteration;
-        progress.measured = iteration % kMeasureEvery == 0;
+        progress.measured = Sampling() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
+                                       : iteration % kMeasureEvery == 0;
         if (progress.measured) {
+            const auto measuring = std::chrono::steady_clock::now();
             Measure(false, distances);
             progress.nashDistance = MeanDistance(distances);
+            measureSeconds = Seconds(measuring);
+            trainingSeconds = 0.0;
         }
         progress.seconds = Seconds(start);
         if (input_.progress)

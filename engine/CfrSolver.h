@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CardAbstraction.h"
 #include "engine/HalfRows.h"
 #include "engine/PlayerHands.h"
 #include "engine/RiverOrder.h"
@@ -13,17 +14,22 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <random>
 #include <vector>
 
 // Vector-form counterfactual regret minimisation over the public tree of one street and
 // the streets after it, for two or three players: discounted CFR (alpha 1.5, beta 0,
 // gamma 2) with alternating updates, terminals valued with exact card removal, dealt cards
 // enumerated (one card per orbit of the suit permutations that keep the spot), subtrees
-// spread over a thread pool. The Nash distance is measured by full
-// best-response passes against the average strategies. Needs the hand tables
-// (InitHandTables).
+// spread over a thread pool. The sampling algorithms (SolverAlgorithm) walk a sample of the
+// dealt cards instead, may keep one strategy per bucket of cards (CardAbstraction), and
+// discount each strategy by its own count of updates (linear CFR), since a sample leaves
+// most of them alone in any one pass. The Nash distance is always measured by full
+// best-response passes against the average strategies, on every card. Needs the hand
+// tables (InitHandTables).
 class CfrSolver {
 public:
     explicit CfrSolver(const SolverInput& input);
@@ -84,10 +90,31 @@ private:
         };
         std::vector<int> solved;
         std::vector<Source> sources;   // per dealt card j
+        std::vector<int> orbitSize;    // per solved card: the dealt cards it stands for
+        // Per solved card its bucket, which is its strategies' slot among this deal's; per
+        // bucket its solved cards and the dealt cards they stand for.
+        std::vector<int> bucketOf;
+        std::vector<std::vector<int>> buckets;
+        std::vector<int> dealtInBucket;
+    };
+    // A solved card that a sampling pass deals, and the weight of its values in the estimate
+    // of the chance node's value.
+    struct DealtSample {
+        int solved;
+        float weight;
+    };
+    // Factors that scale the regrets and strategy sums before an update adds to them, and
+    // the weight of what the update adds.
+    struct Discounts {
+        float positive = 0.0f;
+        float negative = 0.0f;
+        float strategy = 0.0f;
+        float gain = 1.0f;
     };
     struct Workspace {
         ScratchStack scratch;
         TerminalEvaluator evaluator;
+        std::mt19937_64 random;
     };
 
     // Set-up, iterations and results (CfrSolver.cpp)
@@ -96,7 +123,12 @@ private:
     void LayOutStrategies();
     void BuildRiverOrders();
     double RootMass(int player);
-    void SetDiscounts(int iteration);
+    bool Sampling() const { return input_.algorithm != SolverAlgorithm::Discounted; }
+    // Cards a sampling pass deals at a chance node at `depth` (fewer where there are fewer
+    // buckets): the first deal spreads over the threads.
+    int SampleCount(int depth) const { return depth == 0 ? std::max(1, input_.threadCount) : 1; }
+    Discounts DiscountsAt(int step) const;
+    void SumTrainingWork();
     void Measure(bool collect, std::array<double, kPlayerCount>& distances);
     double MeanDistance(const std::array<double, kPlayerCount>& distances) const;
     double DistancePercent(double difference) const;
@@ -113,12 +145,15 @@ private:
                        float* best);
     void VisitChance(const Walk& walk, const SolverNode& node, int instance, const Reach& reach, float* values,
                      float* best);
-    void SumDealt(const Deal& deal, int player, const float* rows, int count, float* sum) const;
+    std::vector<DealtSample> SampleDeal(const Deal& deal, int depth);
+    void SumDealt(const Deal& deal, int player, const float* rows, const float* weights, int count,
+                  float* sum) const;
     void VisitOwnDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
                           float* values, float* best);
     void VisitOtherDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
                             float* values, float* best);
-    void ForChildren(const SolverNode& node, int count, const std::function<void(int)>& body);
+    void ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body);
+    void SampleActions(const SolverNode& node, const float* reach, float* strategy);
     void PlayedStrategy(const Walk& walk, const SolverNode& node, int instance, float* strategy) const;
     qint64 StrategyOffset(const SolverNode& node, int instance) const;
     void CurrentStrategy(const SolverNode& node, int instance, float* strategy) const;
@@ -140,17 +175,25 @@ private:
     std::unique_ptr<SolverTree> tree_;
     std::vector<NodeLocks> locks_;            // per node; empty for nodes without a lock
     SuitSymmetry symmetry_;
+    CardAbstraction abstraction_;
     std::vector<std::vector<Deal>> deals_;    // per depth of a chance node and instance
     std::vector<Mirror> mirrors_;             // per instance one level below the root
     // Regrets and sums are kept for the solved instances only: per depth and instance its
     // place among the solved ones (-1 = a mirror), per node the offset of its first one.
+    // Instances whose cards share a bucket share their place.
     std::vector<std::vector<int>> slots_;
+    std::vector<int> slotCounts_;             // per depth
     std::vector<qint64> storage_;
+    std::vector<qint64> visitBase_;           // per node: where its slots' update counts start
+    std::vector<qint32> visits_;              // sampling: updates per node and slot
     qint64 strategySize_ = 0;
     std::vector<RiverOrder> riverOrders_;
     std::vector<int> riverOrderOfInstance_;   // per instance at the river's depth
     std::vector<float> regrets_;
-    std::vector<quint16> cumulative_;         // strategy sums in half precision
+    std::vector<quint16> cumulative_;         // strategy sums in half precision, discounted CFR
+    // The sampling algorithms' strategy means: a strategy is updated millions of times, and
+    // half precision would stop taking in updates long before.
+    std::vector<float> strategyMeans_;
     const HalfRows& halfRows_ = FastestHalfRows();
     std::unique_ptr<TaskPool> pool_;
     std::vector<std::unique_ptr<Workspace>> workspaces_;
@@ -158,10 +201,10 @@ private:
     SolverResult* collecting_ = nullptr;
     std::vector<CollectedFigures> collected_;  // per entry, during the final pass
     std::array<double, kPlayerCount> rootMass_{};  // joint reach of all holdings at the root
+    std::vector<double> trainingWork_;        // per node: the cost of a training pass, sampling
     double grain_ = 0.0;
-    float positiveDiscount_ = 0.0f;
-    float negativeDiscount_ = 0.0f;
-    float strategyDiscount_ = 0.0f;
+    double trainingGrain_ = 0.0;
+    Discounts discounts_;                     // of the current iteration, discounted CFR
     int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
 };
 

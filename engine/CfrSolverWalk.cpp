@@ -102,9 +102,11 @@ std::array<TerminalEvaluator::Opponent, 2> CfrSolver::OpponentsOf(int player, co
     return opponents;
 }
 
-void CfrSolver::ForChildren(const SolverNode& node, int count, const std::function<void(int)>& body)
+void CfrSolver::ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body)
 {
-    if (pool_->ThreadCount() > 1 && node.work >= grain_) {
+    const bool sampled = walk.pass == Pass::Train && Sampling();
+    const double work = sampled ? trainingWork_[size_t(NodeIndex(node))] : node.work;
+    if (pool_->ThreadCount() > 1 && work >= (sampled ? trainingGrain_ : grain_)) {
         pool_->ParallelFor(count, body);
         return;
     }
@@ -116,10 +118,11 @@ void CfrSolver::Visit(const Walk& walk, int nodeIndex, int instance, const Reach
 {
     const SolverNode& node = tree_->Node(nodeIndex);
     const int count = hands_[size_t(walk.player)].Count();
-    // Where nobody else gets, every value below is 0. A training pass still walks down to the
-    // terminals: the player's own average strategy grows with his own reach there, and
-    // discounted CFR scales every sum each iteration, reached or not.
-    const bool prunable = walk.pass == Pass::Measure || node.kind == SolverNodeKind::Terminal;
+    // Where nobody else gets, every value below is 0. A training pass of discounted CFR still
+    // walks down to the terminals: the player's own average strategy grows with his own reach
+    // there, and discounted CFR scales every sum each iteration, reached or not. The sampling
+    // algorithms discount a strategy by its own updates, so they leave such subtrees alone.
+    const bool prunable = walk.pass == Pass::Measure || node.kind == SolverNodeKind::Terminal || Sampling();
     if (!walk.collect && prunable && !OpponentsReach(walk.player, reach)) {
         Zero(values, count);
         Zero(best, count);
@@ -167,12 +170,23 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
         if (reach.of[q])
             reachSize += size_t(hands_[size_t(q)].Count());
 
+    // A sampling training pass walks the sampled cards only, and weighs each so that the sum
+    // estimates the whole deal's.
+    const bool sampled = walk.pass == Pass::Train && Sampling();
+    const std::vector<DealtSample> samples = sampled ? SampleDeal(deal, node.depth) : std::vector<DealtSample>();
+    std::vector<float> weights;
+    for (const DealtSample& sample : samples) {
+        weights.resize(size_t(solved), 0.0f);
+        weights[size_t(sample.solved)] = sample.weight;
+    }
+
     ScratchFrame frame(ThisThread().scratch);
     float* childValues = frame.Take(size_t(solved) * size_t(count));
     float* childBest = best ? frame.Take(size_t(solved) * size_t(count)) : nullptr;
     float* reachBuffers = frame.Take(size_t(solved) * reachSize);
 
-    ForChildren(node, solved, [&](int o) {
+    ForChildren(walk, node, sampled ? int(samples.size()) : solved, [&](int k) {
+        const int o = sampled ? samples[size_t(k)].solved : k;
         const int card = deal.solved[size_t(o)];
         Reach child;
         float* buffer = reachBuffers + size_t(o) * reachSize;
@@ -198,26 +212,59 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
                 cardBest[h] = 0.0f;
         }
     });
-    SumDealt(deal, walk.player, childValues, count, values);
+    const float* weighing = sampled ? weights.data() : nullptr;
+    SumDealt(deal, walk.player, childValues, weighing, count, values);
     if (best)
-        SumDealt(deal, walk.player, childBest, count, best);
+        SumDealt(deal, walk.player, childBest, weighing, count, best);
+}
+
+// Distinct buckets drawn evenly, and in each a card drawn evenly among the bucket's dealt
+// cards (a solved card stands for its whole orbit): every card's values enter the estimate
+// with the inverse of the chance that they are drawn.
+std::vector<CfrSolver::DealtSample> CfrSolver::SampleDeal(const Deal& deal, int depth)
+{
+    std::mt19937_64& random = ThisThread().random;
+    const int buckets = int(deal.buckets.size());
+    const int count = std::min(SampleCount(depth), buckets);
+    std::vector<int> order(static_cast<size_t>(buckets));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<DealtSample> samples;
+    for (int i = 0; i < count; ++i) {
+        std::swap(order[size_t(i)], order[size_t(std::uniform_int_distribution<int>(i, buckets - 1)(random))]);
+        const size_t bucket = size_t(order[size_t(i)]);
+        int pick = std::uniform_int_distribution<int>(0, deal.dealtInBucket[bucket] - 1)(random);
+        for (int o : deal.buckets[bucket]) {
+            pick -= deal.orbitSize[size_t(o)];
+            if (pick < 0) {
+                samples.push_back({o, float(double(buckets) / count * deal.dealtInBucket[bucket]
+                                            / deal.orbitSize[size_t(o)])});
+                break;
+            }
+        }
+    }
+    return samples;
 }
 
 // Adds up the values of every card a chance node deals: a solved card's row as it stands,
-// a mirrored card's as its solved card's row with the hands renamed.
-void CfrSolver::SumDealt(const Deal& deal, int player, const float* rows, int count, float* sum) const
+// a mirrored card's as its solved card's row with the hands renamed. With `weights` (per
+// solved card), each row counts that many times, and rows of weight 0 were not walked.
+void CfrSolver::SumDealt(const Deal& deal, int player, const float* rows, const float* weights, int count,
+                         float* sum) const
 {
     std::fill(sum, sum + count, 0.0f);
     for (const Deal::Source& source : deal.sources) {
+        const float weight = weights ? weights[source.solved] : 1.0f;
+        if (weight == 0.0f)
+            continue;
         const float* row = rows + size_t(source.solved) * size_t(count);
         if (source.pull < 0) {
             for (int h = 0; h < count; ++h)
-                sum[h] += row[h];
+                sum[h] += weight * row[h];
             continue;
         }
         const std::vector<int>& map = symmetry_.HandMap(source.pull, player);
         for (int h = 0; h < count; ++h)
-            sum[h] += row[map[size_t(h)]];
+            sum[h] += weight * row[map[size_t(h)]];
     }
 }
 
@@ -242,7 +289,7 @@ void CfrSolver::VisitOwnDecision(const Walk& walk, const SolverNode& node, int i
             childReach[row + size_t(h)] = reach.of[player][h] * strategy[row + size_t(h)];
     }
 
-    ForChildren(node, actions, [&](int a) {
+    ForChildren(walk, node, actions, [&](int a) {
         Reach child = reach;
         child.of[player] = childReach + size_t(a) * size_t(count);
         Visit(walk, node.firstChild + a, instance, child, childValues + size_t(a) * size_t(count),
@@ -290,6 +337,8 @@ void CfrSolver::VisitOtherDecision(const Walk& walk, const SolverNode& node, int
     float* childValues = frame.Take(size);
     float* childBest = best ? frame.Take(size) : nullptr;
     PlayedStrategy(walk, node, instance, strategy);
+    if (walk.pass == Pass::Train && input_.algorithm == SolverAlgorithm::ExternalSampling)
+        SampleActions(node, reach.of[actor], strategy);
     // From here on the actor's reach per child.
     for (int a = 0; a < actions; ++a) {
         float* row = strategy + size_t(a) * size_t(actorCount);
@@ -297,7 +346,7 @@ void CfrSolver::VisitOtherDecision(const Walk& walk, const SolverNode& node, int
             row[h] *= reach.of[actor][h];
     }
 
-    ForChildren(node, actions, [&](int a) {
+    ForChildren(walk, node, actions, [&](int a) {
         Reach child = reach;
         child.of[actor] = strategy + size_t(a) * size_t(actorCount);
         Visit(walk, node.firstChild + a, instance, child, childValues + size_t(a) * size_t(count),
@@ -306,6 +355,29 @@ void CfrSolver::VisitOtherDecision(const Walk& walk, const SolverNode& node, int
     SumRows(childValues, actions, count, values);
     if (best)
         SumRows(childBest, actions, count, best);
+}
+
+// Each hand that gets here takes one action, drawn from its strategy.
+void CfrSolver::SampleActions(const SolverNode& node, const float* reach, float* strategy)
+{
+    std::mt19937_64& random = ThisThread().random;
+    std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+    const int count = hands_[size_t(node.player)].Count();
+    for (int h = 0; h < count; ++h) {
+        if (!(reach[h] > 0.0f))
+            continue;
+        float left = uniform(random);
+        int taken = node.childCount - 1;
+        for (int a = 0; a < node.childCount; ++a) {
+            left -= strategy[size_t(a) * size_t(count) + size_t(h)];
+            if (left < 0.0f) {
+                taken = a;
+                break;
+            }
+        }
+        for (int a = 0; a < node.childCount; ++a)
+            strategy[size_t(a) * size_t(count) + size_t(h)] = a == taken ? 1.0f : 0.0f;
+    }
 }
 
 void CfrSolver::PlayedStrategy(const Walk& walk, const SolverNode& node, int instance, float* strategy) const
@@ -346,7 +418,12 @@ void CfrSolver::AverageStrategy(const SolverNode& node, int instance, float* str
     const int count = hands_[size_t(node.player)].Count();
     const int actions = node.childCount;
     const size_t size = size_t(actions) * size_t(count);
-    halfRows_.widen(cumulative_.data() + StrategyOffset(node, instance), strategy, size);
+    if (Sampling()) {
+        const float* means = strategyMeans_.data() + StrategyOffset(node, instance);
+        std::copy(means, means + size, strategy);
+    } else {
+        halfRows_.widen(cumulative_.data() + StrategyOffset(node, instance), strategy, size);
+    }
     ScratchFrame frame(ThisThread().scratch);
     float* sums = frame.Take(size_t(count));
     SumRows(strategy, actions, count, sums);
@@ -377,18 +454,31 @@ void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float*
                               const float* childValues, const float* values, const float* ownReach)
 {
     const int count = hands_[size_t(node.player)].Count();
-    float* regrets = regrets_.data() + StrategyOffset(node, instance);
-    quint16* sums = cumulative_.data() + StrategyOffset(node, instance);
-    const float positive = positiveDiscount_;
-    const float negative = negativeDiscount_;
+    const qint64 offset = StrategyOffset(node, instance);
+    float* regrets = regrets_.data() + offset;
+    // A slot of the sampling algorithms is only ever updated by one thread at a time: the
+    // cards a pass deals at one chance node lie in distinct buckets.
+    const Discounts discounts = Sampling()
+        ? DiscountsAt(++visits_[size_t(visitBase_[size_t(NodeIndex(node))] + slots_[size_t(node.depth)][size_t(instance)])])
+        : discounts_;
+    const float positive = discounts.positive;
+    const float negative = discounts.negative;
+    const float gain = discounts.gain;
     for (int a = 0; a < node.childCount; ++a) {
         const size_t row = size_t(a) * size_t(count);
         for (int h = 0; h < count; ++h) {
             const size_t i = row + size_t(h);
             const float regret = regrets[i];
-            regrets[i] = regret * (regret > 0.0f ? positive : negative) + childValues[i] - values[h];
+            regrets[i] = regret * (regret > 0.0f ? positive : negative) + gain * childValues[i] - gain * values[h];
         }
-        halfRows_.accumulate(sums + row, strategyDiscount_, ownReach, strategy + row, size_t(count));
+        if (Sampling()) {
+            float* means = strategyMeans_.data() + offset + qint64(row);
+            for (int h = 0; h < count; ++h)
+                means[h] = means[h] * discounts.strategy + gain * ownReach[h] * strategy[row + size_t(h)];
+        } else {
+            halfRows_.accumulate(cumulative_.data() + offset + qint64(row), discounts.strategy, ownReach, strategy + row,
+                                 size_t(count));
+        }
     }
 }
 

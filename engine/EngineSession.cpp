@@ -26,7 +26,10 @@ constexpr qint64 kBytesPerMB = qint64(1) << 20;
 constexpr int kMostPercentWhileSolving = 99;
 constexpr qint32 kAccuracyCount = 4;
 
-void Log(const QString& text) { std::fprintf(stderr, "TrelvikEngine: %s\n", qPrintable(text)); }
+// A sampling iteration deals one sample of the next cards and costs a small share of a
+// full one: its caps are this many times larger.
+constexpr int kSampledIterationsPerFull = 1000;
+constexpr int kMostThreads = 256;
 
 QByteArray WordBytes(qint32 value)
 {
@@ -106,19 +109,22 @@ private:
     Snapshot latest_;
 };
 
-EngineSession::Accuracy EngineSession::AccuracyOf(quint8 accuracy)
+EngineSession::Accuracy EngineSession::AccuracyOf(quint8 accuracy, EngineKind kind)
 {
     static const Accuracy levels[kAccuracyCount] = {{1.0, 1000}, {0.5, 2000}, {0.25, 5000}, {0.1, 10000}};
     // 0xFF, the accuracy of a street that was to run remotely, and anything unknown: Middle.
-    return accuracy < kAccuracyCount ? levels[accuracy] : levels[1];
+    Accuracy chosen = accuracy < kAccuracyCount ? levels[accuracy] : levels[1];
+    if (kind == EngineKind::Cfrm)
+        chosen.maxIterations *= kSampledIterationsPerFull;
+    return chosen;
 }
 
-EngineSession::EngineSession(StreamPeer& peer, EngineEnvironment environment)
-    : peer_(peer), environment_(std::move(environment))
+EngineSession::EngineSession(StreamPeer& peer, EngineEnvironment environment, EngineKind kind)
+    : peer_(peer), environment_(std::move(environment)), kind_(kind)
 {
 }
 
-void EngineSession::Run(QIODevice& input, QIODevice& output, EngineEnvironment environment)
+void EngineSession::Run(QIODevice& input, QIODevice& output, EngineEnvironment environment, EngineKind kind)
 {
     CalculationStreamReader reader(input);
     DevicePeer peer(reader, output);
@@ -126,7 +132,7 @@ void EngineSession::Run(QIODevice& input, QIODevice& output, EngineEnvironment e
     InitHandTables();
     // The ranking table takes a while to build: it is built while the first request travels.
     const std::future<void> rankTable = std::async(std::launch::async, [] { HandRankTable::Instance(); });
-    EngineSession session(peer, std::move(environment));
+    EngineSession session(peer, std::move(environment), kind);
     CalculationRequest request;
     for (;;) {
         switch (reader.Next(request)) {
@@ -155,10 +161,7 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     std::atomic<bool> stop{false};
     SharedProgress progress;
     SolverInput input = situation.Input();
-    const Accuracy accuracy = AccuracyOf(request.header.accuracy);
-    input.targetNashDistance = accuracy.targetNashDistance;
-    input.maxIterations = accuracy.maxIterations;
-    input.threadCount = std::max(1, environment_.threadCount);
+    ApplyRunSettings(request, input);
     input.stop = &stop;
     input.progress = [&progress](const SolverProgress& report) { progress.Report(report); };
     input.collectNextStreet = request.loadNextStreet == 1 && situation.Root()->street < kRiver;
@@ -184,6 +187,22 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
         return Outcome::InputEnded;
     Deliver(solver, result, situation);
     return Outcome::Served;
+}
+
+void EngineSession::ApplyRunSettings(const CalculationRequest& request, SolverInput& input) const
+{
+    const Accuracy accuracy = AccuracyOf(request.header.accuracy, kind_);
+    input.targetNashDistance = accuracy.targetNashDistance;
+    input.maxIterations = accuracy.maxIterations;
+    input.threadCount = std::max(1, environment_.threadCount);
+    if (kind_ != EngineKind::Cfrm)
+        return;
+    input.algorithm = request.header.algorithm == 1 ? SolverAlgorithm::ChanceSampling : SolverAlgorithm::ExternalSampling;
+    input.abstractionLevel = std::min<int>(request.header.compressionLevel, CardAbstraction::Perfect);
+    // numCPU travels where the local engine's stream has linearModeDuring.
+    const qint32 numCpu = request.linearModeDuring;
+    if (numCpu >= 1)
+        input.threadCount = std::min(numCpu, kMostThreads);
 }
 
 // The solver runs on its own thread; this one reports its progress about once per interval
@@ -257,6 +276,11 @@ void EngineSession::Send(const StreamMessage& message, const QByteArray& payload
     PutStreamMessage(out, message);
     out.putBytes(payload);
     peer_.Write(bytes);
+}
+
+void EngineSession::Log(const QString& text) const
+{
+    std::fprintf(stderr, "%s: %s\n", kind_ == EngineKind::Cfrm ? "CFRMTrelvikEngine" : "TrelvikEngine", qPrintable(text));
 }
 
 void EngineSession::Refuse(const QString& why)

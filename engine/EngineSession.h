@@ -14,6 +14,13 @@
 class QIODevice;
 class TreeBufferSituation;
 
+// Which of our engine programs serves the stream. The local engine solves with discounted
+// CFR and reads linearModeDuring as its second settings integer. The CFRM engine reads the
+// header's algorithm as 0 external sampling, 1 chance sampling, its third byte as the card
+// abstraction level (0 Small .. 3 Perfect), and the second settings integer as the number
+// of threads (numCPU).
+enum class EngineKind { Local, Cfrm };
+
 // What a session takes from the machine; tests put in their own figures.
 struct EngineEnvironment {
     std::function<qint64()> availableMemoryMB;
@@ -43,7 +50,7 @@ public:
         double targetNashDistance;
         int maxIterations;
     };
-    static Accuracy AccuracyOf(quint8 accuracy);
+    static Accuracy AccuracyOf(quint8 accuracy, EngineKind kind = EngineKind::Local);
     // Results of the street after the solved one are kept for at most this many nodes and boards.
     static constexpr int kNextStreetRecordCap = 5000;
     // The client's wait, in its units, before a step that sends nothing for long: set-up,
@@ -52,7 +59,7 @@ public:
 
     enum class Outcome { Served, InputEnded };
 
-    EngineSession(StreamPeer& peer, EngineEnvironment environment);
+    EngineSession(StreamPeer& peer, EngineEnvironment environment, EngineKind kind = EngineKind::Local);
 
     // Solves one request and answers it; InputEnded when the client went away meanwhile,
     // which stops the solver.
@@ -63,18 +70,22 @@ public:
     // The engine program: the status word at once, then one request after another from
     // `input` until it ends. The output carries protocol bytes only; diagnostics go to the
     // standard error.
-    static void Run(QIODevice& input, QIODevice& output, EngineEnvironment environment);
+    static void Run(QIODevice& input, QIODevice& output, EngineEnvironment environment,
+                    EngineKind kind = EngineKind::Local);
 
 private:
     class SharedProgress;
 
+    void ApplyRunSettings(const CalculationRequest& request, SolverInput& input) const;
     Outcome RunIterations(CfrSolver& solver, const SolverInput& input, std::atomic<bool>& stop,
                           const SharedProgress& progress, SolverResult& result);
     void Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation);
     qint64 MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation, bool nextStreet) const;
     // Every message goes out whole and at once.
     void Send(const StreamMessage& message, const QByteArray& payload = QByteArray());
+    void Log(const QString& text) const;
 
     StreamPeer& peer_;
     EngineEnvironment environment_;
+    EngineKind kind_;
 };

@@ -29,6 +29,16 @@ struct SolverProgress {
     double nashDistance = 0.0;       // mean over the players in the hand, in % of the root pot
 };
 
+// How the training passes walk the tree. Whatever the algorithm, the Nash distance is
+// measured by full best-response passes over every card and every action.
+enum class SolverAlgorithm {
+    Discounted,         // every dealt card, every action: discounted CFR
+    // Monte Carlo CFR: every pass deals a sample of the next cards, and the other players'
+    // hands each take one action drawn from their current strategy.
+    ExternalSampling,
+    ChanceSampling,     // Monte Carlo CFR: every pass deals a sample of the next cards
+};
+
 // Everything the solver needs, independent of how it travelled.
 struct SolverInput {
     // The street's first node. Every end-of-street node below must have the next street's
@@ -57,4 +67,9 @@ struct SolverInput {
     // and copy the others' values from it. The result is the same up to float rounding; off
     // only for checks that compare the two.
     bool suitIsomorphism = true;
+    SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
+    // The sampling algorithms keep one strategy per bucket of dealt cards: a CardAbstraction
+    // level, Perfect (3) = a strategy per card. Discounted CFR keeps one per card always.
+    int abstractionLevel = 3;
+    quint64 seed = 1;                // of the sampling algorithms' draws
 };

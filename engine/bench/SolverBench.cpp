@@ -1,7 +1,11 @@
 // Speed of the solver on the fixed benchmark spots: tree size, memory estimate, and the
-// iterations and seconds it takes to reach 1 %, 0.5 % and 0.3 % of the pot, for 1, 2 and
-// all threads. Run by hand: solver_bench [--threads N] [--seconds S] [spot ...] (default:
-// three-way-river; --threads runs that thread count only, --seconds stops a run after S s).
+// iterations, seconds and peak memory it takes to reach 2 %, 1 %, 0.5 % and 0.3 % of the
+// pot, for 1, 2 and all threads. Run by hand:
+//   solver_bench [--threads N] [--seconds S] [--algorithm A] [--abstraction L] [spot ...]
+// (default: three-way-river; --threads runs that thread count only, --seconds stops a run
+// after S s; A is local (discounted CFR, the default), escfr or cscfr; L is the card
+// abstraction of the sampling algorithms, 0 Small .. 3 Perfect, default 0). The peak memory
+// is the process's, so one run per process tells each configuration's own.
 
 #include "engine/CfrSolver.h"
 #include "model/HandRankTable.h"
@@ -9,9 +13,11 @@
 #include "model/RangeText.h"
 #include "model/TreeGenerator.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +29,10 @@
 namespace {
 
 struct Plan {
-    std::vector<int> streets;     // streets with sizes
-    std::vector<float> betSizes;  // level 0
-    std::vector<float> raiseSizes;// levels 1 to 3
+    // Per street (flop, turn, river) the bet sizes of level 0; no sizes: no betting there.
+    std::array<std::vector<float>, kStreetCount> betSizes;
+    std::vector<float> raiseSizes;// levels 1 to raiseLevels
+    int raiseLevels;
     int maxBets;
     bool firstActionAllIn;
     bool lastActionAllIn;
@@ -46,19 +53,19 @@ struct Spot {
 // The spots of the shared benchmark notes.
 const Spot kSpots[] = {
     {"three-way-river", "Ah8d5cTd3s", 20.0f, 100.0f, false,
-     {{kRiver}, {0.5f, 1.0f}, {0.5f, 1.0f}, 3, false, true, 80.0f},
+     {{{{}, {}, {0.5f, 1.0f}}}, {0.5f, 1.0f}, 3, 3, false, true, 80.0f},
      {"AA,TT,88,55,33,AK,AQ,AJ,AT,A8s,A5s,KQs,KTs,QJs,QTs,JTs,T9s,98s,87s,76s,65s,54s",
       "KK,QQ,JJ,99,77,66,ATs,A9s,A7s,A4s,A3s,A2s,KQ,KJs,K9s,QJ,J9s,T8s,97s,86s,75s,64s",
       "AA,KK,QQ,TT,88,AQs,AJ,A9s,A6s,KJ,KT,QT,Q9s,J9s,T9,98,87,76s,65s,43s"},
      3000},
     {"three-way-turn", "9s7h4dKc", 20.0f, 100.0f, false,
-     {{kTurn, kRiver}, {0.75f}, {0.75f}, 3, false, true, 80.0f},
+     {{{{}, {0.75f}, {0.75f}}}, {0.75f}, 3, 3, false, true, 80.0f},
      {"99,77,44,KK,AK,KQ,KJs,KTs,K9s,A9s,T8s,86s,65s,QJs,JTs,T9s,98s,87s,76s",
       "AA,QQ,JJ,TT,88,AQ,AJs,ATs,A7s,A4s,KQ,K7s,Q9s,J9s,J8s,T9s,97s,75s,54s",
       "AA,KK,99,66,55,AK,AJ,AT,A9s,A8s,KJ,KT,QTs,JT,T8s,98s,87s,76s,64s"},
      1000},
     {"hu-flop-qsjh2h", "QsJh2h", 10.0f, 95.0f, true,
-     {{kFlop, kTurn, kRiver}, {1.0f}, {0.5f}, 4, true, true, 100.0f},
+     {{{{1.0f}, {1.0f}, {1.0f}}}, {0.5f}, 3, 4, true, true, 100.0f},
      {"AA,KK,QQ,JJ,TT,99:0.75,88:0.75,77:0.5,66:0.25,55:0.25,AK,AQs,AQo:0.75,AJs,AJo:0.5,ATs:0.75,A6s:0.25,"
       "A5s:0.75,A4s:0.75,A3s:0.5,A2s:0.5,KQs,KQo:0.5,KJs,KTs:0.75,K5s:0.25,K4s:0.25,QJs:0.75,QTs:0.75,Q9s:0.5,"
       "JTs:0.75,J9s:0.75,J8s:0.75,T9s:0.75,T8s:0.75,T7s:0.75,98s:0.75,97s:0.75,96s:0.5,87s:0.75,86s:0.5,85s:0.5,"
@@ -67,6 +74,13 @@ const Spot kSpots[] = {
       "A6s,A5s,A4s,A3s,A2s,KQ,KJ,KTs,KTo:0.5,K9s,K8s,K7s,K6s,K5s,K4s:0.5,K3s:0.5,K2s:0.5,QJ,QTs,Q9s,Q8s,Q7s,JTs,"
       "JTo:0.5,J9s,J8s,T9s,T8s,T7s,98s,97s,96s,87s,86s,76s,75s,65s,64s,54s,53s,43s",
       ""},
+     1000},
+    {"three-way-flop", "Kd7c2s", 15.0f, 100.0f, false,
+     {{{{0.5f}, {0.66f}, {0.75f}}}, {1.0f}, 1, 2, false, true, 80.0f},
+     {"TT,99,88,77,66,55,44,33,22,AQs,AJs,ATs,A9s,A5s,A4s,KQs,KJs,KTs,QJs,QTs,JTs,T9s,98s,87s,76s,65s,AQo,KQo",
+      "99,88,77,66,55,44,33,22,A9s,A8s,A7s,A6s,A3s,A2s,K9s,K8s,K7s,Q9s,J9s,T8s,97s,86s,75s,64s,54s,AJo,ATo,KJo,"
+      "QJo,JTo",
+      "AA,KK,QQ,JJ,TT,99,88,77,AK,AQ,AJs,ATs,A5s,KQs,KJs,KTs,QJs,JTs,T9s,98s"},
      1000},
 };
 
@@ -95,11 +109,13 @@ BetSizing MakePlan(const Plan& plan)
     for (auto& street : sizing.sizes)
         for (auto& level : street)
             std::fill(std::begin(level), std::end(level), 0.0f);
-    for (int street : plan.streets) {
-        for (int level = 0; level < kBetLevelCount; ++level) {
-            const std::vector<float>& sizes = level == 0 ? plan.betSizes : plan.raiseSizes;
-            std::copy(sizes.begin(), sizes.end(), sizing.sizes[street][level]);
-        }
+    for (int street = 0; street < kStreetCount; ++street) {
+        const std::vector<float>& bets = plan.betSizes[size_t(street)];
+        if (bets.empty())
+            continue;
+        std::copy(bets.begin(), bets.end(), sizing.sizes[street][0]);
+        for (int level = 1; level <= plan.raiseLevels; ++level)
+            std::copy(plan.raiseSizes.begin(), plan.raiseSizes.end(), sizing.sizes[street][level]);
     }
     sizing.maxBets = plan.maxBets;
     sizing.firstActionAllIn = plan.firstActionAllIn;
@@ -127,7 +143,21 @@ int CountNodes(const GameNode* n)
 struct Options {
     int threads = 0;          // 0 = 1, 2 and all
     double seconds = 0.0;     // 0 = no time limit
+    SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
+    int abstractionLevel = 0;
 };
+
+// The resident peak of this process so far, in MiB (0 where the system does not tell).
+double PeakMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0.0;
+}
 
 void RunSpot(const Spot& spot, const Options& options)
 {
@@ -158,9 +188,14 @@ void RunSpot(const Spot& spot, const Options& options)
         input.ranges[size_t(p)] = ParseWeightedRange(spot.ranges[p]);
     input.startPot = spot.startPot;
     input.targetNashDistance = 0.3;
-    input.maxIterations = spot.maxIterations;
+    input.algorithm = options.algorithm;
+    input.abstractionLevel = options.abstractionLevel;
+    // A sampling iteration deals one sample of cards: many more of them fit in the same time.
+    input.maxIterations = spot.maxIterations * (options.algorithm == SolverAlgorithm::Discounted ? 1 : 100000);
 
-    std::printf("%s: %d nodes, %d decisions", spot.name, CountNodes(root), CountDecisions(root));
+    const char* algorithmNames[] = {"local", "escfr", "cscfr"};
+    std::printf("%s (%s, abstraction %d): %d nodes, %d decisions", spot.name, algorithmNames[int(options.algorithm)],
+                options.abstractionLevel, CountNodes(root), CountDecisions(root));
     for (int p = 0; p < kPlayerCount; ++p)
         std::printf(", P%d %zu hands", p + 1, size_t(PlayerHands(input.ranges[size_t(p)], 0).Count()));
     std::printf(", memory estimate %.1f MB\n", double(EstimateSolverMemory(input)) / (1024.0 * 1024.0));
@@ -173,32 +208,39 @@ void RunSpot(const Spot& spot, const Options& options)
             continue;
         std::atomic<bool> stop{false};
         input.stop = &stop;
-        const double targets[] = {1.0, 0.5, 0.3};
-        int reachedIteration[3] = {0, 0, 0};
-        double reachedSeconds[3] = {0.0, 0.0, 0.0};
+        constexpr int kTargets = 4;
+        const double targets[kTargets] = {2.0, 1.0, 0.5, 0.3};
+        int reachedIteration[kTargets] = {};
+        double reachedSeconds[kTargets] = {};
+        double reachedMemory[kTargets] = {};
         input.threadCount = threads;
         input.progress = [&](const SolverProgress& progress) {
             if (options.seconds > 0.0 && progress.seconds >= options.seconds)
                 stop = true;
             if (!progress.measured)
                 return;
-            for (int k = 0; k < 3; ++k) {
+            std::printf("    %d it %.1f s: %.3f%%\n", progress.iteration, progress.seconds, progress.nashDistance);
+            std::fflush(stdout);
+            for (int k = 0; k < kTargets; ++k) {
                 if (!reachedIteration[k] && progress.nashDistance <= targets[k]) {
                     reachedIteration[k] = progress.iteration;
                     reachedSeconds[k] = progress.seconds;
+                    reachedMemory[k] = PeakMemoryMiB();
                 }
             }
         };
         CfrSolver solver(input);
         const SolverResult result = solver.Solve();
         std::printf("  %d thread(s):", threads);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kTargets; ++k) {
             if (reachedIteration[k])
-                std::printf("  %.1f%%: %d it %.2f s", targets[k], reachedIteration[k], reachedSeconds[k]);
+                std::printf("  %.1f%%: %d it %.2f s %.0f MiB", targets[k], reachedIteration[k], reachedSeconds[k],
+                            reachedMemory[k]);
             else
                 std::printf("  %.1f%%: not reached", targets[k]);
         }
-        std::printf("  | final %.3f%% after %d it, %.2f s\n", result.nashDistance, result.iterations, result.seconds);
+        std::printf("  | final %.3f%% after %d it, %.2f s, peak %.0f MiB\n", result.nashDistance, result.iterations,
+                    result.seconds, PeakMemoryMiB());
         std::fflush(stdout);
     }
 }
@@ -216,6 +258,14 @@ int main(int argc, char** argv)
             options.threads = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
             options.seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--abstraction") == 0 && i + 1 < argc)
+            options.abstractionLevel = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--algorithm") == 0 && i + 1 < argc) {
+            const char* name = argv[++i];
+            options.algorithm = std::strcmp(name, "escfr") == 0 ? SolverAlgorithm::ExternalSampling
+                : std::strcmp(name, "cscfr") == 0                ? SolverAlgorithm::ChanceSampling
+                                                                 : SolverAlgorithm::Discounted;
+        }
         else
             names.push_back(argv[i]);
     }

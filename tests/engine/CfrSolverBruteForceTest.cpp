@@ -211,6 +211,10 @@ struct Spot {
     bool player3Folded;
     const char* ranges[kPlayerCount];
     ICMConfig pay;
+    // The sampling algorithms keep a strategy per bucket of cards, yet their figures are those
+    // of the whole game on every card.
+    SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
+    int abstractionLevel = CardAbstraction::Perfect;
 };
 
 ICMConfig Rake(float percent, float cap)
@@ -246,6 +250,12 @@ const Spot kSpots[] = {
     {"heads-up with ICM", "Kd7h7c3s2h", {100, 100, 100}, true, {kTieRanges[0], kTieRanges[1], ""}, Icm()},
     {"three-way turn with side pots", "Kd7h7c3s", {100, 30, 60}, false,
      {"AcQd, KcJc, 8s8h, 6h5h", "AdQc, KhTh, 9s9c, 7s6s", "AsQh, 8c8d, 5c4c, Jh9h"}, ICMConfig()},
+    {"three-way turn by external sampling in small buckets", "Kd7h7c3s", {100, 30, 60}, false,
+     {"AcQd, KcJc, 8s8h, 6h5h", "AdQc, KhTh, 9s9c, 7s6s", "AsQh, 8c8d, 5c4c, Jh9h"}, ICMConfig(),
+     SolverAlgorithm::ExternalSampling, CardAbstraction::Small},
+    {"three-way turn by chance sampling in medium buckets", "Kd7h7c3s", {100, 30, 60}, false,
+     {"AcQd, KcJc, 8s8h, 6h5h", "AdQc, KhTh, 9s9c, 7s6s", "AsQh, 8c8d, 5c4c, Jh9h"}, ICMConfig(),
+     SolverAlgorithm::ChanceSampling, CardAbstraction::Medium},
 };
 
 void PrintTo(const Spot& spot, std::ostream* out) { *out << spot.name; }
@@ -309,6 +319,8 @@ TEST_P(CfrSolverBruteForceTest, SolverFiguresMatchBruteForce)
     input.targetNashDistance = 0.0;
     input.threadCount = 3;
     input.collectNextStreet = true;
+    input.algorithm = spot.algorithm;
+    input.abstractionLevel = spot.abstractionLevel;
     const SolverResult result = CfrSolver(input).Solve();
     ExpectSolverInvariants(result, input);
 

@@ -317,6 +317,58 @@ TEST_F(CfrSolverTest, SuitIsomorphismChangesNoResult)
     EXPECT_GT(full.nashDistance, 0.0);
 }
 
+// The sampling algorithms keep one strategy per bucket of river cards, and send it back for
+// every card of the bucket: a hand that holds none of the bucket's cards plays the same on
+// each of them.
+TEST_F(CfrSolverTest, RiverCardsOfOneBucketShareTheirStrategies)
+{
+    // No suit permutation keeps this board, so every river card is solved on its own.
+    ThreeWayTurn spot(QStringLiteral("Kd7h6c3s"));
+    spot.input.algorithm = SolverAlgorithm::ExternalSampling;
+    spot.input.abstractionLevel = CardAbstraction::Small;
+    spot.input.maxIterations = 300;
+    spot.input.threadCount = 2;
+    const SolverResult result = CfrSolver(spot.input).Solve();
+    ExpectSolverInvariants(result, spot.input);
+
+    const BoardMask turn = MaskOf(spot.input.board);
+    std::vector<float> weights(kComboCount, 0.0f);
+    for (const std::vector<float>& range : spot.input.ranges)
+        for (int combo = 0; combo < kComboCount; ++combo)
+            weights[size_t(combo)] += (ComboMasks[combo] & turn) ? 0.0f : range[size_t(combo)];
+    std::vector<int> rivers;
+    for (int card = 0; card < kCardCount; ++card)
+        if (!(turn & CardBit(card)))
+            rivers.push_back(card);
+    const std::vector<int> buckets = CardAbstraction(CardAbstraction::Small, weights).Buckets(turn, rivers);
+
+    GameNode* riverRoot = Follow(spot.stub->children.front(), {"Player1 Check", "Player2 Check", "Player3 Check"});
+    ASSERT_NE(riverRoot, nullptr);
+    const GameNode* bet = riverRoot->children.front()->children.back();
+    std::vector<float> first(kComboCount);
+    std::vector<float> other(kComboCount);
+    int compared = 0;
+    for (size_t i = 0; i < rivers.size(); ++i) {
+        for (size_t j = i + 1; j < rivers.size(); ++j) {
+            if (buckets[i] != buckets[j])
+                continue;
+            const SolverEntry* a = result.Find(bet, turn | CardBit(rivers[i]));
+            const SolverEntry* b = result.Find(bet, turn | CardBit(rivers[j]));
+            ASSERT_TRUE(a && b);
+            result.StrategyByCombo(*a, first.data());
+            result.StrategyByCombo(*b, other.data());
+            for (int combo = 0; combo < kComboCount; ++combo) {
+                if (spot.input.ranges[0][size_t(combo)] > 0.0f
+                    && !(ComboMasks[combo] & (turn | CardBit(rivers[i]) | CardBit(rivers[j])))) {
+                    ASSERT_EQ(first[size_t(combo)], other[size_t(combo)]) << rivers[i] << " " << rivers[j];
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
 TEST_F(CfrSolverTest, NextStreetResultsAreKeptOnlyWhenAskedFor)
 {
     ThreeWayTurn spot;

@@ -2,11 +2,10 @@
 
 #include "engine/EngineSession.h"
 
+#include "support/EngineProgramSupport.h"
 #include "support/EngineSpotSupport.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -17,124 +16,25 @@
 
 namespace {
 
-constexpr int kStatusWaitMs = 2000;
-constexpr int kMessageWaitMs = 60000;
 // Accuracy "Very High": a target the wide spot does not reach within these tests.
 constexpr quint8 kVeryHigh = 3;
-
-// The answer to a progress message, given the current epsilon (10 before the first
-// epsilon message, as the runner starts).
-using Answering = std::function<StreamMessage(float epsilon)>;
-
-// Progress every 50 ms: the solve is still running at the first message however fast it is.
-const QStringList kFrequentProgress = {QStringLiteral("--progress-interval-ms"), QStringLiteral("50")};
-
-class EngineProgram {
-public:
-    explicit EngineProgram(const QStringList& arguments = {})
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(TRELVIK_ENGINE_PROGRAM), arguments, QIODevice::ReadWrite);
-    }
-    ~EngineProgram()
-    {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(kMessageWaitMs))
-            process_.kill();
-        process_.waitForFinished();
-    }
-
-    // Exactly `count` bytes, or fewer when the wait runs out or the program ends.
-    QByteArray Read(qint64 count, int waitMs = kMessageWaitMs)
-    {
-        const QDeadlineTimer deadline(waitMs);
-        while (process_.bytesAvailable() < count && process_.waitForReadyRead(int(deadline.remainingTime()))) {
-        }
-        return process_.read(count);
-    }
-
-    qint32 ReadWord(int waitMs = kMessageWaitMs)
-    {
-        const QByteArray bytes = Read(4, waitMs);
-        EXPECT_EQ(bytes.size(), 4);
-        return bytes.size() == 4 ? I32At(bytes, 0) : qint32(-999);
-    }
-
-    void Write(const QByteArray& bytes)
-    {
-        process_.write(bytes);
-        process_.waitForBytesWritten();
-    }
-
-    // One calculation as the runner does it: the request, then every message until a
-    // result or an error, each progress message answered.
-    EngineExchange Calculate(const QByteArray& request, const Answering& answering)
-    {
-        Write(request);
-        EngineExchange exchange;
-        float epsilon = 10.0f;
-        for (;;) {
-            const QByteArray bytes = Read(kStreamMessageSize);
-            if (bytes.size() != kStreamMessageSize) {
-                ADD_FAILURE() << "no message";
-                return exchange;
-            }
-            const StreamMessage message{I32At(bytes, 0), I32At(bytes, 4), I32At(bytes, 8)};
-            exchange.messages.push_back(message);
-            if (message.code == EpsilonMessage)
-                epsilon = float(double(FloatOfWord(message.a)) / 3.0);
-            if (message.code == ProgressMessage)
-                Answer(answering(epsilon));
-            if (message.code == ResultMessage) {
-                const QByteArray block = Read(message.a);
-                EXPECT_EQ(block.size(), message.a);
-                EXPECT_TRUE(InflateBlock(block, exchange.block));
-                return exchange;
-            }
-            if (message.code == ErrorMessage) {
-                if (message.b == NotEnoughMemoryError)
-                    exchange.memoryNeeded = ReadWord();
-                return exchange;
-            }
-        }
-    }
-
-    void Answer(const StreamMessage& answer)
-    {
-        QByteArray bytes;
-        ByteWriter out(bytes);
-        PutStreamMessage(out, answer);
-        Write(bytes);
-    }
-
-private:
-    QProcess process_;
-};
+const QString kLocalEngine = QStringLiteral(TRELVIK_ENGINE_PROGRAM);
 
 class TrelvikEngineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitHandTables(); }
 };
 
-StreamMessage Continue(float) { return ContinueAnswer; }
-
 QByteArray RequestOf(EngineSpot& spot, quint8 accuracy = 1)
 {
     return RequestBytes(CompressedOrEmpty(spot.TreeBufferBytes()), accuracy);
-}
-
-double RootNashDistance(EngineSpot& spot)
-{
-    const NodeInfo* root = EntryOf(spot.root, spot.Board());
-    EXPECT_NE(root, nullptr);
-    return root ? (root->nashDistances[0] + root->nashDistances[1] + root->nashDistances[2]) / 3.0 : 0.0;
 }
 
 TEST_F(TrelvikEngineTest, StatusWordComesAtOnceAndARiverIsSolved)
 {
     QElapsedTimer clock;
     clock.start();
-    EngineProgram engine;
+    EngineProgram engine(kLocalEngine);
     EXPECT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     EXPECT_LT(clock.elapsed(), kStatusWaitMs);
 
@@ -149,7 +49,7 @@ TEST_F(TrelvikEngineTest, StatusWordComesAtOnceAndARiverIsSolved)
 
 TEST_F(TrelvikEngineTest, StopAnswerEndsTheSolveWithAResult)
 {
-    EngineProgram engine(kFrequentProgress);
+    EngineProgram engine(kLocalEngine, kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = WideThreeWayRiverSpot();
     QElapsedTimer sinceStop;
@@ -171,7 +71,7 @@ TEST_F(TrelvikEngineTest, StopAnswerEndsTheSolveWithAResult)
 TEST_F(TrelvikEngineTest, ThresholdStopComesOnceTheEpsilonIsBelowIt)
 {
     constexpr float kThreshold = 1.5f;
-    EngineProgram engine(kFrequentProgress);
+    EngineProgram engine(kLocalEngine, kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = WideThreeWayRiverSpot();
     std::vector<float> answeredAt;
@@ -192,7 +92,7 @@ TEST_F(TrelvikEngineTest, ThresholdStopComesOnceTheEpsilonIsBelowIt)
 
 TEST_F(TrelvikEngineTest, MalformedStreamsAreRefusedAndTheNextRequestIsServed)
 {
-    EngineProgram engine;
+    EngineProgram engine(kLocalEngine);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
     QByteArray damaged = spot->TreeBufferBytes();
@@ -210,7 +110,7 @@ TEST_F(TrelvikEngineTest, MalformedStreamsAreRefusedAndTheNextRequestIsServed)
 
 TEST_F(TrelvikEngineTest, MemoryRefusalCarriesTheMegabytesNeeded)
 {
-    EngineProgram engine({QStringLiteral("--available-memory-mb"), QStringLiteral("1")});
+    EngineProgram engine(kLocalEngine, {QStringLiteral("--available-memory-mb"), QStringLiteral("1")});
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
     const EngineExchange exchange = engine.Calculate(RequestOf(*spot), Continue);
@@ -240,7 +140,7 @@ TEST_F(TrelvikEngineTest, LockedStrategiesAreEchoedAsLocked)
         action->strategies[board] = lock;
     }
 
-    EngineProgram engine;
+    EngineProgram engine(kLocalEngine);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     const QByteArray request = RequestOf(*spot, kVeryHigh);
     for (GameNode* action : bet->children)

@@ -54,13 +54,6 @@ bool WaitUntil(const std::function<bool()>& done, int waitMs = kLivenessWaitMs)
     return done();
 }
 
-double RootNashDistance(EngineSpot& spot)
-{
-    const NodeInfo* root = EntryOf(spot.root, spot.Board());
-    EXPECT_NE(root, nullptr);
-    return root ? (root->nashDistances[0] + root->nashDistances[1] + root->nashDistances[2]) / 3.0 : 0.0;
-}
-
 // Reads the result into the spot's own tree with the model's reader and checks it.
 void ExpectSolved(EngineSpot& spot, const EngineExchange& exchange, quint8 accuracy)
 {

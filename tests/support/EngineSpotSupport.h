@@ -146,19 +146,27 @@ inline QByteArray WordBytes(qint32 value)
     return bytes;
 }
 
-// A request of the calculation stream around an already compressed tree buffer.
-inline QByteArray RequestBytes(const QByteArray& compressedTree, quint8 accuracy = 1, qint32 loadNextStreet = 0)
+// A request of the calculation stream around an already compressed tree buffer: the
+// header's four bytes, loadNextStreet and the runner's second settings integer.
+inline QByteArray StreamRequestBytes(const QByteArray& compressedTree, const std::array<quint8, 4>& header,
+                                     qint32 loadNextStreet, qint32 secondSetting)
 {
     QByteArray bytes;
     ByteWriter out(bytes);
     out.putU32(SessionTag);
-    for (quint8 byte : {quint8(0), accuracy, quint8(0), quint8(4)})
+    for (quint8 byte : header)
         out.putU8(byte);
     out.putI32(loadNextStreet);
-    out.putI32(90);
+    out.putI32(secondSetting);
     out.putI32(compressedTree.size());
     out.putBytes(compressedTree);
     return bytes;
+}
+
+// The local runner's request: linearModeDuring 90, nothing locked.
+inline QByteArray RequestBytes(const QByteArray& compressedTree, quint8 accuracy = 1, qint32 loadNextStreet = 0)
+{
+    return StreamRequestBytes(compressedTree, {0, accuracy, 0, 4}, loadNextStreet, 90);
 }
 
 // What the engine sent for one request, seen as the main window's runner sees it.
@@ -185,6 +193,14 @@ inline const NodeInfo* EntryOf(GameNode* node, BoardMask board)
 {
     const auto found = FindStrategy(node, board);
     return found == node->strategies.end() ? nullptr : &found->second;
+}
+
+// The mean of the root's Nash distances as the result block filed them.
+inline double RootNashDistance(EngineSpot& spot)
+{
+    const NodeInfo* root = EntryOf(spot.root, spot.Board());
+    EXPECT_NE(root, nullptr);
+    return root ? (root->nashDistances[0] + root->nashDistances[1] + root->nashDistances[2]) / 3.0 : 0.0;
 }
 
 inline void ExpectHandsUsable(const float* values, BoardMask board, const char* what, const GameNode* node)
