@@ -23,10 +23,12 @@ bool CompressBlock(const QByteArray& data, QByteArray& compressed)
     return true;
 }
 
-bool InflateBlock(const char* data, qsizetype size, QByteArray& inflated, qsizetype cap)
+InflateOutcome InflateStream(const char* data, qsizetype size, QByteArray& inflated, qsizetype cap)
 {
-    if (!data || size <= 0 || cap <= 0)
-        return false;
+    if (!data || size <= 0)
+        return InflateOutcome::Damaged;
+    if (cap <= 0)
+        return InflateOutcome::TooLarge;
     // QByteArray holds at most INT_MAX bytes in Qt 5.
     cap = std::min<qsizetype>(cap, std::numeric_limits<int>::max() - 1);
     qsizetype capacity = std::min<qsizetype>(cap, std::max<qsizetype>(size * 4, 1 << 16));
@@ -35,7 +37,7 @@ bool InflateBlock(const char* data, qsizetype size, QByteArray& inflated, qsizet
         try {
             out.resize(capacity);
         } catch (const std::bad_alloc&) {
-            return false;
+            return InflateOutcome::TooLarge;
         }
         uLongf length = uLongf(capacity);
         const int result = uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
@@ -43,10 +45,12 @@ bool InflateBlock(const char* data, qsizetype size, QByteArray& inflated, qsizet
         if (result == Z_OK) {
             out.resize(qsizetype(length));
             inflated = std::move(out);
-            return true;
+            return InflateOutcome::Inflated;
         }
-        if (result != Z_BUF_ERROR || capacity >= cap)
-            return false;
+        if (result != Z_BUF_ERROR)
+            return InflateOutcome::Damaged;
+        if (capacity >= cap)
+            return InflateOutcome::TooLarge;
         capacity = std::min(cap, capacity * 2);
     }
 }

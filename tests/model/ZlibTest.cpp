@@ -28,3 +28,29 @@ TEST(ZlibTest, RefusesDamageTruncationAndStreamsOverTheCap)
     EXPECT_FALSE(InflateBlock(QByteArray(), inflated));
     EXPECT_EQ(inflated, "untouched");
 }
+
+TEST(ZlibTest, TellsDamageFromAStreamTooLargeForItsCap)
+{
+    QByteArray compressed;
+    ASSERT_TRUE(CompressBlock(QByteArray(1'000'000, 'z'), compressed));
+    QByteArray damaged = compressed;
+    damaged[0] = char(0x00);
+    struct Case {
+        const char* what;
+        QByteArray stream;
+        qsizetype cap;
+        InflateOutcome outcome;
+    };
+    const Case cases[] = {
+        {"whole", compressed, kInflateCap, InflateOutcome::Inflated},
+        {"over the cap", compressed, 999'999, InflateOutcome::TooLarge},
+        {"bad header", damaged, kInflateCap, InflateOutcome::Damaged},
+        {"cut short", compressed.left(compressed.size() / 2), kInflateCap, InflateOutcome::Damaged},
+        {"empty", QByteArray(), kInflateCap, InflateOutcome::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray inflated;
+        EXPECT_EQ(InflateStream(c.stream.constData(), c.stream.size(), inflated, c.cap), c.outcome);
+    }
+}

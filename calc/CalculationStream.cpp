@@ -1,0 +1,217 @@
+#include "calc/CalculationStream.h"
+
+#include "calc/WorkerDialog.h"
+#include "model/ByteStream.h"
+#include "model/GameNode.h"
+#include "model/NodeInfo.h"
+#include "model/StrategyLookup.h"
+#include "model/Zlib.h"
+#include "platform/Platform.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr int kDownloadedPercent = 100;
+
+// ErrorMessage sub-codes with a text of their own.
+constexpr qint32 kServerBusyError = 1;
+constexpr qint32 kAuthorizationError = 3;
+constexpr qint32 kSituationNotFoundError = 5;
+constexpr qint64 kMemoryMarginMB = 1000;
+
+// A wait the solver asks for, in its units: never negative, never past what a wait takes.
+int WaitOfUnits(qint32 units)
+{
+    const qint64 ms = qint64(units) * kTimeoutUnitMs;
+    return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+QString ErrorMessageText(qint32 subCode, qint64 neededMB, qint64 availableMB)
+{
+    switch (subCode) {
+    case InitializationError:
+        return QStringLiteral("Initialization error");
+    case kServerBusyError:
+        return QStringLiteral("The server is busy, please try again later");
+    case kAuthorizationError:
+        return QStringLiteral("Authorization error");
+    case kSituationNotFoundError:
+        return QStringLiteral("Situation not found");
+    case NotEnoughMemoryError:
+        return QStringLiteral("You have not enough RAM to calculate configured tree, need about %1mb free memory "
+                              "but now available only %2mb")
+            .arg(neededMB + kMemoryMarginMB)
+            .arg(availableMB);
+    default:
+        return CalculationText::kUnknownError;
+    }
+}
+
+void AppendStreamHeader(QByteArray& out, const StreamHeader& header)
+{
+    ByteWriter writer(out);
+    writer.putU8(header.algorithm);
+    writer.putU8(header.accuracy);
+    writer.putU8(header.compressionLevel);
+    writer.putU8(header.flags);
+}
+
+void AppendRestoreBlock(QByteArray& out, GameNode& node)
+{
+    ByteWriter writer(out);
+    writer.putI32(RestoreBlockMarker);
+    const auto entry = FindRestore(&node, node.boardMask);
+    if (entry == node.restores.end())
+        return;
+    writer.putI32(node.restoreValues[0]);
+    writer.putI32(node.restoreValues[1]);
+    writer.putI32(qint32(entry->second.size()));
+    for (const RestoreInfo& row : entry->second) {
+        writer.putI32(row.firstValue);
+        writer.putI32(row.secondValue);
+        for (float value : row.row)
+            writer.putF32(value);
+    }
+}
+
+bool WriteRequest(QIODevice& solver, const QByteArray& request)
+{
+    if (solver.write(request) != request.size())
+        return false;
+    // The solver reads a request whole before it answers; what it has not taken yet goes
+    // out while the exchange waits for its first message.
+    return true;
+}
+
+CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
+{
+    waitMs_ = options_.firstWaitMs;
+    epsilon_ = 10.0f;
+    message_.clear();
+    for (;;) {
+        StreamMessage message;
+        if (!ReadMessage(message))
+            return Fail(CalculationText::kConnectionTimeout);
+        switch (message.code) {
+        case TimeoutMessage:
+            waitMs_ = WaitOfUnits(message.a);
+            WorkerDialog::SetLabelText(dialog_, QStringLiteral("Calculate..."));
+            break;
+        case ProgressMessage:
+            Answer(message);
+            break;
+        case EpsilonMessage:
+            ShowEpsilon(message);
+            break;
+        case ResultMessage:
+            return Download(message.a, strategies);
+        case QueuedMessage:
+            message_ = CalculationText::kQueued;
+            return Outcome::Queued;
+        case ErrorMessage: {
+            qint32 neededMB = 0;
+            if (message.b == NotEnoughMemoryError && !ReadI32(neededMB))
+                return Fail(CalculationText::kConnectionTimeout);
+            message_ = ErrorMessageText(message.b, neededMB, options_.availableMemoryMB());
+            return Outcome::Refused;
+        }
+        default:
+            // Messages of later solvers: nothing to answer.
+            break;
+        }
+    }
+}
+
+bool CalculationExchange::WaitForData()
+{
+    return solver_.bytesAvailable() > 0 || solver_.waitForReadyRead(waitMs_);
+}
+
+bool CalculationExchange::ReadMessage(StreamMessage& message)
+{
+    return ReadI32(message.code) && ReadI32(message.a) && ReadI32(message.b);
+}
+
+bool CalculationExchange::ReadI32(qint32& value)
+{
+    char bytes[sizeof(qint32)];
+    qint64 have = 0;
+    while (have < qint64(sizeof bytes)) {
+        if (!WaitForData())
+            return false;
+        const qint64 read = solver_.read(bytes + have, qint64(sizeof bytes) - have);
+        if (read <= 0)
+            return false;
+        have += read;
+    }
+    return ByteReader(bytes, sizeof bytes).getI32(value);
+}
+
+void CalculationExchange::Answer(const StreamMessage& progress)
+{
+    WorkerDialog::SetValue(dialog_, progress.a);
+    const StreamMessage& answer = stop_ || options_.thresholdEpsilon > epsilon_ ? StopAnswer : ContinueAnswer;
+    QByteArray bytes;
+    ByteWriter writer(bytes);
+    writer.putI32(answer.code);
+    writer.putI32(answer.a);
+    writer.putI32(answer.b);
+    // A solver that no longer takes answers shows up at the next read.
+    WriteRequest(solver_, bytes);
+}
+
+void CalculationExchange::ShowEpsilon(const StreamMessage& message)
+{
+    const double epsilon = double(FloatOfWord(message.a)) / 3.0;
+    const float seconds = FloatOfWord(message.b);
+    epsilon_ = float(epsilon);
+    WorkerDialog::SetLabelText(dialog_, QStringLiteral("Calculate %1 sec. epsilon %2")
+                                            .arg(double(seconds), 0, 'f', 0)
+                                            .arg(epsilon, 0, 'f', 3));
+}
+
+CalculationExchange::Outcome CalculationExchange::Fail(const QString& text)
+{
+    message_ = text;
+    return Outcome::Failed;
+}
+
+CalculationExchange::Outcome CalculationExchange::Download(qint32 length, QByteArray& strategies)
+{
+    WorkerDialog::SetValue(dialog_, kDownloadedPercent);
+    WorkerDialog::SetLabelText(dialog_, QStringLiteral("Download result"));
+    if (length <= 0 || length > options_.maxResultBytes)
+        return Fail(CalculationText::kDownloadError);
+    QByteArray packed;
+    try {
+        packed.resize(length);
+    } catch (const std::bad_alloc&) {
+        return Fail(CalculationText::kMemoryAllocation);
+    }
+    qint64 received = 0;
+    while (received < length) {
+        if (!WaitForData())
+            return Fail(CalculationText::kDownloadError);
+        const qint64 read = solver_.read(packed.data() + received, length - received);
+        if (read <= 0)
+            return Fail(CalculationText::kDownloadError);
+        received += read;
+        WorkerDialog::SetValue(dialog_, int(received * kDownloadedPercent / length));
+    }
+    switch (InflateStream(packed.constData(), packed.size(), strategies, options_.maxStrategiesBytes)) {
+    case InflateOutcome::Inflated:
+        return Outcome::Solved;
+    case InflateOutcome::TooLarge:
+        return Fail(CalculationText::kResultMemory);
+    case InflateOutcome::Damaged:
+        break;
+    }
+    return Fail(CalculationText::kDownloadError);
+}
