@@ -314,9 +314,8 @@ BoardMask FlopMask(const qint32 (&cards)[kFlopCardCount])
 }
 
 // The inflated tree buffer of a file of the first magic.
-bool ReadTreeBlock(const QString& path, QByteArray& tree, qsizetype inflateCap)
+bool ReadTreeBlock(FileCursor& file, QByteArray& tree, qsizetype inflateCap)
 {
-    FileCursor file(path);
     quint32 magic = 0;
     QByteArray packed;
     return file.readU32(magic) && magic == SituationFileMagic && file.readBlock(packed) && !packed.isEmpty()
@@ -384,6 +383,20 @@ bool OpenResultFile(SituationContext& context, const QString& FilePath, const in
            && ReadStrategiesFromBuffer(context, results.constData(), results.size(), suitmaps);
 }
 
+bool ReadSituationBlocks(const QString& FilePath, QByteArray& tree, QByteArray& strategies, qsizetype inflateCap)
+{
+    FileCursor file(FilePath);
+    QByteArray readTree;
+    QByteArray packed;
+    QByteArray readStrategies;
+    if (!ReadTreeBlock(file, readTree, inflateCap) || !file.readBlock(packed)
+        || (!packed.isEmpty() && !InflateBlock(packed, readStrategies, inflateCap)))
+        return false;
+    tree = std::move(readTree);
+    strategies = std::move(readStrategies);
+    return true;
+}
+
 int ReadTreeDescriptionFromFile(const QString& FilePath, float (&ranges)[2], int (&ncards)[kBoardCardCount],
                                 int& nnumCards, float& nEffStack, float& nStartPot, float& epsilon,
                                 qsizetype inflateCap)
@@ -410,8 +423,9 @@ int ReadTreeDescriptionFromFile(const QString& FilePath, float (&ranges)[2], int
 
 bool CompareTrie(const QString& FilePath, const QByteArray& cbuff, BoardMask& cmask, qsizetype inflateCap)
 {
+    FileCursor file(FilePath);
     QByteArray tree;
-    if (!ReadTreeBlock(FilePath, tree, inflateCap))
+    if (!ReadTreeBlock(file, tree, inflateCap))
         return false;
     const int length = tree.size();
     if (cbuff.size() != length && cbuff.size() - length != kComparedExtraBytes)

@@ -44,6 +44,13 @@ int GenDesription(const SituationContext& context, GameNode* nGameNode, float ef
 bool OpenResultFile(SituationContext& context, const QString& FilePath, const int* suitmaps,
                     qsizetype inflateCap = kInflateCap);
 
+// The inflated tree buffer and strategies block of a situation file; `strategies` is empty
+// for a file without results. False, with both as they were, when the file is not a
+// situation file, or either block is cut short or does not inflate within inflateCap. The
+// description is not read.
+bool ReadSituationBlocks(const QString& FilePath, QByteArray& tree, QByteArray& strategies,
+                         qsizetype inflateCap = kInflateCap);
+
 // Fills the out-parameters from a file's description, or, for a file that ends after its
 // results, from its tree buffer (effective stack: the smallest stack) and its first
 // fixed-form result; a 40-byte description leaves epsilon as the caller set it. Returns 0,

@@ -1,6 +1,7 @@
 #include "model/SituationFile.h"
 
 #include "model/HandTables.h"
+#include "model/SituationReader.h"
 #include "model/TreeBuffer.h"
 #include "model/TreeWalks.h"
 #include "model/Zlib.h"
@@ -210,73 +211,74 @@ TEST_F(SituationFileFuzzTest, DamagedFilesAreRefusedWithNothingApplied)
         bool opens;         // OpenResultFile files the results
         bool described;     // ReadTreeDescriptionFromFile accepts it
         bool compares;      // CompareTrie matches the sample's own tree
+        bool reads;         // ReadSituationFile takes the whole situation
     };
     const qint32 huge = 0x7fffffff;
     const Case cases[] = {
-        {"whole", CutAt(&Sample::end, 0), true, true, true},
+        {"whole", CutAt(&Sample::end, 0), true, true, true, true},
         // Cut at every field.
-        {"empty", CutAt(&Sample::treeLength, -4), false, false, false},
-        {"magic cut", CutAt(&Sample::treeLength, -2), false, false, false},
-        {"tree length cut", CutAt(&Sample::treeLength, 2), false, false, false},
-        {"tree cut", CutAt(&Sample::resultsLength, -20), false, false, false},
-        {"results length cut", CutAt(&Sample::resultsLength, 2), false, false, true},
-        {"results cut", CutAt(&Sample::descriptionLength, -20), false, false, true},
-        {"description length cut", CutAt(&Sample::descriptionLength, 2), true, false, true},
-        {"description cut", CutAt(&Sample::descriptionStart, 20), true, false, true},
-        {"description a byte short", CutAt(&Sample::end, -1), true, false, true},
+        {"empty", CutAt(&Sample::treeLength, -4), false, false, false, false},
+        {"magic cut", CutAt(&Sample::treeLength, -2), false, false, false, false},
+        {"tree length cut", CutAt(&Sample::treeLength, 2), false, false, false, false},
+        {"tree cut", CutAt(&Sample::resultsLength, -20), false, false, false, false},
+        {"results length cut", CutAt(&Sample::resultsLength, 2), false, false, true, false},
+        {"results cut", CutAt(&Sample::descriptionLength, -20), false, false, true, false},
+        {"description length cut", CutAt(&Sample::descriptionLength, 2), true, false, true, true},
+        {"description cut", CutAt(&Sample::descriptionStart, 20), true, false, true, true},
+        {"description a byte short", CutAt(&Sample::end, -1), true, false, true, true},
         // Lengths out of bounds.
-        {"tree length huge", PutAt(&Sample::treeLength, huge), false, false, false},
-        {"tree length negative", PutAt(&Sample::treeLength, -8), false, false, false},
-        {"results length huge", PutAt(&Sample::resultsLength, huge), false, false, true},
-        {"results length negative", PutAt(&Sample::resultsLength, -1), false, false, true},
-        {"description length huge", PutAt(&Sample::descriptionLength, huge), true, false, true},
-        {"description length negative", PutAt(&Sample::descriptionLength, -44), true, false, true},
-        {"description length too short", PutAt(&Sample::descriptionLength, 36), true, false, true},
-        {"tree empty", Edit([](SituationFileParts& p, const Sample&) { p.tree.clear(); }), true, true, false},
-        {"results empty", Edit([](SituationFileParts& p, const Sample&) { p.results.clear(); }), false, true, true},
+        {"tree length huge", PutAt(&Sample::treeLength, huge), false, false, false, false},
+        {"tree length negative", PutAt(&Sample::treeLength, -8), false, false, false, false},
+        {"results length huge", PutAt(&Sample::resultsLength, huge), false, false, true, false},
+        {"results length negative", PutAt(&Sample::resultsLength, -1), false, false, true, false},
+        {"description length huge", PutAt(&Sample::descriptionLength, huge), true, false, true, true},
+        {"description length negative", PutAt(&Sample::descriptionLength, -44), true, false, true, true},
+        {"description length too short", PutAt(&Sample::descriptionLength, 36), true, false, true, true},
+        {"tree empty", Edit([](SituationFileParts& p, const Sample&) { p.tree.clear(); }), true, true, false, false},
+        {"results empty", Edit([](SituationFileParts& p, const Sample&) { p.results.clear(); }), false, true, true, true},
         // Magic.
         {"other magic", Edit([](SituationFileParts& p, const Sample&) { p.magic = 0xEFF021A9; }), false, false,
-         false},
+         false, false},
         {"second magic", Edit([](SituationFileParts& p, const Sample&) { p.magic = SituationDescriptionMagic; }),
-         false, true, false},
+         false, true, false, false},
         // Streams.
-        {"results bomb", Edit([](SituationFileParts& p, const Sample&) { p.results = Bomb(); }), false, true, true},
+        {"results bomb", Edit([](SituationFileParts& p, const Sample&) { p.results = Bomb(); }), false, true, true, false},
         {"results not zlib", Edit([](SituationFileParts& p, const Sample&) { p.results = NotZlib(p.results); }),
-         false, true, true},
-        {"tree bomb", Edit([](SituationFileParts& p, const Sample&) { p.tree = Bomb(); }), true, true, false},
+         false, true, true, false},
+        {"tree bomb", Edit([](SituationFileParts& p, const Sample&) { p.tree = Bomb(); }), true, true, false, false},
         {"tree not zlib", Edit([](SituationFileParts& p, const Sample&) { p.tree = NotZlib(p.tree); }), true, true,
-         false},
+         false, false},
         // Counts inside the streams.
         {"results count one more", EditResults([](QByteArray& b) { SetI32At(b, 4, I32At(b, 4) + 1); }), false, true,
-         true},
-        {"results count negative", EditResults([](QByteArray& b) { SetI32At(b, 4, -5); }), false, true, true},
-        {"results count huge", EditResults([](QByteArray& b) { SetI32At(b, 4, huge); }), false, true, true},
-        {"results record short", EditResults([](QByteArray& b) { b.chop(4); }), false, true, true},
+         true, false},
+        {"results count negative", EditResults([](QByteArray& b) { SetI32At(b, 4, -5); }), false, true, true, false},
+        {"results count huge", EditResults([](QByteArray& b) { SetI32At(b, 4, huge); }), false, true, true, false},
+        {"results record short", EditResults([](QByteArray& b) { b.chop(4); }), false, true, true, false},
         {"tree child count one more",
          EditTree([](QByteArray& b) { SetI32At(b, RootChildCountOffset(b), I32At(b, RootChildCountOffset(b)) + 1); }),
-         true, true, false},
+         true, true, false, false},
         // Files without a description are described from their tree and results.
-        {"no description", WithoutDescription(), true, true, true},
+        {"no description", WithoutDescription(), true, true, true, true},
         {"no description, results bomb", WithoutDescription([](SituationFileParts& p) { p.results = Bomb(); }), false,
-         false, true},
+         false, true, false},
         {"no description, tree bomb", WithoutDescription([](SituationFileParts& p) { p.tree = Bomb(); }), true, false,
-         false},
+         false, false},
         {"no description, tree header cut", EditTree([](QByteArray& b) { b.truncate(100); }, false), true, false,
-         false},
+         false, false},
         {"no description, tree ranges cut", EditTree([](QByteArray& b) { b.truncate(6000); }, false), true, false,
-         false},
+         false, false},
         {"no description, card count 9", EditTree([](QByteArray& b) { SetI32At(b, 4, 9); }, false), true, false,
-         false},
+         false, false},
         {"no description, a card twice", EditTree([](QByteArray& b) { SetI32At(b, 12, I32At(b, 8)); }, false), true,
-         false, true},
+         false, true, false},
         {"no description, a card outside the deck", EditTree([](QByteArray& b) { SetI32At(b, 16, 52); }, false),
-         true, false, true},
+         true, false, true, false},
         {"no description, fixed results cut",
          WithoutDescription([](SituationFileParts& p) {
              FixedRecordFields record;
              p.results = Packed(FixedBlock({record}).left(10'000));
          }),
-         false, false, true},
+         false, false, true, false},
     };
 
     const Sample& sample = TheSample();
@@ -305,5 +307,11 @@ TEST_F(SituationFileFuzzTest, DamagedFilesAreRefusedWithNothingApplied)
 
         BoardMask cmask = 0;
         EXPECT_EQ(CompareTrie(path, sample.blankedTree, cmask, kTestCap), c.compares);
+
+        ReadSituation read;
+        EXPECT_EQ(ReadSituationFile(target.context, path, read, kTestCap), c.reads);
+        if (!c.reads) {
+            EXPECT_EQ(read.root, nullptr);
+        }
     }
 }
