@@ -48,7 +48,3 @@ TerminalPayoffs ChipPayoffs(const std::vector<PotLayer>& layers, const float com
 // seats' stacks have changed by the chips won or lost.
 TerminalPayoffs IcmPayoffs(const std::vector<PotLayer>& layers, const float committed[kPlayerCount],
                            int inHandMask, const ICMConfig& config);
-
-// The equity of the seats of Player1 and Player2 when their stacks change by the given
-// chips. A seat left without chips finishes behind every seat that still has some.
-std::array<double, 2> SeatEquities(const ICMConfig& config, const double change[2]);

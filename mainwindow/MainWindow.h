@@ -4,6 +4,7 @@
 #include "mainwindow/PokerClientGuard.h"
 #include "model/HandCategory.h"
 #include "model/SituationContext.h"
+#include "model/StrategyRefresh.h"
 
 #include <QColor>
 #include <QIcon>
@@ -24,6 +25,7 @@ class QMenu;
 class QMouseEvent;
 class QPainter;
 class QPaintEvent;
+class QPoint;
 class QProgressDialog;
 class QPushButton;
 class QTableWidget;
@@ -36,7 +38,22 @@ constexpr char kProgramVersion[] = "v1.01";
 constexpr char kProgramTitle[] = "Trelvik v1.01";
 constexpr int kActionColourCount = 16;
 constexpr int kActionIconCount = 10;
+// The images of actionIcons, in their order.
+enum ActionIcon {
+    kAddIcon,
+    kBlockIcon,
+    kCopyIcon,
+    kDeleteIcon,
+    kEditNodeIcon,
+    kEditRangeIcon,
+    kPasteIcon,
+    kBlockHalfIcon,
+    kRebuildIcon,
+};
 constexpr int kGridCellCount = 169;
+
+// The node a tree-view item shows, or null for an item without one.
+GameNode* NodeOfItem(const QTreeWidgetItem* item);
 
 // The postflop workbench: owner of the current situation, its tree and every permanent
 // control. It lives inside `scrollArea`, the program's top-level window, until the process
@@ -72,9 +89,43 @@ public slots:
     // Display modes.
     void ChooseWeightMode(int index);
     void ChooseShowMode(int index);
-    // Situation form.
+    // Situation set-up.
+    void ChooseBoard();
+    void ChooseCardDestroyed(QObject* obj);
     void CheckSituation();
+    void PushAbout();
+    void PushClearSituation();
+    void PushApplySituation();
+    void CheckICM(bool checked);
     void ChoosePayMode(int index);
+    void PushICM();
+    // Tree views and the refresh of what they show.
+    QTreeWidgetItem* GenTree(GameNode* nGameNode);
+    void ExpandTree(QTreeWidgetItem* cItem);
+    void UpdateStrategy();
+    void UpdateTree();
+    void UpdateTree(int street);
+    void UpdateTree(GameNode* nGameNode, const Reach& p);
+    void ClearStrategy(GameNode* nGameNode);
+    void ClearStrategy(GameNode* nGameNode, int cstreet);
+    void UpdateBoardMask(GameNode* nGameNode);
+    void UpdateStateCards();
+    void UpdateMapTree(GameNode* nGameNode);
+    // Moving through the tree street by street.
+    void ChooseTreeStrategy(QTreeWidgetItem* item, int column);
+    void ActivateStreet(GameNode* cNode);
+    void DeleteStreet(GameNode* cNode);
+    void StrategyContextMenu(const QPoint& point);
+    void CardsContextMenu(const QPoint& point);
+    void ChooseAlternativeTable();
+    void CreateTempStrategies(GameNode* cNode);
+    void ApplyTempStrategies(GameNode* cNode);
+    void CheckAndEditTree(GameNode* cNode);
+    void DeleteNode(GameNode* cNode);
+    void DeleteMenu(QMenu* cMenu);
+    // Files the results of a situation file into the tree numbered by nodeIdMap, suits
+    // relabelled through suitmaps (null: as stored); false when nothing was read.
+    bool OpenResultFile(const QString& FilePath, const int* suitmaps);
     // Persisted settings.
     void ReadShowConfig();
     void WriteShowConfig();
@@ -121,6 +172,10 @@ public:
     int gridCellLiveCounts[kGridCellCount] = {};   // combos of each cell not blocked by the board
     int comboMadeClass[kComboCount] = {};   // made class of each combo on the node's board, -1 blocked
     int comboDrawClass[kComboCount] = {};   // draw class, -1 blocked
+    // The card of the board slot whose chooser is open, as it was when the chooser opened:
+    // whoever opens a chooser sets it, and a chooser that filled an empty slot opens the
+    // street of that card when it closes (ChooseCardDestroyed).
+    int chooserStartCard = kNoCard;
     bool labelTreeItems = true;   // workers clear it while they rebuild the tree
 
     QColor actionColours[kActionColourCount];
@@ -177,6 +232,33 @@ private:
 
     // The weight or show mode chosen in its box.
     void chooseDisplayMode(int& mode, int index);
+    // Street views.
+    // Closes a street: its view, its controls, its stub chain and its Nash distances.
+    void closeStreet(int street);
+    void closeStreetsFrom(int street);
+    void clearStreetView(int street);
+    void enableStreet(int street, bool enabled);
+    void showStreetTree(int street, GameNode* first);
+    GameNode* firstNodeOfView(int street) const;
+    // The share of player's hands that reaches node, from the ranges that entered street:
+    // the first node of street's view hangs below the street's Player3 range stub meanwhile.
+    void parentStrategyOnStreet(int street, GameNode* node, int player, float* range);
+    // Adds an entry for a command of this window; false, with nothing added, while the
+    // window has no such command.
+    bool addCommand(QMenu* menu, const QString& text, const QIcon& icon, const char* slot);
+    // Runs a command of this window by its signature; false while the window has none.
+    bool runCommand(const char* slot);
+    // Empties the figures of the current node.
+    void clearNodeFigures();
+    void hideCategoryPanel();
+    void showNashEVs(const NodeInfo& result);
+    void correctShowMode(const NodeInfo& result);
+    void collectGridCellHands(const NodeInfo& result);
+    // The form that describes the situation is locked while a situation is applied.
+    void lockSituationForm(bool locked);
+    void giveSaveTreeMenu();
+    void readPayAmounts();
+
     // Pay mode 1 (ICM) shows the effective stack and pot of the ICM configuration; the other
     // modes show the spin boxes that edit them.
     void showPayAmounts(bool icmAmounts);

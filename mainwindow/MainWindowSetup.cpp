@@ -195,7 +195,7 @@ void TableWindow::createMenus()
     fileMenu->addAction(tr("Open"))->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_O));
     fileMenu->addAction(tr("Save"))->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_S));
     fileMenu->addAction(tr("Update"));
-    fileMenu->addAction(tr("About"));
+    connect(fileMenu->addAction(tr("About")), &QAction::triggered, this, &TableWindow::PushAbout);
     connect(fileMenu->addAction(tr("Exit")), &QAction::triggered, scrollArea, &QWidget::close);
 
     cloudMenu->addAction(tr("Situations"))->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_H));
@@ -311,12 +311,15 @@ void TableWindow::createSizingRows()
 void TableWindow::createSituationButtons()
 {
     clearSituationButton =
-        PlaceWithText<QPushButton>(this, QStringLiteral("Clear Situation"), {770, 548, 100, 20});
+        PlaceWithText<QPushButton>(this, QStringLiteral("Clear Situation"), {770, 548, 100, 20},
+                                   QStringLiteral("clearSituationButton"));
     clearSituationButton->setEnabled(false);
+    connect(clearSituationButton, &QPushButton::clicked, this, &TableWindow::PushClearSituation);
     applySituationButton = PlaceWithText<QToolButton>(
         this, QStringLiteral("Apply Situation"), {770, 518, 100, 20}, QStringLiteral("applySituationButton"));
     applySituationButton->setPopupMode(QToolButton::MenuButtonPopup);
     applySituationButton->setEnabled(false);
+    connect(applySituationButton, &QToolButton::clicked, this, &TableWindow::PushApplySituation);
 }
 
 void TableWindow::createPayAndOopRows()
@@ -328,6 +331,7 @@ void TableWindow::createPayAndOopRows()
     payButton = PlaceWithText<QPushButton>(this, QStringLiteral("Stacks"), {950, 518, 70, 20},
                                            QStringLiteral("payButton"));
     payButton->setEnabled(false);
+    connect(payButton, &QPushButton::clicked, this, &TableWindow::PushICM);
 
     // 65 wide, not 60: the caption needs 62 pixels in Tahoma; it grows into the gap before the
     // combo box.
@@ -349,12 +353,14 @@ void TableWindow::createTables()
     handDelegate->textOffset = 7;
     cardsTable->setItemDelegateForColumn(0, handDelegate);
     cardsTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cardsTable, &QWidget::customContextMenuRequested, this, &TableWindow::CardsContextMenu);
 
     alternativesTable = PlaceStrategyTable(
         this,
         {QStringLiteral("Action"), QStringLiteral("Abs.%"), QStringLiteral("Played%"), QStringLiteral("EV")},
         {810, 320, 300, 168}, QStringLiteral("alternativesTable"));
     alternativesTable->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(alternativesTable, &QTableWidget::itemSelectionChanged, this, &TableWindow::ChooseAlternativeTable);
 }
 
 void TableWindow::loadActionImages()
@@ -375,6 +381,8 @@ void TableWindow::createStreetControls(int street)
     controls.tree->setHeaderLabel(streetName + QStringLiteral(" Actions"));
     controls.tree->setContextMenuPolicy(Qt::CustomContextMenu);
     controls.tree->setEnabled(false);
+    connect(controls.tree, &QTreeWidget::itemClicked, this, &TableWindow::ChooseTreeStrategy);
+    connect(controls.tree, &QWidget::customContextMenuRequested, this, &TableWindow::StrategyContextMenu);
 
     controls.calculateButton = PlaceWithText<QToolButton>(this, QStringLiteral("Calculate ") + streetName,
                                                           {230 + left, 628, 140, 20});

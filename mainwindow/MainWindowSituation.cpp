@@ -1,18 +1,67 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/TableScrool.h"
+#include "model/HandTables.h"
+#include "model/IcmEquity.h"
+#include "model/SituationFile.h"
+#include "model/StreetStubs.h"
+#include "model/TreeGenerator.h"
+#include "model/TreeWalks.h"
+#include "model/UserInterface.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 namespace {
 
 constexpr int kFlopCardCount = 3;
+constexpr double kMaxAmount = 200.0;
+const QString kSaveTreeText = QStringLiteral("Save Tree");
+// Texts of this build for the About box.
+constexpr char kMakerLink[] = "<a href=\"https://trelvik.example.org/\">trelvik.example.org</a>";
+constexpr char kOwnershipNotice[] = "Copyright &copy; the Trelvik developers. All rights reserved.";
+
+QDoubleSpinBox* PlaceRakeBox(QDialog* dialog, double maximum, double value, const QRect& geometry)
+{
+    auto* box = new QDoubleSpinBox(dialog);
+    box->setGeometry(geometry);
+    box->setRange(0.0, maximum);
+    box->setSingleStep(0.1);
+    box->setAlignment(Qt::AlignCenter);
+    box->setValue(value);
+    return box;
+}
+
+QLabel* PlaceLabel(QDialog* dialog, const QString& text, const QRect& geometry)
+{
+    auto* label = new QLabel(text, dialog);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* PlaceButton(QDialog* dialog, const QString& text, const QRect& geometry)
+{
+    auto* button = new QPushButton(text, dialog);
+    button->setGeometry(geometry);
+    return button;
+}
 
 } // namespace
 
@@ -30,6 +79,240 @@ void TableWindow::CheckSituation()
             streetGroup->button(street - 1)->setChecked(true);
     }
     applySituationButton->setEnabled(cardCount >= kFlopCardCount);
+}
+
+void TableWindow::ChooseCardDestroyed(QObject* obj)
+{
+    if (!situationApplied)
+        CheckSituation();
+    if (currentItem) {
+        GameNode* node = NodeOfItem(currentItem);
+        viewBoardMask = node->boardMask;
+        currentNode = node;
+        boardCardCount = node->street + kFlopCardCount;
+        if (EndsStreet(node)) {
+            // A chooser that filled the empty slot of the next street's card opens that street.
+            if (obj && chooserStartCard == kNoCard)
+                ActivateStreet(node);
+            boardCardCount = node->street + kFlopCardCount + 1;
+        } else {
+            DeleteStreet(node);
+        }
+        UpdateTree(node->street);
+        viewBoardMask = node->boardMask;
+    } else {
+        viewBoardMask = 0;
+        int taken = 0;
+        for (int card : situation.boardCards) {
+            if (card == kNoCard || taken == boardCardCount)
+                continue;
+            viewBoardMask |= CardBit(card);
+            ++taken;
+        }
+        UpdateTree(boardCardCount - kFlopCardCount);
+    }
+    UpdateStrategy();
+    update();
+}
+
+void TableWindow::ChooseBoard()
+{
+    if (situationApplied) {
+        BoardMask flop = 0;
+        for (int slot = 0; slot < kFlopCardCount; ++slot)
+            if (situation.boardCards[slot] != kNoCard)
+                flop |= CardBit(situation.boardCards[slot]);
+        // A stored flop that is this one with the suits renamed serves it, read back through
+        // the inverse renaming.
+        for (const int(&permutation)[kSuitCount] : SuitPermutations) {
+            const auto stored = situation.pathFlops.find(PermuteSuits(flop, permutation));
+            if (stored == situation.pathFlops.end())
+                continue;
+            const int street = boardCardCount - kFlopCardCount;
+            GameNode* root = firstNodeOfView(street);
+            if (!root && street > kFlop)
+                root = firstNodeOfView(street - 1);
+            if (root) {
+                ClearStrategy(root);
+                int suitmap[kSuitCount];
+                for (int suit = 0; suit < kSuitCount; ++suit)
+                    suitmap[permutation[suit]] = suit;
+                situation.nodeIdMap.clear();
+                UpdateMapTree(root);
+                OpenResultFile(stored->second, suitmap);
+            }
+            break;
+        }
+    }
+    ChooseCardDestroyed(nullptr);
+}
+
+bool TableWindow::OpenResultFile(const QString& FilePath, const int* suitmaps)
+{
+    return ::OpenResultFile(situation, FilePath, suitmaps);
+}
+
+void TableWindow::PushApplySituation()
+{
+    if (applySituationButton->text() == kSaveTreeText) {
+        runCommand("PushSaveSituation()");
+        return;
+    }
+    lockSituationForm(true);
+    boardCardCount = kFlopCardCount + streetGroup->checkedId();
+    const int street = boardCardCount - kFlopCardCount;
+
+    applySituationButton->setText(kSaveTreeText);
+    applySituationButton->setPopupMode(QToolButton::DelayedPopup);
+    if (QMenu* menu = applySituationButton->menu()) {
+        applySituationButton->setMenu(nullptr);
+        DeleteMenu(menu);
+    }
+    if (street == kFlop)
+        giveSaveTreeMenu();
+
+    situationApplied = 1;
+    cardsTable->setEnabled(true);
+    alternativesTable->setEnabled(true);
+
+    // Everybody enters the street with every hand; the range buttons edit that later.
+    auto fullRanges = std::make_unique<float[][kComboCount]>(kPlayerCount);
+    std::fill_n(&fullRanges[0][0], kPlayerCount * kComboCount, 1.0f);
+    GameNode* stubsEnd = nullptr;
+    GenStreet(situation, street, fullRanges.get(), &streetRoots[street], &stubsEnd);
+    enableStreet(street, true);
+
+    readPayAmounts();
+    situation.oopPlayer = oopPlayerBox->currentIndex();
+
+    std::vector<int> players;
+    for (int k = 0; k < kPlayerCount; ++k) {
+        const int player = (situation.oopPlayer + k) % kPlayerCount;
+        if (!playerFolds[player])
+            players.push_back(player);
+    }
+    const float* bets = situation.playerBets;
+    const float streetBet = std::max({0.0f, bets[0], bets[1], bets[2]});
+    treeRoot = TreeGenerator(situation).GenTree3(QString(), street, bets, 0.0f, streetBet, 0, 0, stubsEnd, 0, players);
+    stubsEnd->children.push_back(treeRoot);
+
+    // Actions that lead nowhere (every size skipped, nothing to call) are dropped.
+    for (size_t k = 0; k < treeRoot->children.size();) {
+        GameNode* child = treeRoot->children[k];
+        if (child->type == kDecision && child->children.empty()) {
+            DeleteNode(child);
+            continue;
+        }
+        CheckAndEditTree(child);
+        ++k;
+    }
+
+    showStreetTree(street, treeRoot);
+    UpdateTree(0);
+    WriteConfig();
+    update();
+}
+
+// Modes 0 and 2 pay chips: the spin boxes hold the amounts. Under ICM the displays hold
+// them, and the start pot takes part in the equities as one more stack.
+void TableWindow::readPayAmounts()
+{
+    const ICMConfig& pay = situation.icmConfig;
+    if (pay.mode != ICMConfig::Icm) {
+        effStack = float(effStackSpin->value());
+        situation.startPot = float(potSpin->value());
+        return;
+    }
+    effStack = effStackEdit->text().toFloat();
+    situation.startPot = potEdit->text().toFloat();
+    std::vector<float> stacks = pay.stacks;
+    stacks.push_back(situation.startPot);
+    std::vector<float> equity(stacks.size(), 0.0f);
+    IcmEquity(pay.prizes, stacks, int(stacks.size()), equity.data());
+    const int seats[2] = {pay.seatPlayer1, pay.seatPlayer2};
+    for (int k = 0; k < 2; ++k)
+        icmSeatEquity[k] = seats[k] >= 0 && seats[k] < int(pay.stacks.size()) ? equity[size_t(seats[k])] : 0.0f;
+}
+
+void TableWindow::lockSituationForm(bool locked)
+{
+    if (locked) {
+        for (QAbstractButton* button : streetGroup->buttons())
+            button->setEnabled(false);
+    }
+    clearSituationButton->setEnabled(locked);
+    effStackSpin->setEnabled(!locked);
+    effStackSpin->setRange(0.0, kMaxAmount);
+    potSpin->setEnabled(!locked);
+    payModeBox->setEnabled(!locked);
+    oopPlayerBox->setEnabled(!locked);
+    if (locked && situation.icmConfig.mode == ICMConfig::NoIcm)
+        payButton->setEnabled(false);
+    if (!locked)
+        payButton->setEnabled(payModeBox->currentIndex() > 0);
+}
+
+// The menu of "Save Tree" on a flop offers what works on the saved tree's flops.
+void TableWindow::giveSaveTreeMenu()
+{
+    auto* menu = new QMenu(applySituationButton);
+    addCommand(menu, QStringLiteral("Generate boards"), QIcon(), "PushGenerateBoards()");
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    applySituationButton->setMenu(menu);
+    applySituationButton->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void TableWindow::PushClearSituation()
+{
+    boardCardCount = 0;
+    if (QMenu* menu = applySituationButton->menu()) {
+        applySituationButton->setMenu(nullptr);
+        DeleteMenu(menu);
+    }
+    applySituationButton->setEnabled(true);
+    applySituationButton->setPopupMode(QToolButton::MenuButtonPopup);
+    applySituationButton->setText(QStringLiteral("Apply Situation"));
+    lockSituationForm(false);
+    CheckSituation();
+
+    for (QTableWidget* table : {cardsTable, alternativesTable}) {
+        table->setEnabled(false);
+        table->clearContents();
+        table->setRowCount(0);
+    }
+
+    // The views and stub chains go first: the items still name the nodes of the tree, and
+    // the flop's last stub still lists the tree's root among its children.
+    for (int street = kFlop; street <= kRiver; ++street)
+        closeStreet(street);
+    DeleteTree(treeRoot);
+
+    clearNodeFigures();
+    hideCategoryPanel();
+    situationApplied = 0;
+    currentNode = nullptr;
+    currentStrategy = nullptr;
+    treeRoot = nullptr;
+    currentItem = nullptr;
+    selectedHand = -1;
+    situation.nodeIdMap.clear();
+    situation.pathFlops.clear();
+    situation.restoreFilePath.clear();
+    readRounding();
+    for (int street = kTurn; street <= kRiver; ++street)
+        streetControls[street].runoutsButton->setEnabled(false);
+    scrollArea->setWindowTitle(QLatin1String(kProgramTitle));
+    update();
+}
+
+void TableWindow::CheckICM(bool checked)
+{
+    situation.icmConfig.mode = checked ? ICMConfig::Icm : ICMConfig::NoIcm;
+    payButton->setEnabled(checked);
+    showPayAmounts(checked);
 }
 
 void TableWindow::ChoosePayMode(int index)
@@ -65,4 +348,47 @@ void TableWindow::showPayAmounts(bool icmAmounts)
     potEdit->setVisible(icmAmounts);
     effStackSpin->setVisible(!icmAmounts);
     potSpin->setVisible(!icmAmounts);
+}
+
+void TableWindow::PushICM()
+{
+    // The ICM stacks and prizes have their own window; rake is edited here.
+    if (payModeBox->currentIndex() != ICMConfig::Rake)
+        return;
+    auto* dialog = new QDialog;
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->setWindowTitle(QStringLiteral("Rake"));
+    dialog->setFixedSize(150, 130);
+    ICMConfig& pay = situation.icmConfig;
+    PlaceLabel(dialog, QStringLiteral("Rake %"), {20, 20, 40, 20});
+    QDoubleSpinBox* percent = PlaceRakeBox(dialog, 100.0, double(pay.rakePercent), {70, 20, 60, 20});
+    PlaceLabel(dialog, QStringLiteral("Cap"), {20, 50, 40, 20});
+    QDoubleSpinBox* cap = PlaceRakeBox(dialog, 400.0, double(pay.rakeCap), {70, 50, 60, 20});
+    connect(PlaceButton(dialog, QStringLiteral("Ok"), {20, 80, 50, 30}), &QPushButton::clicked, dialog,
+            &QDialog::accept);
+    connect(PlaceButton(dialog, QStringLiteral("Cancel"), {80, 80, 50, 30}), &QPushButton::clicked, dialog,
+            &QDialog::reject);
+    if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
+        pay.rakePercent = float(percent->value());
+        pay.rakeCap = float(cap->value());
+        // An applied situation is priced again at once.
+        if (!payModeBox->isEnabled() && currentNode && currentNode->street >= kFlop
+            && currentNode->street <= kRiver)
+            ChangeRakeTree(situation, streetRoots[currentNode->street], pay.rakePercent, pay.rakeCap);
+    }
+    dialog->deleteLater();
+}
+
+void TableWindow::PushAbout()
+{
+    auto* box = new QMessageBox;
+    box->setWindowTitle(QLatin1String(kProgramTitle));
+    box->setTextFormat(Qt::RichText);
+    box->setText(QLatin1String(kProgramTitle) + QStringLiteral("<br><br>") + QLatin1String(kMakerLink)
+                 + QStringLiteral("<br>") + QString::fromUtf8(kOwnershipNotice));
+    const QPixmap icon(QStringLiteral(":images/icon2.png"));
+    if (!icon.isNull())
+        box->setIconPixmap(icon);
+    UserInterface::instance().execDialog(box);
+    box->deleteLater();
 }

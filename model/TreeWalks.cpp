@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -191,4 +192,58 @@ bool CheckInputRanges(const QByteArray& buff)
             return false;
     }
     return true;
+}
+
+bool EndsStreet(const GameNode* nGameNode)
+{
+    return nGameNode->children.size() == 1 && nGameNode->children.front()->street != nGameNode->street;
+}
+
+bool InSubtree(const GameNode* node, const GameNode* root)
+{
+    for (; node; node = node->parent)
+        if (node == root)
+            return true;
+    return false;
+}
+
+namespace {
+
+constexpr int kAnyStreet = -2;
+
+void ClearResults(GameNode* n, int fromStreet, int restoreStreet)
+{
+    if (n->street >= fromStreet) {
+        for (auto entry = n->strategies.begin(); entry != n->strategies.end();)
+            entry = entry->second.locked ? std::next(entry) : n->strategies.erase(entry);
+    }
+    // The flop's restore data and downloads are where its own calculation started from.
+    const bool afterFlop = n->street != kFlop;
+    if (afterFlop && n->restoreFlag == 1 && (restoreStreet == kAnyStreet || n->street == restoreStreet)) {
+        n->restoreFlag = 0;
+        n->restores.clear();
+    }
+    if (afterFlop)
+        n->downloadFlag = 0;
+    for (GameNode* child : n->children)
+        ClearResults(child, fromStreet, restoreStreet);
+}
+
+} // namespace
+
+void ClearStrategy(GameNode* nGameNode)
+{
+    ClearResults(nGameNode, kPreflop - 1, kAnyStreet);
+}
+
+void ClearStrategy(GameNode* nGameNode, int cstreet)
+{
+    ClearResults(nGameNode, cstreet, cstreet);
+}
+
+void UpdateMapTree(std::map<qint32, GameNode*>& nodeIdMap, GameNode* nGameNode)
+{
+    nodeIdMap.emplace(qint32(nodeIdMap.size()), nGameNode);
+    for (GameNode* child : nGameNode->children)
+        UpdateMapTree(nodeIdMap, child);
 }

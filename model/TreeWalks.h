@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -38,3 +39,19 @@ int StandartizationBufferBets(char* buff, int len);
 // True when each player's range in a tree buffer gives every hand of a hand class (two ranks,
 // suited or not) the same weight; false also for a buffer too short to hold the ranges.
 bool CheckInputRanges(const QByteArray& buff);
+
+// True when the node closes its street: its only child is the next street's first node.
+bool EndsStreet(const GameNode* nGameNode);
+
+// True when node lies in the subtree of root (root included).
+bool InSubtree(const GameNode* node, const GameNode* root);
+
+// Drops the results a calculation produced in a subtree (locked entries stay), with the restore
+// data and download references of the streets after the flop. With cstreet: results only on
+// nodes of cstreet and later, restore data only on nodes of cstreet.
+void ClearStrategy(GameNode* nGameNode);
+void ClearStrategy(GameNode* nGameNode, int cstreet);
+
+// Numbers the nodes of a subtree in pre-order, the order of a tree buffer's node ids, after the
+// entries nodeIdMap already has.
+void UpdateMapTree(std::map<qint32, GameNode*>& nodeIdMap, GameNode* nGameNode);

@@ -51,22 +51,4 @@ TEST(TerminalPayoffTest, ChipPayoffsWeighTheLayersEachPlayerCanWin)
     EXPECT_DOUBLE_EQ(payoffs[1].below[0] + payoffs[1].below[1], 0.0);
 }
 
-TEST(TerminalPayoffTest, SeatEquitiesPlaceABustedSeatLast)
-{
-    ICMConfig config;
-    config.mode = ICMConfig::Icm;
-    config.stacks = {100.0f, 50.0f};
-    config.prizes = {70.0f, 30.0f};
-    config.seatPlayer1 = 0;
-    config.seatPlayer2 = 1;
-    const double even[2] = {0.0, 0.0};
-    const auto start = SeatEquities(config, even);
-    EXPECT_NEAR(start[0], 70.0 * 2.0 / 3.0 + 30.0 / 3.0, 1e-4);
-    EXPECT_NEAR(start[1], 70.0 / 3.0 + 30.0 * 2.0 / 3.0, 1e-4);
-    const double bust[2] = {50.0, -50.0};
-    const auto after = SeatEquities(config, bust);
-    EXPECT_NEAR(after[0], 70.0, 1e-4);
-    EXPECT_NEAR(after[1], 30.0, 1e-4);
-}
-
 } // namespace

@@ -1,12 +1,24 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/TableWindowFixture.h"
+#include "model/ByteStream.h"
+#include "model/HandTables.h"
+#include "model/TreeBuffer.h"
 
+#include "support/GameTreeSupport.h"
+
+#include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <array>
@@ -19,7 +31,25 @@ protected:
     {
         return named<QRadioButton>(QStringLiteral("streetButton%1").arg(street));
     }
+    QTreeWidget* view(int street) const { return named<QTreeWidget>(QStringLiteral("tree%1").arg(street)); }
+    QToolButton* rangeButton(int street, int player) const
+    {
+        return named<QToolButton>(QStringLiteral("rangeButton%1%2").arg(street).arg(player));
+    }
+    QToolButton* applyButton() const { return named<QToolButton>("applySituationButton"); }
+    QPushButton* clearButton() const { return named<QPushButton>("clearSituationButton"); }
 };
+
+// Every item of a view names its node, and the node names its item back.
+void ExpectItemsLinked(QTreeWidget* view)
+{
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        GameNode* node = NodeOfItem(*it);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->treeItem, *it);
+        EXPECT_EQ((*it)->text(0), node->name);
+    }
+}
 
 TEST_F(MainWindowSituationTest, StreetButtonsFollowTheBoard)
 {
@@ -83,6 +113,162 @@ TEST_F(MainWindowSituationTest, PayModeSetsTheButtonAndTheAmountsShown)
         EXPECT_EQ(!named<QLineEdit>("potEdit")->isHidden(), c.icmAmounts);
         EXPECT_EQ(!named<QDoubleSpinBox>("effStackSpin")->isHidden(), !c.icmAmounts);
         EXPECT_EQ(!named<QDoubleSpinBox>("potSpin")->isHidden(), !c.icmAmounts);
+    }
+}
+
+TEST_F(MainWindowSituationTest, ApplyBuildsTheFlopTreeAndLocksTheForm)
+{
+    TableWindow& table = start();
+    table.PushApplySituation();
+
+    EXPECT_EQ(table.situationApplied, 1);
+    EXPECT_EQ(table.boardCardCount, 3);
+    EXPECT_EQ(applyButton()->text(), "Save Tree");
+    EXPECT_TRUE(clearButton()->isEnabled());
+    for (int street = 0; street < 3; ++street)
+        EXPECT_FALSE(streetButton(street)->isEnabled()) << street;
+    for (const char* name : {"effStackSpin", "potSpin", "payModeBox", "oopPlayerBox", "payButton"})
+        EXPECT_FALSE(named<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(named<QTableWidget>("cardsTable")->isEnabled());
+    EXPECT_TRUE(named<QTableWidget>("alternativesTable")->isEnabled());
+
+    // The flop's stubs carry every hand into the flop; its view holds the generated tree.
+    ASSERT_NE(table.treeRoot, nullptr);
+    ASSERT_NE(table.streetRoots[0], nullptr);
+    EXPECT_EQ(table.streetRoots[1], nullptr);
+    EXPECT_EQ(table.situation.rangeNodes[0][2]->children, std::vector<GameNode*>{table.treeRoot});
+    EXPECT_EQ(table.treeRoot->name, "Flop 2h 3c 5s");
+    EXPECT_EQ(table.treeRoot->boardMask, CardBit(0) | CardBit(7) | CardBit(14));
+    ASSERT_EQ(view(0)->topLevelItemCount(), 1);
+    EXPECT_EQ(NodeOfItem(view(0)->topLevelItem(0)), table.treeRoot);
+    EXPECT_TRUE(view(0)->topLevelItem(0)->isExpanded());
+    ExpectItemsLinked(view(0));
+    EXPECT_TRUE(view(0)->isEnabled());
+    EXPECT_FALSE(view(1)->isEnabled());
+    EXPECT_FALSE(view(2)->isEnabled());
+    for (int player = 0; player < 3; ++player) {
+        EXPECT_TRUE(rangeButton(0, player)->isEnabled());
+        EXPECT_EQ(rangeButton(0, player)->text(), "100.00%");
+        EXPECT_FALSE(rangeButton(1, player)->isEnabled());
+    }
+    EXPECT_TRUE(placed("Calculate Flop", {230, 628, 140, 20})->isEnabled());
+    EXPECT_FALSE(placed("Calculate Turn", {600, 628, 140, 20})->isEnabled());
+    // No decision of the tree is left without an action.
+    ForEachNode(table.treeRoot, [](GameNode* n) { EXPECT_FALSE(n->type == kDecision && n->children.empty()) << n->name.toStdString(); });
+}
+
+TEST_F(MainWindowSituationTest, ClearBringsBackTheSetUpState)
+{
+    TableWindow& table = start();
+    table.PushApplySituation();
+    table.ChooseTreeStrategy(view(0)->topLevelItem(0), 0);
+    table.PushClearSituation();
+
+    EXPECT_EQ(table.situationApplied, 0);
+    EXPECT_EQ(table.boardCardCount, 0);
+    EXPECT_EQ(applyButton()->text(), "Apply Situation");
+    EXPECT_TRUE(applyButton()->isEnabled());
+    EXPECT_FALSE(clearButton()->isEnabled());
+    for (int street = 0; street < 3; ++street)
+        EXPECT_TRUE(streetButton(street)->isEnabled()) << street;
+    for (const char* name : {"effStackSpin", "potSpin", "payModeBox", "oopPlayerBox"})
+        EXPECT_TRUE(named<QWidget>(name)->isEnabled()) << name;
+    EXPECT_FALSE(named<QWidget>("payButton")->isEnabled());
+    for (const char* name : {"cardsTable", "alternativesTable"}) {
+        EXPECT_FALSE(named<QTableWidget>(name)->isEnabled()) << name;
+        EXPECT_EQ(named<QTableWidget>(name)->rowCount(), 0) << name;
+    }
+    for (int street = 0; street < 3; ++street) {
+        EXPECT_EQ(table.streetRoots[street], nullptr);
+        EXPECT_FALSE(view(street)->isEnabled());
+        EXPECT_EQ(view(street)->topLevelItemCount(), 0);
+        for (int player = 0; player < 3; ++player) {
+            EXPECT_FALSE(rangeButton(street, player)->isEnabled());
+            EXPECT_EQ(rangeButton(street, player)->text(), "0.00%");
+            EXPECT_EQ(table.situation.rangeNodes[street][player], nullptr);
+        }
+    }
+    EXPECT_EQ(table.treeRoot, nullptr);
+    EXPECT_EQ(table.currentNode, nullptr);
+    EXPECT_EQ(table.currentItem, nullptr);
+    EXPECT_EQ(table.currentStrategy, nullptr);
+    EXPECT_EQ(table.selectedHand, -1);
+    EXPECT_TRUE(table.situation.nodeIdMap.empty());
+    EXPECT_TRUE(table.situation.pathFlops.empty());
+    EXPECT_EQ(named<QLabel>("potValueLabel")->text(), "");
+    EXPECT_EQ(table.scrollArea->windowTitle(), "Trelvik v1.01");
+
+    // The form applies again as before.
+    table.PushApplySituation();
+    EXPECT_EQ(table.treeRoot->name, "Flop 2h 3c 5s");
+}
+
+// Run under the sanitizer build, LeakSanitizer reports any node, stub or item a round leaves.
+TEST_F(MainWindowSituationTest, ApplyAndClearRoundsFreeEveryTree)
+{
+    TableWindow& table = start();
+    for (int round = 0; round < 20; ++round) {
+        streetButton(round % 3)->setChecked(true);
+        table.PushApplySituation();
+        ASSERT_NE(table.treeRoot, nullptr);
+        if (round % 2)
+            table.ChooseTreeStrategy(view(round % 3)->topLevelItem(0), 0);
+        table.PushClearSituation();
+        ASSERT_EQ(table.streetRoots[round % 3], nullptr);
+    }
+}
+
+TEST_F(MainWindowSituationTest, ApplyOrdersThePlayersFromTheOutOfPositionPlayerWithoutTheFolded)
+{
+    TableWindow& table = start();
+    table.playerFolds[1] = 1;
+    table.situation.playerBets[1] = 10.0f;
+    table.situation.playerBets[2] = 25.0f;
+    named<QComboBox>("oopPlayerBox")->setCurrentIndex(1);
+    table.PushApplySituation();
+    // Player 2 folded: Player 3 acts first and Player 1 faces his 25.
+    EXPECT_EQ(table.treeRoot->curPlayer, 2);
+    EXPECT_EQ(table.treeRoot->streetBet, 25.0f);
+    EXPECT_EQ(table.treeRoot->folded[1], 1);
+    ASSERT_FALSE(table.treeRoot->children.empty());
+    EXPECT_EQ(table.treeRoot->children.front()->curPlayer, 0);
+}
+
+TEST_F(MainWindowSituationTest, TurnTreeCarriesTheStubRangesIntoItsBuffer)
+{
+    TableWindow& table = start();
+    streetButton(1)->setChecked(true);
+    table.PushApplySituation();
+    ASSERT_NE(table.streetRoots[1], nullptr);
+    EXPECT_EQ(table.treeRoot->name, "Turn 2h 3c 5s 7d");
+    EXPECT_TRUE(view(1)->isEnabled());
+    EXPECT_FALSE(view(0)->isEnabled());
+
+    // Each player enters the turn with half of every hand.
+    for (int player = 0; player < 3; ++player) {
+        GameNode* stub = table.situation.rangeNodes[1][player];
+        table.CreateTempStrategies(stub);
+        for (GameNode* action : stub->parent->children)
+            for (int hand = 0; hand < kComboCount; ++hand)
+                if (action->TempStrategy().strategy[hand] > 0.0f)
+                    action->TempStrategy().strategy[hand] = 0.5f;
+        table.ApplyTempStrategies(stub);
+        EXPECT_EQ(rangeButton(1, player)->text(), "50.00%");
+    }
+
+    QByteArray buffer;
+    TreeBuffer(table.situation).GenTreeBufferWithHeader(table.treeRoot, buffer);
+    ByteReader in(buffer);
+    in.skip(kTreeBufferRangesOffset);
+    // The stubs hold the ranges on the board they were dealt with, the flop.
+    const BoardMask flop = table.situation.rangeNodes[1][0]->boardMask;
+    EXPECT_EQ(flop, CardBit(0) | CardBit(7) | CardBit(14));
+    for (int player = 0; player < 3; ++player) {
+        for (int hand = 0; hand < kComboCount; ++hand) {
+            float weight = -1.0f;
+            in.getF32(weight);
+            ASSERT_EQ(weight, (ComboMasks[hand] & flop) ? 0.0f : 0.5f) << player << " " << hand;
+        }
     }
 }
 

@@ -1,0 +1,336 @@
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/StrategyMenuEntries.h"
+#include "model/StrategyLookup.h"
+#include "model/StreetStubs.h"
+#include "model/TreeWalks.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr int kFlopCardCount = 3;
+// Where a context menu opens below the pointer.
+const QPoint kMenuOffset(0, 20);
+constexpr float kReachFloor = 0.0001f;
+
+int BoardCardCount(const int (&boardCards)[kBoardCardCount])
+{
+    return int(std::count_if(std::begin(boardCards), std::end(boardCards), [](int card) { return card != kNoCard; }));
+}
+
+bool IsRangeStub(const GameNode* node) { return node->rangeButton != nullptr; }
+
+} // namespace
+
+void TableWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int /*column*/)
+{
+    GameNode* node = NodeOfItem(item);
+    if (!node)
+        return;
+    currentItem = item;
+    viewBoardMask = node->boardMask;
+    currentNode = node;
+    boardCardCount = node->street + kFlopCardCount;
+    if (EndsStreet(node))
+        ActivateStreet(node);
+    else
+        DeleteStreet(node);
+    UpdateStrategy();
+    update();
+}
+
+void TableWindow::ActivateStreet(GameNode* cNode)
+{
+    GameNode* first = cNode->children.front();
+    const int street = first->street;
+    if (street < kFlop || street > kRiver)
+        return;
+    if (streetControls[street].tree->isEnabled())
+        DeleteStreet(cNode);
+
+    // The street opens once the board holds its card.
+    if (BoardCardCount(situation.boardCards) >= street + kFlopCardCount) {
+        clearStreetView(street);
+        showStreetTree(street, first);
+        enableStreet(street, true);
+
+        auto ranges = std::make_unique<float[][kComboCount]>(kPlayerCount);
+        for (int player = 0; player < kPlayerCount; ++player)
+            parentStrategyOnStreet(cNode->street, first, player, ranges[player]);
+
+        const bool restorable = first->restoreFlag == 1 && FindRestore(first, first->boardMask) != first->restores.end();
+        if (restorable || first->downloadFlag == 1) {
+            auto* menu = new QMenu(streetControls[street].calculateButton);
+            if (first->restoreFlag == 1)
+                addCommand(menu, QStringLiteral("Calculate Restore"), QIcon(), "PushCalculate()");
+            if (first->downloadFlag == 1)
+                addCommand(menu, QStringLiteral("Download"), QIcon(), "PushNodeDownload()");
+            if (menu->isEmpty()) {
+                delete menu;
+            } else {
+                streetControls[street].calculateButton->setMenu(menu);
+                streetControls[street].calculateButton->setPopupMode(QToolButton::MenuButtonPopup);
+            }
+        }
+
+        // The street's tree also hangs below the new stubs, which carry the entering ranges;
+        // it stays owned by the earlier street's tree.
+        GameNode* stubsEnd = nullptr;
+        GenStreet(situation, street, ranges.get(), &streetRoots[street], &stubsEnd);
+        stubsEnd->children.push_back(first);
+        UpdateTree(street);
+    }
+    boardCardCount = cNode->street + kFlopCardCount + 1;
+}
+
+void TableWindow::DeleteStreet(GameNode* cNode)
+{
+    if (cNode)
+        closeStreetsFrom(cNode->street + 1);
+}
+
+void TableWindow::closeStreetsFrom(int street)
+{
+    for (int s = std::max(street, int(kFlop)); s <= kRiver; ++s)
+        closeStreet(s);
+}
+
+void TableWindow::closeStreet(int street)
+{
+    StreetControls& controls = streetControls[street];
+    clearStreetView(street);
+    controls.tree->setEnabled(false);
+    if (QMenu* menu = controls.calculateButton->menu()) {
+        controls.calculateButton->setMenu(nullptr);
+        DeleteMenu(menu);
+        controls.calculateButton->setPopupMode(QToolButton::DelayedPopup);
+    }
+    enableStreet(street, false);
+    if (streetRoots[street]) {
+        // The street's first node belongs to the earlier street's tree (or is the applied
+        // tree's root): only the stubs are freed.
+        situation.rangeNodes[street][kPlayerCount - 1]->children.clear();
+        DeleteTree(streetRoots[street]);
+        streetRoots[street] = nullptr;
+        std::fill(std::begin(situation.rangeNodes[street]), std::end(situation.rangeNodes[street]), nullptr);
+    }
+    std::fill(std::begin(situation.nashTable[street]), std::end(situation.nashTable[street]),
+              std::numeric_limits<float>::quiet_NaN());
+}
+
+void TableWindow::clearStreetView(int street)
+{
+    QTreeWidget* view = streetControls[street].tree;
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        GameNode* node = NodeOfItem(*it);
+        if (node && node->treeItem == *it)
+            node->treeItem = nullptr;
+        if (*it == currentItem)
+            currentItem = nullptr;
+    }
+    view->clear();
+}
+
+void TableWindow::enableStreet(int street, bool enabled)
+{
+    StreetControls& controls = streetControls[street];
+    for (QWidget* control : {static_cast<QWidget*>(controls.tree), static_cast<QWidget*>(controls.calculateButton),
+                             static_cast<QWidget*>(controls.roundButton), static_cast<QWidget*>(controls.addJobButton)})
+        control->setEnabled(enabled);
+    for (int player = 0; player < kPlayerCount; ++player) {
+        controls.rangeButtons[player]->setEnabled(enabled);
+        controls.rangeLabels[player]->setEnabled(enabled);
+        if (!enabled)
+            controls.rangeButtons[player]->setText(QStringLiteral("0.00%"));
+    }
+}
+
+void TableWindow::parentStrategyOnStreet(int street, GameNode* node, int player, float* range)
+{
+    GameNode* first = firstNodeOfView(street);
+    GameNode* stub = street >= kFlop && street <= kRiver ? situation.rangeNodes[street][kPlayerCount - 1] : nullptr;
+    GameNode* parent = first ? first->parent : nullptr;
+    if (first && stub)
+        first->parent = stub;
+    GetParentStrategy(node, player, range);
+    if (first && stub)
+        first->parent = parent;
+}
+
+void TableWindow::CheckAndEditTree(GameNode* cNode)
+{
+    for (size_t k = 0; k < cNode->children.size();) {
+        GameNode* child = cNode->children[k];
+        if (child->type == kDecision && child->children.empty()) {
+            DeleteNode(child);
+            continue;
+        }
+        CheckAndEditTree(child);
+        ++k;
+    }
+}
+
+void TableWindow::DeleteNode(GameNode* cNode)
+{
+    // Later streets opened below the subtree name its nodes: they close first.
+    for (int street = cNode->street + 1; street <= kRiver; ++street) {
+        GameNode* entering = streetRoots[street] ? situation.rangeNodes[street][kPlayerCount - 1]->children.front() : nullptr;
+        if (entering && InSubtree(entering, cNode)) {
+            closeStreetsFrom(street);
+            break;
+        }
+    }
+    if (InSubtree(currentNode, cNode))
+        currentNode = nullptr;
+    if (currentItem && InSubtree(NodeOfItem(currentItem), cNode))
+        currentItem = nullptr;
+    if (GameNode* parent = cNode->parent) {
+        // The alternatives changed: what was solved or locked for them no longer holds.
+        for (GameNode* sibling : parent->children)
+            sibling->strategies.clear();
+        currentStrategy = nullptr;
+        parent->children.erase(std::find(parent->children.begin(), parent->children.end(), cNode));
+    }
+    delete cNode->treeItem;
+    DeleteTree(cNode);
+    situation.pathFlops.clear();
+}
+
+void TableWindow::StrategyContextMenu(const QPoint& point)
+{
+    auto* view = qobject_cast<QTreeWidget*>(sender());
+    GameNode* node = view ? NodeOfItem(view->itemAt(point)) : nullptr;
+    if (!node)
+        return;
+    currentNode = node;
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const StrategyMenuEntry& entry : StrategyMenuEntries(node, situation.playerStacks))
+        addCommand(menu, QLatin1String(entry.text), actionIcons[entry.icon], entry.slot);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(view->viewport()->mapToGlobal(point) + kMenuOffset);
+}
+
+void TableWindow::CardsContextMenu(const QPoint& point)
+{
+    if (!currentStrategy || !currentStrategy->hasEV || !currentStrategy->hasStrategy)
+        return;
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!addCommand(menu, QStringLiteral("Export Table to CSV"), actionIcons[kCopyIcon], "PushExportCsvCardsTable()")) {
+        delete menu;
+        return;
+    }
+    menu->popup(cardsTable->viewport()->mapToGlobal(point) + kMenuOffset);
+}
+
+// A chosen alternative shows its own action's result (none when it has none).
+void TableWindow::ChooseAlternativeTable()
+{
+    const int row = alternativesTable->currentRow();
+    if (row < 0)
+        return;
+    currentStrategy = nullptr;
+    const QTableWidgetItem* item = alternativesTable->item(row, 0);
+    if (auto* action = item ? reinterpret_cast<GameNode*>(item->data(Qt::UserRole).toLongLong()) : nullptr) {
+        const auto entry = FindStrategy(action, viewBoardMask);
+        if (entry != action->strategies.end())
+            currentStrategy = &entry->second;
+    }
+    update();
+}
+
+void TableWindow::CreateTempStrategies(GameNode* cNode)
+{
+    if (!cNode->parent)
+        return;
+    const std::vector<GameNode*>& siblings = cNode->parent->children;
+    const float share = 1.0f / float(siblings.size());
+    for (GameNode* sibling : siblings) {
+        NodeInfo& temp = sibling->TempStrategy();
+        const auto entry = FindStrategy(sibling, sibling->boardMask);
+        if (entry != sibling->strategies.end()) {
+            temp = entry->second;
+            if (temp.handMask.empty()) {
+                temp.handMask.resize(kComboCount);
+                for (int hand = 0; hand < kComboCount; ++hand)
+                    temp.handMask[size_t(hand)] = temp.absoluteWeights[hand] > kReachFloor;
+            }
+        } else {
+            // Without a result the actions split every hand the board leaves evenly.
+            temp = GenStrategy(share, sibling->boardMask);
+            temp.handMask.resize(kComboCount);
+            for (int hand = 0; hand < kComboCount; ++hand)
+                temp.handMask[size_t(hand)] = temp.strategy[hand] > 0.0f;
+        }
+        // An edited strategy is locked: the next calculation keeps it.
+        temp.locked = 1;
+    }
+}
+
+void TableWindow::ApplyTempStrategies(GameNode* cNode)
+{
+    if (!cNode->parent)
+        return;
+    for (GameNode* sibling : cNode->parent->children) {
+        NodeInfo& temp = sibling->TempStrategy();
+        std::copy(std::begin(temp.strategy), std::end(temp.strategy), temp.baseStrategy);
+        const auto entry = FindStrategy(sibling, sibling->boardMask);
+        if (entry != sibling->strategies.end())
+            entry->second = temp;
+        else
+            sibling->strategies.emplace(sibling->boardMask, temp);
+    }
+    UpdateTree(cNode->street);
+    // The next street starts from the ranges this strategy leaves.
+    if (EndsStreet(cNode) && cNode->street >= kFlop && !IsRangeStub(cNode)) {
+        DeleteStreet(cNode);
+        ActivateStreet(cNode);
+    }
+    UpdateStrategy();
+}
+
+void TableWindow::DeleteMenu(QMenu* cMenu)
+{
+    if (!cMenu)
+        return;
+    for (QAction* action : cMenu->actions()) {
+        if (QMenu* submenu = action->menu())
+            DeleteMenu(submenu);
+        action->deleteLater();
+    }
+    cMenu->clear();
+    cMenu->deleteLater();
+}
+
+bool TableWindow::addCommand(QMenu* menu, const QString& text, const QIcon& icon, const char* slot)
+{
+    if (metaObject()->indexOfSlot(slot) < 0)
+        return false;
+    QAction* action = menu->addAction(icon, text);
+    connect(action, SIGNAL(triggered()), this, (QByteArray("1") + slot).constData());
+    return true;
+}
+
+bool TableWindow::runCommand(const char* slot)
+{
+    const int index = metaObject()->indexOfSlot(slot);
+    return index >= 0 && metaObject()->method(index).invoke(this);
+}
