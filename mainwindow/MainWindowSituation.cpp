@@ -197,15 +197,7 @@ void TableWindow::PushApplySituation()
     stubsEnd->children.push_back(treeRoot);
 
     // Actions that lead nowhere (every size skipped, nothing to call) are dropped.
-    for (size_t k = 0; k < treeRoot->children.size();) {
-        GameNode* child = treeRoot->children[k];
-        if (child->type == kDecision && child->children.empty()) {
-            DeleteNode(child);
-            continue;
-        }
-        CheckAndEditTree(child);
-        ++k;
-    }
+    CheckAndEditTree(treeRoot);
 
     showStreetTree(street, treeRoot);
     UpdateTree(0);
