@@ -40,17 +40,6 @@ protected:
     QPushButton* clearButton() const { return named<QPushButton>("clearSituationButton"); }
 };
 
-// Every item of a view names its node, and the node names its item back.
-void ExpectItemsLinked(QTreeWidget* view)
-{
-    for (QTreeWidgetItemIterator it(view); *it; ++it) {
-        GameNode* node = NodeOfItem(*it);
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->treeItem, *it);
-        EXPECT_EQ((*it)->text(0), node->name);
-    }
-}
-
 TEST_F(MainWindowSituationTest, StreetButtonsFollowTheBoard)
 {
     struct Case {
@@ -270,6 +259,54 @@ TEST_F(MainWindowSituationTest, TurnTreeCarriesTheStubRangesIntoItsBuffer)
             ASSERT_EQ(weight, (ComboMasks[hand] & flop) ? 0.0f : 0.5f) << player << " " << hand;
         }
     }
+}
+
+TEST_F(MainWindowSituationTest, RakeDialogStoresItsValuesAndCancelKeepsThem)
+{
+    TableWindow& table = start();
+    auto* payMode = named<QComboBox>("payModeBox");
+    payMode->addItems({"ICM", "Rake"});
+    payMode->setCurrentIndex(2);
+    table.situation.icmConfig.rakePercent = 5.0f;
+    table.situation.icmConfig.rakeCap = 3.0f;
+
+    ui.dialogAnswers.push_back([](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Rake");
+        EXPECT_EQ(dialog->size(), QSize(150, 130));
+        const QList<QDoubleSpinBox*> boxes = dialog->findChildren<QDoubleSpinBox*>();
+        EXPECT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[0]->value(), 5.0);
+        EXPECT_EQ(boxes[0]->maximum(), 100.0);
+        EXPECT_EQ(boxes[1]->maximum(), 400.0);
+        boxes[0]->setValue(4.5);
+        boxes[1]->setValue(2.5);
+        return int(QDialog::Accepted);
+    });
+    named<QPushButton>("payButton")->click();
+    EXPECT_EQ(table.situation.icmConfig.rakePercent, 4.5f);
+    EXPECT_EQ(table.situation.icmConfig.rakeCap, 2.5f);
+
+    ui.dialogAnswers.push_back([](QDialog* dialog) {
+        dialog->findChildren<QDoubleSpinBox*>()[0]->setValue(9.0);
+        return int(QDialog::Rejected);
+    });
+    named<QPushButton>("payButton")->click();
+    EXPECT_EQ(table.situation.icmConfig.rakePercent, 4.5f);
+}
+
+TEST_F(MainWindowSituationTest, AboutNamesTheProgram)
+{
+    TableWindow& table = start();
+    ui.dialogAnswers.push_back([](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        EXPECT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), "Trelvik v1.01");
+        EXPECT_TRUE(box->text().startsWith("Trelvik v1.01<br><br>"));
+        EXPECT_FALSE(box->iconPixmap().isNull());
+        return 0;
+    });
+    table.fileMenu->actions().at(3)->trigger();
+    EXPECT_TRUE(ui.dialogAnswers.empty());
 }
 
 } // namespace

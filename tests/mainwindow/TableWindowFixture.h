@@ -9,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,17 @@ inline PokerClientGuard NoPokerClients()
     guard.runningClients = [] { return QStringList(); };
     guard.exitProcess = [](int code) { ADD_FAILURE() << "the program would end with " << code; };
     return guard;
+}
+
+// Every item of a street view names its node, and the node names its item back.
+inline void ExpectItemsLinked(QTreeWidget* view)
+{
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        GameNode* node = NodeOfItem(*it);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->treeItem, *it);
+        EXPECT_EQ((*it)->text(0), node->name);
+    }
 }
 
 // Starts the main window the way the program does, in a fresh working folder, and answers
