@@ -63,6 +63,7 @@ class TableWindow : public QMainWindow {
 
 public:
     explicit TableWindow(PokerClientGuard clientGuard = PokerClientGuard());
+    ~TableWindow() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -235,6 +236,9 @@ private:
     // Street views.
     // Closes a street: its view, its controls, its stub chain and its Nash distances.
     void closeStreet(int street);
+    // Frees the street's stubs; its first node belongs to the tree of the street before (or
+    // is the applied tree's root) and stays.
+    void freeStubChain(int street);
     void closeStreetsFrom(int street);
     void clearStreetView(int street);
     void enableStreet(int street, bool enabled);

@@ -257,6 +257,14 @@ void TableWindow::giveSaveTreeMenu()
     applySituationButton->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
+// The window owns the tree on show; the program's own window lives until the process ends.
+TableWindow::~TableWindow()
+{
+    for (int street = kFlop; street <= kRiver; ++street)
+        freeStubChain(street);
+    DeleteTree(treeRoot);
+}
+
 void TableWindow::PushClearSituation()
 {
     boardCardCount = 0;

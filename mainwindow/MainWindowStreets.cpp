@@ -120,16 +120,19 @@ void TableWindow::closeStreet(int street)
         controls.calculateButton->setPopupMode(QToolButton::DelayedPopup);
     }
     enableStreet(street, false);
-    if (streetRoots[street]) {
-        // The street's first node belongs to the earlier street's tree (or is the applied
-        // tree's root): only the stubs are freed.
-        situation.rangeNodes[street][kPlayerCount - 1]->children.clear();
-        DeleteTree(streetRoots[street]);
-        streetRoots[street] = nullptr;
-        std::fill(std::begin(situation.rangeNodes[street]), std::end(situation.rangeNodes[street]), nullptr);
-    }
+    freeStubChain(street);
     std::fill(std::begin(situation.nashTable[street]), std::end(situation.nashTable[street]),
               std::numeric_limits<float>::quiet_NaN());
+}
+
+void TableWindow::freeStubChain(int street)
+{
+    if (!streetRoots[street])
+        return;
+    situation.rangeNodes[street][kPlayerCount - 1]->children.clear();
+    DeleteTree(streetRoots[street]);
+    streetRoots[street] = nullptr;
+    std::fill(std::begin(situation.rangeNodes[street]), std::end(situation.rangeNodes[street]), nullptr);
 }
 
 void TableWindow::clearStreetView(int street)
