@@ -261,6 +261,9 @@ private:
     // The form that describes the situation is locked while a situation is applied.
     void lockSituationForm(bool locked);
     void giveSaveTreeMenu();
+    // The editors of the pay button: ICM stacks and prizes, or rake.
+    void editIcmStacks();
+    void editRake();
     void readPayAmounts();
 
     // Pay mode 1 (ICM) shows the effective stack and pot of the ICM configuration; the other

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "analysis/ICMWindow.h"
 #include "mainwindow/TableScrool.h"
 #include "model/HandTables.h"
 #include "model/IcmEquity.h"
@@ -352,9 +353,31 @@ void TableWindow::showPayAmounts(bool icmAmounts)
 
 void TableWindow::PushICM()
 {
-    // The ICM stacks and prizes have their own window; rake is edited here.
-    if (payModeBox->currentIndex() != ICMConfig::Rake)
-        return;
+    if (payModeBox->currentIndex() == ICMConfig::Icm)
+        editIcmStacks();
+    else if (payModeBox->currentIndex() == ICMConfig::Rake)
+        editRake();
+}
+
+// The stacks can be changed only while no situation is applied; the displays show the
+// effective stack of the two players' seats and the pot.
+void TableWindow::editIcmStacks()
+{
+    auto* dialog = new ICMWindow(situation.icmConfig, payModeBox->isEnabled(), this);
+    if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
+        situation.icmConfig = dialog->config;
+        const ICMConfig& icm = situation.icmConfig;
+        const int seats = int(icm.stacks.size());
+        if (icm.seatPlayer1 >= 0 && icm.seatPlayer1 < seats && icm.seatPlayer2 >= 0 && icm.seatPlayer2 < seats)
+            effStackEdit->setText(QString::number(
+                double(qMin(icm.stacks[size_t(icm.seatPlayer1)], icm.stacks[size_t(icm.seatPlayer2)])), 'g', 6));
+        potEdit->setText(QString::number(double(icm.pot), 'g', 6));
+    }
+    dialog->deleteLater();
+}
+
+void TableWindow::editRake()
+{
     auto* dialog = new QDialog;
     dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     dialog->setWindowTitle(QStringLiteral("Rake"));

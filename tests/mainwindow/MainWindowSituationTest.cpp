@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "analysis/ICMWindow.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/ByteStream.h"
 #include "model/HandTables.h"
@@ -292,6 +293,37 @@ TEST_F(MainWindowSituationTest, RakeDialogStoresItsValuesAndCancelKeepsThem)
     });
     named<QPushButton>("payButton")->click();
     EXPECT_EQ(table.situation.icmConfig.rakePercent, 4.5f);
+}
+
+TEST_F(MainWindowSituationTest, IcmDialogSetsTheStacksAndThePotShown)
+{
+    TableWindow& table = start();
+    auto* payMode = named<QComboBox>("payModeBox");
+    payMode->addItems({"ICM", "Rake"});
+    payMode->setCurrentIndex(1);
+    ui.dialogAnswers.push_back([](QDialog* dialog) {
+        auto* icm = qobject_cast<ICMWindow*>(dialog);
+        EXPECT_NE(icm, nullptr);
+        if (icm) {
+            icm->config.stacks = {50.0f, 30.5f, 20.0f};
+            icm->config.seatPlayer1 = 1;
+            icm->config.seatPlayer2 = 0;
+            icm->config.pot = 12.25f;
+        }
+        return int(QDialog::Accepted);
+    });
+    named<QPushButton>("payButton")->click();
+    EXPECT_EQ(table.situation.icmConfig.stacks, std::vector<float>({50.0f, 30.5f, 20.0f}));
+    EXPECT_EQ(named<QLineEdit>("effStackEdit")->text(), "30.5");
+    EXPECT_EQ(named<QLineEdit>("potEdit")->text(), "12.25");
+
+    // A cancelled dialog changes nothing.
+    ui.dialogAnswers.push_back([](QDialog* dialog) {
+        qobject_cast<ICMWindow*>(dialog)->config.pot = 99.0f;
+        return int(QDialog::Rejected);
+    });
+    named<QPushButton>("payButton")->click();
+    EXPECT_EQ(table.situation.icmConfig.pot, 12.25f);
 }
 
 TEST_F(MainWindowSituationTest, AboutNamesTheProgram)

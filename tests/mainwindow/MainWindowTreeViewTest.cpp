@@ -309,4 +309,21 @@ TEST_F(MainWindowTreeViewTest, ClearingResultsKeepsLocksAndTheFlopsRestoreData)
     EXPECT_EQ(int(table.situation.nodeIdMap.size()), CountNodes(root));
 }
 
+TEST_F(MainWindowTreeViewTest, BoardCardsMayChangeWhereNoLaterStreetIsOpen)
+{
+    TableWindow& table = applyFlop();
+    auto states = [&table] {
+        table.UpdateStateCards();
+        return std::vector<int>(std::begin(table.cardStates), std::end(table.cardStates));
+    };
+    // 1: the card may change, 2: it is fixed, 0: not on the viewed board.
+    table.ChooseTreeStrategy(table.treeRoot->treeItem, 0);
+    EXPECT_EQ(states(), std::vector<int>({1, 1, 1, 0, 0}));
+    // The flop's closing node opens the turn: the flop is fixed, the turn card may change.
+    GameNode* flopEnd = Follow(table.treeRoot, {"Player1 Check", "Player2 Check", "Player3 Check"});
+    ASSERT_NE(flopEnd, nullptr);
+    table.ChooseTreeStrategy(flopEnd->treeItem, 0);
+    EXPECT_EQ(states(), std::vector<int>({2, 2, 2, 1, 0}));
+}
+
 } // namespace
