@@ -7,8 +7,6 @@ constexpr char kSuitLetters[] = "hdsc";
 constexpr const char* kSuitColours[] = {"red", "blue", "black", "green"};
 constexpr char16_t kSuitGlyphs[] = {u'\u2665', u'\u2666', u'\u2660', u'\u2663'};
 
-bool IsCard(int card) { return card >= 0 && card < kCardCount; }
-
 } // namespace
 
 char RankLetter(int rank) { return kRankLetters[rank]; }
@@ -73,4 +71,12 @@ std::vector<int> MaskToCards(BoardMask mask)
         if (mask & CardBit(card))
             cards.push_back(card);
     return cards;
+}
+
+BoardMask CardsToMask(const std::vector<int>& cards)
+{
+    BoardMask mask = 0;
+    for (int card : cards)
+        mask |= CardBit(card);
+    return mask;
 }

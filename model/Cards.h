@@ -15,6 +15,7 @@ constexpr int kSuitCount = 4;
 constexpr int kComboCount = 1326;
 constexpr int kNoCard = -1;
 
+constexpr bool IsCard(int card) { return card >= 0 && card < kCardCount; }
 constexpr int CardRank(int card) { return card / kSuitCount; }
 constexpr int CardSuit(int card) { return card % kSuitCount; }
 constexpr int MakeCard(int rank, int suit) { return rank * kSuitCount + suit; }
@@ -35,3 +36,5 @@ QString CardToHtml(int card);
 BoardMask PermuteSuits(BoardMask mask, const int suitmap[4]);
 // The cards of a mask from the lowest up.
 std::vector<int> MaskToCards(BoardMask mask);
+// The mask of a list of cards; every card must be one of 0..51.
+BoardMask CardsToMask(const std::vector<int>& cards);

@@ -81,14 +81,19 @@ void InitHandTables()
         }
     }
     for (int f = 0; f < kCanonicalFlopCount; ++f) {
-        const BoardMask flop = CardBit(CanonicalFlops[f][0]) | CardBit(CanonicalFlops[f][1])
-            | CardBit(CanonicalFlops[f][2]);
+        const BoardMask flop = CanonicalFlopMask(f);
         for (const auto& permutation : SuitPermutations) {
             const BoardMask key = PermuteSuits(flop, permutation);
             if (!FlopIndexMap.contains(key))
                 FlopIndexMap.insert(key, f);
         }
     }
+}
+
+BoardMask CanonicalFlopMask(int flopIndex)
+{
+    const int* cards = CanonicalFlops[flopIndex];
+    return CardBit(cards[0]) | CardBit(cards[1]) | CardBit(cards[2]);
 }
 
 QString FlopToText(int flopIndex)

@@ -22,5 +22,8 @@ extern const int SuitPermutations[kSuitPermutationCount][4];
 
 void InitHandTables();
 
+// The mask of a canonical flop: the key every flop of its class is counted under.
+BoardMask CanonicalFlopMask(int flopIndex);
+
 // Short class label of a canonical flop ("AK2", "AKs2", "AK2s").
 QString FlopToText(int flopIndex);
