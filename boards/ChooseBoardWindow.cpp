@@ -3,7 +3,7 @@
 #include "boards/FlopDelegate.h"
 #include "boards/FlopTableWidgetItem.h"
 #include "model/HandTables.h"
-#include "model/widgets/CardPainting.h"
+#include "model/widgets/CardFace.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -29,10 +29,7 @@ constexpr int kGridLeft = 20;
 constexpr int kGridTop = 80;
 constexpr int kFlopCardCount = 3;
 
-int CardOfGridPlace(int column, int row) { return MakeCard(kRankCount - 1 - column, row); }
-
-// Grid position of a card, the code the card painter of the grid takes.
-int GridCode(int card) { return (kRankCount - 1 - CardRank(card)) * kSuitCount + CardSuit(card); }
+int CardOfGridPlace(int column, int row) { return CardOfDisplayIndex(column * kSuitCount + row); }
 
 QRect SlotRect(int slot)
 {
@@ -122,13 +119,6 @@ void ChooseBoardWindow::createFlopList()
     flopsTable_->setContextMenuPolicy(Qt::CustomContextMenu);
     flopsTable_->setItemDelegateForColumn(0, new FlopDelegate(flopsTable_));
     connect(flopsTable_, SIGNAL(itemSelectionChanged()), this, SLOT(ChooseFlopsTable()));
-}
-
-void ChooseBoardWindow::DrawCard(QPainter& painter, int posX, int posY, int sizeX, int sizeY,
-                                 int Card, bool disable)
-{
-    DrawCardFace(painter, posX, posY, sizeX, sizeY,
-                 CardOfGridPlace(Card / kSuitCount, Card % kSuitCount), disable);
 }
 
 void ChooseBoardWindow::UpdateFlops(const std::map<BoardMask, QString>& pathFlops)
@@ -249,8 +239,8 @@ void ChooseBoardWindow::paintEvent(QPaintEvent*)
         painter.drawRect(SlotRect(slot));
         if (boardCards_[slot] != kNoCard) {
             const QPoint centre = SlotCentre(slot);
-            DrawCard(painter, centre.x(), centre.y(), kCardWidth, kCardHeight,
-                     GridCode(boardCards_[slot]), false);
+            DrawCard(painter, centre.x(), centre.y(), kCardWidth, kCardHeight, boardCards_[slot],
+                     false);
         }
     }
     if (nextSlot_ != -1) {
@@ -263,7 +253,7 @@ void ChooseBoardWindow::paintEvent(QPaintEvent*)
         for (int row = 0; row < kSuitCount; ++row) {
             const QPoint centre = GridCentre(column, row);
             const int card = CardOfGridPlace(column, row);
-            DrawCard(painter, centre.x(), centre.y(), kCardWidth, kCardHeight, GridCode(card),
+            DrawCard(painter, centre.x(), centre.y(), kCardWidth, kCardHeight, card,
                      slotOf(card) >= 0);
         }
     }

@@ -35,9 +35,6 @@ public:
     // The chosen cards, in the order chosen, then -1 for every empty place.
     const std::array<int, kSlotCount>& boardCards() const { return boardCards_; }
 
-    // Card faces by grid position: (12 - rank) * 4 + suit, so 0 is the ace of hearts.
-    void DrawCard(QPainter& painter, int posX, int posY, int sizeX, int sizeY, int Card,
-                  bool disable);
     // Fills the flop list with every suit variant of the stored flops, by ascending mask.
     void UpdateFlops(const std::map<BoardMask, QString>& pathFlops);
 

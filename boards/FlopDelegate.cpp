@@ -1,7 +1,7 @@
 #include "boards/FlopDelegate.h"
 
 #include "model/Cards.h"
-#include "model/widgets/CardPainting.h"
+#include "model/widgets/RichTextCell.h"
 
 #include <QPainter>
 

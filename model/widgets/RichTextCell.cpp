@@ -1,0 +1,17 @@
+#include "model/widgets/RichTextCell.h"
+
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextOption>
+
+void DrawCellHtml(QPainter& painter, const QRect& cell, int leftOffset, const QString& html)
+{
+    QTextDocument document;
+    document.setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    document.setTextWidth(cell.width() - leftOffset);
+    document.setHtml(html);
+    painter.save();
+    painter.translate(cell.left() + leftOffset, cell.top());
+    document.drawContents(&painter, QRectF(0, 0, cell.width(), cell.height()));
+    painter.restore();
+}
