@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -73,9 +74,8 @@ ChooseBoardWindow::ChooseBoardWindow(const int board[kSlotCount], int flag,
     const auto empty = std::find(boardCards_.begin(), boardCards_.end(), kNoCard);
     nextSlot_ = empty == boardCards_.end() ? -1 : int(empty - boardCards_.begin());
 
-    clearIcon_ = QIcon(QStringLiteral(":images/delete.png"));
     clearButton_ = new QPushButton(this);
-    clearButton_->setIcon(clearIcon_);
+    clearButton_->setIcon(QIcon(QStringLiteral(":images/delete.png")));
     clearButton_->setGeometry(470, 10, 40, 60);
     connect(clearButton_, SIGNAL(clicked()), this, SLOT(PushClearBoard()));
     okButton_ = new QPushButton(QStringLiteral("Ok"), this);

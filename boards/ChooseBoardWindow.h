@@ -3,7 +3,6 @@
 #include "model/Cards.h"
 
 #include <QDialog>
-#include <QIcon>
 #include <QString>
 
 #include <array>
@@ -64,7 +63,6 @@ private:
     std::array<int, kSlotCount> boardCards_;
     int nextSlot_ = 0;   // the first empty place, -1 when all five hold a card
     int flag_ = BoardMode;
-    QIcon clearIcon_;
     QPushButton* clearButton_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

@@ -1,10 +1,9 @@
 #include "mainwindow/HandDelegate.h"
 
 #include "model/HandTables.h"
+#include "model/widgets/RichTextCell.h"
 
 #include <QPainter>
-#include <QTextDocument>
-#include <QTextOption>
 
 #include <utility>
 
@@ -26,14 +25,5 @@ void HandDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const int hand = index.data(Qt::UserRole).toInt(&isHand);
     if (!isHand || hand < 0 || hand >= kComboCount)
         return;
-
-    QTextDocument document;
-    document.setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    document.setTextWidth(option.rect.width() - textOffset);
-    document.setHtml(handText(hand));
-
-    painter->save();
-    painter->translate(option.rect.left() + textOffset, option.rect.top());
-    document.drawContents(painter, QRectF(0, 0, option.rect.width(), option.rect.height()));
-    painter->restore();
+    DrawCellHtml(*painter, option.rect, textOffset, handText(hand));
 }
