@@ -87,6 +87,10 @@ public slots:
     void UpdateCards();
     void UpdateAlternativeAction(int hand);
     void UpdateAlternativeAction(std::vector<int> hands);
+    // "Check All", "Empty All" and a click on a category check box.
+    void PushAllCluster();
+    void PushEmptyCluster();
+    void UpdateCluster();
     // Display modes.
     void ChooseWeightMode(int index);
     void ChooseShowMode(int index);
@@ -230,6 +234,10 @@ private:
 
     // The lock image for a hand whose strategy at the current node is locked, else empty.
     QString lockMark(int hand) const;
+    // Ticks or unticks every category, then shows what remains.
+    void tickCategories(bool ticked);
+    // Which board card a click on a board slot changes, and how.
+    void clickBoardSlot(int slot, Qt::MouseButton button);
 
     // The weight or show mode chosen in its box.
     void chooseDisplayMode(int& mode, int index);
@@ -254,7 +262,6 @@ private:
     bool runCommand(const char* slot);
     // Empties the figures of the current node.
     void clearNodeFigures();
-    void hideCategoryPanel();
     void showNashEVs(const NodeInfo& result);
     void correctShowMode(const NodeInfo& result);
     void collectGridCellHands(const NodeInfo& result);

@@ -135,6 +135,24 @@ void TableWindow::UpdateStrategyCluster(GameNode* nGameNode, NodeInfo* cStrategy
                     hands.end());
 }
 
+void TableWindow::PushAllCluster() { tickCategories(true); }
+
+void TableWindow::PushEmptyCluster() { tickCategories(false); }
+
+void TableWindow::tickCategories(bool ticked)
+{
+    for (QCheckBox* check : categoryChecks)
+        check->setChecked(ticked);
+    UpdateCluster();
+}
+
+void TableWindow::UpdateCluster()
+{
+    UpdateStrategy();
+    UpdateCards();
+    repaint();
+}
+
 void TableWindow::ClearStrategyCluster()
 {
     checkAllButton->setEnabled(false);

@@ -1,11 +1,14 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/ChooseCardWindow.h"
 #include "mainwindow/DecisionActions.h"
 #include "mainwindow/HandTooltip.h"
 #include "mainwindow/RangeGridPainting.h"
 
 #include <QMouseEvent>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +19,11 @@ constexpr int kCellWidth = 35;
 constexpr int kCellHeight = 32;
 constexpr int kLegendLeft = 680;
 constexpr int kLegendTop = 370;
+constexpr int kBoardLeft = 20;
+constexpr int kBoardTop = 518;
+constexpr int kSlotWidth = 40;
+constexpr int kSlotHeight = 60;
+constexpr int kFixedCard = 2;   // the card state of a card that cannot change
 
 } // namespace
 
@@ -56,6 +64,9 @@ void TableWindow::mousePressEvent(QMouseEvent* event)
 void TableWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     QMainWindow::mouseReleaseEvent(event);
+    const int slot = GetCardFromCoord(kBoardLeft, kBoardTop, kSlotWidth, kSlotHeight, event->x(), event->y());
+    if (slot >= 0)
+        clickBoardSlot(slot, event->button());
     if (event->button() == Qt::LeftButton) {
         const int cell = GetHandFromCoord(kGridLeft, kGridTop, kCellWidth, kCellHeight, event->x(), event->y());
         if (cell >= 0 && currentStrategy) {
@@ -65,4 +76,30 @@ void TableWindow::mouseReleaseEvent(QMouseEvent* event)
         }
     }
     CheckTips(event, kLegendLeft, kLegendTop);
+}
+
+void TableWindow::clickBoardSlot(int slot, Qt::MouseButton button)
+{
+    int* board = situation.boardCards;
+    // A click past an empty slot fills that one first.
+    const int target = int(std::find(board, board + slot, kNoCard) - board);
+    UpdateStateCards();
+    if (cardStates[target] == kFixedCard)
+        return;
+    const bool removable =
+        (target == kBoardCardCount - 1 || board[target + 1] == kNoCard) && cardStates[target] == 0;
+    if (button == Qt::RightButton) {
+        if (removable) {
+            board[target] = kNoCard;
+            ChooseCardDestroyed(nullptr);
+        }
+        return;
+    }
+    if (button != Qt::LeftButton)
+        return;
+    // Every slot picks its card in the card chooser until the program has a board chooser.
+    chooserStartCard = board[target];
+    const QPoint below = mapToGlobal(QPoint(50 * target + 360, 588));
+    auto* chooser = new ChooseCardWindow(below.x(), below.y(), board, target, removable, this);
+    connect(chooser, &QObject::destroyed, this, &TableWindow::ChooseCardDestroyed);
 }

@@ -299,6 +299,7 @@ void TableWindow::DrawLocksRange(QPainter& painter, int sx, int sy, int sizeX, i
 
 void TableWindow::DrawBoard(QPainter& painter, int posX, int posY, int sizeX, int sizeY)
 {
+    UpdateStateCards();
     for (int slot = 0; slot < kBoardCardCount; ++slot) {
         const int left = posX + slot * (sizeX + kSlotGap);
         painter.drawRect(left, posY, sizeX - 1, sizeY - 1);

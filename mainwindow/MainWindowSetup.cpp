@@ -211,12 +211,15 @@ void TableWindow::createCategoryControls()
     checkAllButton->setEnabled(false);
     emptyAllButton = PlaceWithText<QPushButton>(this, QStringLiteral("Empty All"), {600, 40, 60, 20});
     emptyAllButton->setEnabled(false);
+    connect(checkAllButton, &QPushButton::clicked, this, &TableWindow::PushAllCluster);
+    connect(emptyAllButton, &QPushButton::clicked, this, &TableWindow::PushEmptyCluster);
     // Painting places the rows of the categories it shows.
     for (int category = 0; category < kHandCategoryCount; ++category) {
         categoryChecks[category] = new QCheckBox(this);
         categoryChecks[category]->setObjectName(QStringLiteral("categoryCheck%1").arg(category));
         categoryChecks[category]->setChecked(true);
         categoryChecks[category]->hide();
+        connect(categoryChecks[category], &QCheckBox::clicked, this, &TableWindow::UpdateCluster);
         categoryLabels[category] = new QLabel(this);
         categoryLabels[category]->setObjectName(QStringLiteral("categoryLabel%1").arg(category));
         categoryLabels[category]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -113,6 +113,7 @@ void TableWindow::ChooseCardDestroyed(QObject* obj)
         UpdateTree(boardCardCount - kFlopCardCount);
     }
     UpdateStrategy();
+    UpdateCards();
     update();
 }
 
@@ -292,7 +293,7 @@ void TableWindow::PushClearSituation()
     DeleteTree(treeRoot);
 
     clearNodeFigures();
-    hideCategoryPanel();
+    ClearStrategyCluster();
     situationApplied = 0;
     currentNode = nullptr;
     currentStrategy = nullptr;

@@ -50,6 +50,7 @@ void TableWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int /*column*/)
     else
         DeleteStreet(node);
     UpdateStrategy();
+    UpdateCards();
     update();
 }
 
@@ -308,6 +309,7 @@ void TableWindow::ApplyTempStrategies(GameNode* cNode)
         ActivateStreet(cNode);
     }
     UpdateStrategy();
+    UpdateCards();
 }
 
 void TableWindow::DeleteMenu(QMenu* cMenu)

@@ -180,7 +180,7 @@ void TableWindow::UpdateStrategy()
                 situation.playerStacks[player] + situation.playerBets[player] - betsAt->Bets[player], 2));
     }
 
-    hideCategoryPanel();
+    ClearStrategyCluster();
     currentStrategy = nullptr;
     const auto entry = FindStrategy(currentNode, currentNode->boardMask);
     if (entry == currentNode->strategies.end())
@@ -188,8 +188,10 @@ void TableWindow::UpdateStrategy()
     currentStrategy = &entry->second;
     showNashEVs(*currentStrategy);
     correctShowMode(*currentStrategy);
-    if (currentStrategy->hasStrategy)
+    if (currentStrategy->hasStrategy) {
         collectGridCellHands(*currentStrategy);
+        UpdateStrategyCluster(currentNode, currentStrategy);
+    }
 }
 
 void TableWindow::clearNodeFigures()
@@ -198,16 +200,6 @@ void TableWindow::clearNodeFigures()
     for (int player = 0; player < kPlayerCount; ++player) {
         stackValueLabels[player]->clear();
         nashEvValueLabels[player]->clear();
-    }
-}
-
-void TableWindow::hideCategoryPanel()
-{
-    checkAllButton->setEnabled(false);
-    emptyAllButton->setEnabled(false);
-    for (int category = 0; category < kHandCategoryCount; ++category) {
-        categoryChecks[category]->hide();
-        categoryLabels[category]->hide();
     }
 }
 

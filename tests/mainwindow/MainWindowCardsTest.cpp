@@ -251,4 +251,17 @@ TEST_F(MainWindowCardsTest, AlternativesOverAGroupWeighHandsByReachAndPlay)
     EXPECT_EQ(alternatives->item(1, 3)->text(), QStringLiteral("+1.000"));
 }
 
+TEST_F(MainWindowCardsTest, CheckAllAndEmptyAllTickEveryCategory)
+{
+    for (const char* button : {"Empty All", "Check All"}) {
+        auto* push = qobject_cast<QAbstractButton*>(placed(QLatin1String(button),
+                                                           button[0] == 'E' ? QRect(600, 40, 60, 20) : QRect(530, 40, 60, 20)));
+        ASSERT_NE(push, nullptr) << button;
+        push->setEnabled(true);
+        push->click();
+        for (int category = 0; category < kHandCategoryCount; ++category)
+            EXPECT_EQ(check(category)->isChecked(), button[0] == 'C') << button << " " << category;
+    }
+}
+
 } // namespace

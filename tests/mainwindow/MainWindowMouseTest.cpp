@@ -2,6 +2,10 @@
 
 #include "mainwindow/DataAreaFixture.h"
 
+#include "mainwindow/ChooseCardWindow.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
@@ -84,6 +88,69 @@ TEST_F(MainWindowMouseTest, LeftReleaseOnACellSelectsAndDeselectsIt)
     QTest::mouseClick(&window(), Qt::RightButton, Qt::NoModifier, centre(kAKs));
     EXPECT_EQ(window().selectedHand, -1);
     QToolTip::hideText();
+}
+
+// Clicks on the board slots before a situation is applied: no street is open, so every card
+// may change and the last one may be removed.
+class BoardSlotTest : public TableWindowTest {
+protected:
+    void SetUp() override
+    {
+        TableWindowTest::SetUp();
+        start();
+    }
+
+    void setBoard(std::initializer_list<const char*> cards)
+    {
+        int slot = 0;
+        for (const char* card : cards)
+            window().situation.boardCards[slot++] = card ? Card(card) : -1;
+    }
+
+    std::vector<int> board() const
+    {
+        return std::vector<int>(window().situation.boardCards, window().situation.boardCards + 5);
+    }
+
+    ChooseCardWindow* chooser() const { return window().findChild<ChooseCardWindow*>(); }
+
+    void clickSlot(int slot, Qt::MouseButton button)
+    {
+        QTest::mouseClick(&window(), button, Qt::NoModifier, QPoint(40 + 50 * slot, 548));
+    }
+};
+
+TEST_F(BoardSlotTest, RiverSlotWithTheTurnEmptyChoosesTheTurnCard)
+{
+    setBoard({"Ah", "Kd", "7c", nullptr, nullptr});
+    clickSlot(4, Qt::LeftButton);
+    ChooseCardWindow* opened = chooser();
+    ASSERT_NE(opened, nullptr);
+    QPointer<ChooseCardWindow> watched(opened);
+    QTest::mouseClick(opened, Qt::LeftButton, Qt::NoModifier, {640, 180});   // 2s
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(board(), (std::vector<int>{Card("Ah"), Card("Kd"), Card("7c"), Card("2s"), -1}));
+}
+
+TEST_F(BoardSlotTest, RightClickRemovesOnlyTheLastCard)
+{
+    setBoard({"Ah", "Kd", "7c", "2s", nullptr});
+    clickSlot(0, Qt::RightButton);   // the flop's first card is not the last one
+    EXPECT_EQ(board()[0], Card("Ah"));
+    clickSlot(3, Qt::RightButton);
+    EXPECT_EQ(board(), (std::vector<int>{Card("Ah"), Card("Kd"), Card("7c"), -1, -1}));
+    EXPECT_EQ(chooser(), nullptr);
+}
+
+TEST_F(BoardSlotTest, FixedCardsReactToNoButton)
+{
+    setBoard({"Ah", "Kd", "7c", nullptr, nullptr});
+    window().boardCardCount = 3;   // a flop in view with its street closed: its cards are fixed
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton})
+        clickSlot(2, button);
+    EXPECT_EQ(chooser(), nullptr);
+    EXPECT_EQ(board()[2], Card("7c"));
 }
 
 } // namespace

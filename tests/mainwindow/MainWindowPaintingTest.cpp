@@ -171,9 +171,17 @@ TEST_F(MainWindowPaintingTest, BoardSlotsShowCardsAndTheirFrames)
 {
     const int board[5] = {Card("Ah"), Card("Kd"), Card("7c"), Card("2s"), -1};
     std::copy(board, board + 5, window().situation.boardCards);
-    const int states[5] = {2, 2, 2, 1, 0};
-    std::copy(states, states + 5, window().cardStates);
-    const QImage image = paint([this](QPainter& painter) { window().DrawBoard(painter, 20, 518, 40, 60); });
+    window().boardCardCount = 4;
+    auto paintBoard = [this] {
+        return paint([this](QPainter& painter) { window().DrawBoard(painter, 20, 518, 40, 60); });
+    };
+    // With the flop open the flop cards may change (green); once the turn opens they are
+    // fixed (red) and the turn card may change.
+    named<QWidget>(QStringLiteral("tree0"))->setEnabled(true);
+    QImage image = paintBoard();
+    EXPECT_EQ(image.pixelColor(20, 540), QColor(Qt::green));
+    named<QWidget>(QStringLiteral("tree1"))->setEnabled(true);
+    image = paintBoard();
     EXPECT_EQ(image.pixelColor(20, 540), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(170, 540), QColor(Qt::green));
     // Face colours under the frames: hearts, diamonds, clubs, spades; the empty slot is white.
@@ -183,6 +191,7 @@ TEST_F(MainWindowPaintingTest, BoardSlotsShowCardsAndTheirFrames)
     EXPECT_EQ(image.pixelColor(156, 521).red(), 0);
     EXPECT_GT(image.pixelColor(206, 521).red(), 100);
     EXPECT_EQ(image.pixelColor(240, 540), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(220, 540), QColor(Qt::black));   // its outline
 }
 
 TEST_F(MainWindowPaintingTest, LegendShowsTheModesSwatches)
