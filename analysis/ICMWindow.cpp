@@ -29,10 +29,12 @@ const char* const kSeatNames[ICMWindow::kRowCount] = {"BB",    "SB",    "BTN",  
 const char* const kPrizeNames[ICMWindow::kRowCount] = {"1st", "2nd", "3rd", "4th", "5th",
                                                        "6th", "7th", "8th", "9th", "10th"};
 
-// Row i of n filled rows, the last of them the big blind.
+// Row i of n filled rows, the last of them the big blind; rows past them have no position.
 QString PositionName(int row, int filled)
 {
     const int seatsBehind = filled - row - 1;
+    if (seatsBehind < 0)
+        return QString();
     if (seatsBehind > 3)
         return row == 0 ? QStringLiteral("UTG") : QStringLiteral("UTG+%1").arg(row);
     return QLatin1String(kSeatNames[seatsBehind]);
