@@ -7,7 +7,10 @@
 void DrawCellHtml(QPainter& painter, const QRect& cell, int leftOffset, const QString& html)
 {
     QTextDocument document;
-    document.setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    // One line: a flop's three cards are a little wider than a narrow cell less the offset.
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    document.setDefaultTextOption(option);
     document.setTextWidth(cell.width() - leftOffset);
     document.setHtml(html);
     painter.save();
