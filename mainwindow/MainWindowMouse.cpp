@@ -12,17 +12,6 @@
 
 namespace {
 
-// Where paintEvent puts the hand grid and the legend.
-constexpr int kGridLeft = 20;
-constexpr int kGridTop = 40;
-constexpr int kCellWidth = 35;
-constexpr int kCellHeight = 32;
-constexpr int kLegendLeft = 680;
-constexpr int kLegendTop = 370;
-constexpr int kBoardLeft = 20;
-constexpr int kBoardTop = 518;
-constexpr int kSlotWidth = 40;
-constexpr int kSlotHeight = 60;
 constexpr int kFixedCard = 2;   // the card state of a card that cannot change
 
 } // namespace

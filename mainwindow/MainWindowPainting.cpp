@@ -164,10 +164,10 @@ void TableWindow::paintEvent(QPaintEvent*)
     if (progressDialog || aggregationDialog)
         return;
     QPainter painter(this);
-    DrawHadsRange(painter, 20, 40, 35, 32);
-    DrawBoard(painter, 20, 518, 40, 60);
-    DrawTips(painter, 680, 370);
-    DrowCalusters(painter, 530, 70);
+    DrawHadsRange(painter, kGridLeft, kGridTop, kCellWidth, kCellHeight);
+    DrawBoard(painter, kBoardLeft, kBoardTop, kSlotWidth, kSlotHeight);
+    DrawTips(painter, kLegendLeft, kLegendTop);
+    DrowCalusters(painter, kClustersLeft, kClustersTop);
 }
 
 void TableWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY)
