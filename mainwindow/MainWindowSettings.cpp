@@ -4,6 +4,7 @@
 #include "mainwindow/RangeGridPainting.h"
 #include "mainwindow/StoredSettings.h"
 #include "model/ByteStream.h"
+#include "model/AmountText.h"
 #include "model/ICMConfigBlob.h"
 #include "model/SettingsStore.h"
 
@@ -220,9 +221,7 @@ void TableWindow::readPayConfig()
     const QByteArray blob = GetSettingBlob(QStringLiteral("ICMConfig"));
     ICMConfig& icm = situation.icmConfig;
     icm = blob.isEmpty() ? ICMConfig::Default() : GetICMConfigFromBuffer(blob.constData(), blob.size());
-    // The reader guarantees both seats inside the stacks.
-    const float effectiveStack = qMin(icm.stacks[icm.seatPlayer1], icm.stacks[icm.seatPlayer2]);
-    effStackEdit->setText(QString::number(effectiveStack, 'g', 6));
+    effStackEdit->setText(AmountText(icm.EffectiveStack()));
     ShowModeInBox(payModeBox, icm.mode);
 }
 

@@ -328,7 +328,8 @@ void TableWindow::createSituationButtons()
 void TableWindow::createPayAndOopRows()
 {
     payModeBox = Place<QComboBox>(this, {880, 518, 60, 20}, QStringLiteral("payModeBox"));
-    payModeBox->addItem(QStringLiteral("Cash"));
+    // The box index is the pay mode: chips, ICM, chips with rake.
+    payModeBox->addItems({QStringLiteral("Cash"), QStringLiteral("ICM"), QStringLiteral("Rake")});
     connect(payModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TableWindow::ChoosePayMode);
     payButton = PlaceWithText<QPushButton>(this, QStringLiteral("Stacks"), {950, 518, 70, 20},

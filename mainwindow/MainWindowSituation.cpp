@@ -2,6 +2,7 @@
 
 #include "analysis/ICMWindow.h"
 #include "mainwindow/TableScrool.h"
+#include "model/AmountText.h"
 #include "model/HandTables.h"
 #include "model/IcmEquity.h"
 #include "model/SituationFile.h"
@@ -360,23 +361,6 @@ void TableWindow::PushICM()
         editRake();
 }
 
-// The stacks can be changed only while no situation is applied; the displays show the
-// effective stack of the two players' seats and the pot.
-void TableWindow::editIcmStacks()
-{
-    auto* dialog = new ICMWindow(situation.icmConfig, payModeBox->isEnabled(), this);
-    if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
-        situation.icmConfig = dialog->config;
-        const ICMConfig& icm = situation.icmConfig;
-        const int seats = int(icm.stacks.size());
-        if (icm.seatPlayer1 >= 0 && icm.seatPlayer1 < seats && icm.seatPlayer2 >= 0 && icm.seatPlayer2 < seats)
-            effStackEdit->setText(QString::number(
-                double(qMin(icm.stacks[size_t(icm.seatPlayer1)], icm.stacks[size_t(icm.seatPlayer2)])), 'g', 6));
-        potEdit->setText(QString::number(double(icm.pot), 'g', 6));
-    }
-    dialog->deleteLater();
-}
-
 void TableWindow::editRake()
 {
     auto* dialog = new QDialog;
@@ -399,6 +383,20 @@ void TableWindow::editRake()
         if (!payModeBox->isEnabled() && currentNode && currentNode->street >= kFlop
             && currentNode->street <= kRiver)
             ChangeRakeTree(situation, streetRoots[currentNode->street], pay.rakePercent, pay.rakeCap);
+    }
+    dialog->deleteLater();
+}
+
+// The stacks can be changed only while no situation is applied; the displays show the
+// effective stack of the two players' seats and the pot.
+void TableWindow::editIcmStacks()
+{
+    auto* dialog = new ICMWindow(situation.icmConfig, payModeBox->isEnabled(), this);
+    if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
+        situation.icmConfig = dialog->config;
+        // Every digit, so that Apply reads back the very amounts of the configuration.
+        effStackEdit->setText(AmountText(situation.icmConfig.EffectiveStack()));
+        potEdit->setText(AmountText(situation.icmConfig.pot));
     }
     dialog->deleteLater();
 }

@@ -1,5 +1,7 @@
 #include "model/ICMConfig.h"
 
+#include <algorithm>
+
 ICMConfig ICMConfig::Default()
 {
     ICMConfig config;
@@ -9,4 +11,12 @@ ICMConfig ICMConfig::Default()
     config.seatPlayer1 = 0;
     config.seatPlayer2 = 1;
     return config;
+}
+
+float ICMConfig::EffectiveStack() const
+{
+    const auto seated = [this](qint32 seat) { return seat >= 0 && seat < qint32(stacks.size()); };
+    if (!seated(seatPlayer1) || !seated(seatPlayer2))
+        return 0.0f;
+    return std::min(stacks[size_t(seatPlayer1)], stacks[size_t(seatPlayer2)]);
 }

@@ -20,4 +20,7 @@ struct ICMConfig {
 
     // No ICM, two stacks of 100 on seats 0 and 1, one prize of 100, pot 40, no rake.
     static ICMConfig Default();
+
+    // The smaller of the stacks of Player1 and Player2; 0 while a seat lies outside the stacks.
+    float EffectiveStack() const;
 };

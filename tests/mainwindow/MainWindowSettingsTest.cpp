@@ -308,7 +308,7 @@ TEST_F(MainWindowSettingsTest, StoredValuesAreReadWithTheirRules)
              EXPECT_EQ(GetBufferFromICMConfig(table.situation.icmConfig),
                        GetBufferFromICMConfig(ICMConfig::Default()));
          }},
-        {"a rake configuration is kept beside a box that cannot show it",
+        {"a rake configuration shows in the pay-mode box",
          [] {
              ICMConfig rake = ICMConfig::Default();
              rake.mode = ICMConfig::Rake;
@@ -317,8 +317,24 @@ TEST_F(MainWindowSettingsTest, StoredValuesAreReadWithTheirRules)
          },
          [this](TableWindow& table) {
              EXPECT_EQ(table.situation.icmConfig.mode, ICMConfig::Rake);
-             EXPECT_EQ(box("payModeBox")->currentIndex(), 0);
+             EXPECT_EQ(table.situation.icmConfig.rakePercent, 5.0f);
+             EXPECT_EQ(box("payModeBox")->currentIndex(), 2);
+             EXPECT_EQ(named<QPushButton>("payButton")->text(), "Rake");
+         }},
+        {"an ICM configuration shows its effective stack to every digit",
+         [] {
+             ICMConfig icm = ICMConfig::Default();
+             icm.mode = ICMConfig::Icm;
+             icm.stacks = {2400000, 1500000, 1250000.5f};
+             icm.seatPlayer1 = 2;
+             icm.seatPlayer2 = 0;
+             SetSettingBlob("ICMConfig", GetBufferFromICMConfig(icm));
+         },
+         [this](TableWindow& table) {
+             EXPECT_EQ(table.situation.icmConfig.stacks.size(), 3u);
+             EXPECT_EQ(box("payModeBox")->currentIndex(), 1);
              EXPECT_EQ(named<QPushButton>("payButton")->text(), "Stacks");
+             EXPECT_EQ(named<QLineEdit>("effStackEdit")->text(), "1250000.5");
          }},
     };
     for (const Case& c : cases) {

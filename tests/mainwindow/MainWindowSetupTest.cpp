@@ -165,7 +165,7 @@ TEST_F(MainWindowSetupTest, FormBoxesAndDisplaysShareTheirPlaces)
     EXPECT_EQ(show->geometry(), QRect(680, 340, 110, 20));
     EXPECT_EQ(ItemsOf(show), QStringList({"Played Show", "EV Show", "Strategy Show"}));
     EXPECT_EQ(pay->geometry(), QRect(880, 518, 60, 20));
-    EXPECT_EQ(ItemsOf(pay), QStringList({"Cash"}));
+    EXPECT_EQ(ItemsOf(pay), QStringList({"Cash", "ICM", "Rake"}));
     EXPECT_EQ(oop->geometry(), QRect(950, 548, 70, 20));
     EXPECT_EQ(ItemsOf(oop), QStringList({"Player 1", "Player 2", "Player 3"}));
 

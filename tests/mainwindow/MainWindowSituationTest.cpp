@@ -265,9 +265,7 @@ TEST_F(MainWindowSituationTest, TurnTreeCarriesTheStubRangesIntoItsBuffer)
 TEST_F(MainWindowSituationTest, RakeDialogStoresItsValuesAndCancelKeepsThem)
 {
     TableWindow& table = start();
-    auto* payMode = named<QComboBox>("payModeBox");
-    payMode->addItems({"ICM", "Rake"});
-    payMode->setCurrentIndex(2);
+    named<QComboBox>("payModeBox")->setCurrentIndex(2);
     table.situation.icmConfig.rakePercent = 5.0f;
     table.situation.icmConfig.rakeCap = 3.0f;
 
