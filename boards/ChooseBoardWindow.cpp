@@ -28,7 +28,6 @@ constexpr int kSlotsTop = 10;
 // The grid: column c holds rank 12 - c, row k suit k.
 constexpr int kGridLeft = 20;
 constexpr int kGridTop = 80;
-constexpr int kFlopCardCount = 3;
 
 int CardOfGridPlace(int column, int row) { return CardOfDisplayIndex(column * kSuitCount + row); }
 

@@ -122,6 +122,7 @@ public slots:
     void DeleteStreet(GameNode* cNode);
     void StrategyContextMenu(const QPoint& point);
     void CardsContextMenu(const QPoint& point);
+    void ChooseCardsTable();
     void ChooseAlternativeTable();
     void CreateTempStrategies(GameNode* cNode);
     void ApplyTempStrategies(GameNode* cNode);
@@ -238,6 +239,8 @@ private:
     void tickCategories(bool ticked);
     // Which board card a click on a board slot changes, and how.
     void clickBoardSlot(int slot, Qt::MouseButton button);
+    // The board chooser on the whole board; an accepted board replaces it.
+    void chooseWholeBoard();
 
     // The weight or show mode chosen in its box.
     void chooseDisplayMode(int& mode, int index);

@@ -1,9 +1,11 @@
 #include "mainwindow/MainWindow.h"
 
+#include "boards/ChooseBoardWindow.h"
 #include "mainwindow/ChooseCardWindow.h"
 #include "mainwindow/DecisionActions.h"
 #include "mainwindow/HandTooltip.h"
 #include "mainwindow/RangeGridPainting.h"
+#include "model/UserInterface.h"
 
 #include <QMouseEvent>
 #include <QToolTip>
@@ -86,9 +88,24 @@ void TableWindow::clickBoardSlot(int slot, Qt::MouseButton button)
     }
     if (button != Qt::LeftButton)
         return;
-    // Every slot picks its card in the card chooser until the program has a board chooser.
-    chooserStartCard = board[target];
-    const QPoint below = mapToGlobal(QPoint(50 * target + 360, 588));
-    auto* chooser = new ChooseCardWindow(below.x(), below.y(), board, target, removable, this);
-    connect(chooser, &QObject::destroyed, this, &TableWindow::ChooseCardDestroyed);
+    // Once a situation is applied its flop is fixed: turn and river pick a single card.
+    if (target >= kFlopCardCount && situationApplied) {
+        chooserStartCard = board[target];
+        const QPoint below = mapToGlobal(QPoint(50 * target + 360, 588));
+        auto* chooser = new ChooseCardWindow(below.x(), below.y(), board, target, removable, this);
+        connect(chooser, &QObject::destroyed, this, &TableWindow::ChooseCardDestroyed);
+        return;
+    }
+    chooseWholeBoard();
+}
+
+void TableWindow::chooseWholeBoard()
+{
+    const int mode = situationApplied ? ChooseBoardWindow::FlopMode : ChooseBoardWindow::BoardMode;
+    auto* chooser = new ChooseBoardWindow(situation.boardCards, mode, &situation.pathFlops, this);
+    if (UserInterface::instance().execDialog(chooser) == QDialog::Accepted) {
+        std::copy(chooser->boardCards().begin(), chooser->boardCards().end(), situation.boardCards);
+        ChooseBoard();
+    }
+    chooser->deleteLater();
 }

@@ -358,6 +358,7 @@ void TableWindow::createTables()
     cardsTable->setItemDelegateForColumn(0, handDelegate);
     cardsTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cardsTable, &QWidget::customContextMenuRequested, this, &TableWindow::CardsContextMenu);
+    connect(cardsTable, &QTableWidget::itemSelectionChanged, this, &TableWindow::ChooseCardsTable);
 
     alternativesTable = PlaceStrategyTable(
         this,

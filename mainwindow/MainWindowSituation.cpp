@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kFlopCardCount = 3;
 constexpr double kMaxAmount = 200.0;
 const QString kSaveTreeText = QStringLiteral("Save Tree");
 // Texts of this build for the About box.

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kFlopCardCount = 3;
 // Where a context menu opens below the pointer.
 const QPoint kMenuOffset(0, 20);
 constexpr float kReachFloor = 0.0001f;
@@ -243,6 +242,15 @@ void TableWindow::CardsContextMenu(const QPoint& point)
         return;
     }
     menu->popup(cardsTable->viewport()->mapToGlobal(point) + kMenuOffset);
+}
+
+// A chosen hand shows how each action of the decision plays it.
+void TableWindow::ChooseCardsTable()
+{
+    const int row = cardsTable->currentRow();
+    const QTableWidgetItem* item = row < 0 ? nullptr : cardsTable->item(row, 0);
+    if (item)
+        UpdateAlternativeAction(item->data(Qt::UserRole).toInt());
 }
 
 // A chosen alternative shows its own action's result (none when it has none).

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kGridSide = 13;
-constexpr int kFlopCardCount = 3;
 // A hand with less weight than this is not in the range the grid shows.
 constexpr float kShownWeightFloor = 0.0001f;
 

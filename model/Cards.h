@@ -14,6 +14,7 @@ constexpr int kRankCount = 13;
 constexpr int kSuitCount = 4;
 constexpr int kComboCount = 1326;
 constexpr int kNoCard = -1;
+constexpr int kFlopCardCount = 3;
 
 constexpr bool IsCard(int card) { return card >= 0 && card < kCardCount; }
 constexpr int CardRank(int card) { return card / kSuitCount; }

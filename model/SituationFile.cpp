@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int kDescribedPlayers = 2;
-constexpr int kFlopCardCount = 3;
 // A fixed-form result record: id, flag, strategy, flag, EV, flag and node values come
 // before its two Nash distances.
 constexpr qsizetype kFixedNashDistancesOffset = 4 + 4 + kHandArrayBytes + 4 + kHandArrayBytes + 4 + 12;

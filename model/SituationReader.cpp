@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kFlopCardCount = 3;
-
 bool IsAmount(float value)
 {
     return std::isfinite(value) && value >= 0.0f;

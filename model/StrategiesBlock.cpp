@@ -20,7 +20,6 @@ constexpr qsizetype kFlagPaddingBytes = 3;
 constexpr int kFixedNashDistanceCount = 2;
 constexpr qsizetype kSmallestTypedRecordBytes = 20;   // the Nash-level record
 constexpr int kNashBlockValues = 6;                   // node values, then Nash distances
-constexpr int kFlopCardCount = 3;
 
 // Moves hands and boards from suit s to suitmap[s]; without a map, leaves them in place.
 class SuitRelabel {

@@ -178,6 +178,13 @@ TEST_F(MainWindowCardsTest, CardsTableListsTheSelectedCellsHands)
     EXPECT_EQ(hands, std::set<int>(listed.begin(), listed.end()));
     EXPECT_EQ(evs, (std::set<QString>{"+1.250", "-0.500", "0.000"}));
     EXPECT_EQ(cards->selectionModel()->selectedRows().size(), 1);
+    // Choosing a row shows that hand's actions in the alternatives table.
+    QTableWidget* alternatives = table("alternativesTable");
+    for (int row = 0; row < 3; ++row) {
+        cards->selectRow(row);
+        ASSERT_EQ(alternatives->rowCount(), 2);
+        EXPECT_EQ(alternatives->item(0, 3)->text(), cards->item(row, 3)->text()) << row;
+    }
 
     // Deselected: every listed hand of the grid.
     window().selectedHand = -1;

@@ -2,7 +2,9 @@
 
 #include "mainwindow/DataAreaFixture.h"
 
+#include "boards/ChooseBoardWindow.h"
 #include "mainwindow/ChooseCardWindow.h"
+#include "support/GameTreeSupport.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -90,7 +92,7 @@ TEST_F(MainWindowMouseTest, LeftReleaseOnACellSelectsAndDeselectsIt)
     QToolTip::hideText();
 }
 
-// Clicks on the board slots before a situation is applied: no street is open, so every card
+// Clicks on the board slots. Before a situation is applied no street is open, so every card
 // may change and the last one may be removed.
 class BoardSlotTest : public TableWindowTest {
 protected:
@@ -118,12 +120,51 @@ protected:
     {
         QTest::mouseClick(&window(), button, Qt::NoModifier, QPoint(40 + 50 * slot, 548));
     }
+
+    // Answers the next dialog: when it is the board chooser, picks `card` in its deck grid
+    // and gives `answer`. Records whether the board chooser was the dialog asked.
+    void answerBoardChooser(const char* card, int answer)
+    {
+        ui.dialogAnswers.push_back([this, card, answer](QDialog* dialog) {
+            auto* boardChooser = qobject_cast<ChooseBoardWindow*>(dialog);
+            boardChooserAsked = boardChooser != nullptr;
+            if (!boardChooser)
+                return int(QDialog::Rejected);
+            const int picked = Card(card);
+            QTest::mouseClick(boardChooser, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(40 + 50 * (12 - CardRank(picked)), 110 + 70 * CardSuit(picked)));
+            return answer;
+        });
+    }
+
+    bool boardChooserAsked = false;
 };
 
-TEST_F(BoardSlotTest, RiverSlotWithTheTurnEmptyChoosesTheTurnCard)
+TEST_F(BoardSlotTest, BeforeApplyEverySlotOpensTheBoardChooserAndTakesWhatIsAccepted)
 {
     setBoard({"Ah", "Kd", "7c", nullptr, nullptr});
+    answerBoardChooser("2s", QDialog::Accepted);
+    clickSlot(4, Qt::LeftButton);   // the turn slot is still empty
+    EXPECT_TRUE(boardChooserAsked);
+    EXPECT_EQ(chooser(), nullptr);
+    EXPECT_EQ(board(), (std::vector<int>{Card("Ah"), Card("Kd"), Card("7c"), Card("2s"), -1}));
+
+    answerBoardChooser("3s", QDialog::Rejected);
+    clickSlot(1, Qt::LeftButton);
+    EXPECT_TRUE(boardChooserAsked);
+    EXPECT_EQ(board(), (std::vector<int>{Card("Ah"), Card("Kd"), Card("7c"), Card("2s"), -1}));
+}
+
+TEST_F(BoardSlotTest, OnAnAppliedSituationTheRiverSlotWithTheTurnEmptyChoosesTheTurnCard)
+{
+    setBoard({"Ah", "Kd", "7c", nullptr, nullptr});
+    window().PushApplySituation();
+    GameNode* flopEnd = Follow(window().treeRoot, {"Player1 Check", "Player2 Check", "Player3 Check"});
+    ASSERT_NE(flopEnd, nullptr);
+    window().ChooseTreeStrategy(flopEnd->treeItem, 0);
+
     clickSlot(4, Qt::LeftButton);
+    EXPECT_TRUE(ui.dialogAnswers.empty());
     ChooseCardWindow* opened = chooser();
     ASSERT_NE(opened, nullptr);
     QPointer<ChooseCardWindow> watched(opened);
@@ -131,6 +172,7 @@ TEST_F(BoardSlotTest, RiverSlotWithTheTurnEmptyChoosesTheTurnCard)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(board(), (std::vector<int>{Card("Ah"), Card("Kd"), Card("7c"), Card("2s"), -1}));
+    EXPECT_TRUE(named<QTreeWidget>(QStringLiteral("tree1"))->isEnabled());   // the turn opened
 }
 
 TEST_F(BoardSlotTest, RightClickRemovesOnlyTheLastCard)

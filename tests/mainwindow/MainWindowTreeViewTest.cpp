@@ -279,8 +279,9 @@ TEST_F(MainWindowTreeViewTest, NashEVsFollowThePayModeAndTheShowModeWhatTheResul
             table.showMode = c.before;
         table.UpdateStrategy();
         EXPECT_EQ(table.showMode, c.after) << c.strategy << c.ev << " from " << c.before;
-        if (c.after < 3)
+        if (c.after < 3) {
             EXPECT_EQ(named<QComboBox>("showModeBox")->currentIndex(), c.after);
+        }
     }
 }
 
