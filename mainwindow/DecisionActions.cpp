@@ -29,3 +29,8 @@ std::vector<QString> ActionNames(const GameNode* decision)
         names.push_back(child->name);
     return names;
 }
+
+QString ShortActionName(QString name)
+{
+    return name.remove(QStringLiteral("Player1 ")).remove(QStringLiteral("Player2 "));
+}

@@ -17,3 +17,6 @@ std::vector<ActionResult> ActionsWithResults(const GameNode* node);
 
 // The names of a decision's actions, in order.
 std::vector<QString> ActionNames(const GameNode* decision);
+
+// An action's name as the tables show it: without "Player1 " and "Player2 ".
+QString ShortActionName(QString name);

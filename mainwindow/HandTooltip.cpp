@@ -1,5 +1,7 @@
 #include "mainwindow/HandTooltip.h"
 
+#include "mainwindow/DecisionActions.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -34,11 +36,6 @@ QString SignedEv(double ev)
     return text;
 }
 
-QString ShownName(QString name)
-{
-    return name.remove(QStringLiteral("Player1 ")).remove(QStringLiteral("Player2 "));
-}
-
 } // namespace
 
 QString HandTooltipText(const QString& hand, double combos, double equity, const std::vector<TooltipAction>& actions)
@@ -51,7 +48,7 @@ QString HandTooltipText(const QString& hand, double combos, double equity, const
 
     std::vector<Row> table{{QStringLiteral("Action"), QStringLiteral("EV"), QStringLiteral("Played")}};
     for (const TooltipAction& action : actions)
-        table.push_back({ShownName(action.name), SignedEv(action.ev),
+        table.push_back({ShortActionName(action.name), SignedEv(action.ev),
                          Fixed(action.played * 100, 2) + QStringLiteral("% (") + Fixed(action.played * combos, 2)
                              + QLatin1Char(')')});
     QStringList lines;

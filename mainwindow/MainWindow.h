@@ -38,6 +38,8 @@ constexpr char kProgramVersion[] = "v1.01";
 constexpr char kProgramTitle[] = "Trelvik v1.01";
 constexpr int kActionColourCount = 16;
 constexpr int kActionIconCount = 10;
+// The streets' names in the window's captions and setting keys.
+constexpr const char* kStreetNames[kStreetCount] = {"Flop", "Turn", "River"};
 // The images of actionIcons, in their order.
 enum ActionIcon {
     kAddIcon,
@@ -104,6 +106,10 @@ public slots:
     void CheckICM(bool checked);
     void ChoosePayMode(int index);
     void PushICM();
+    void PushRound();
+    void PushEffStacks();
+    void ChoosePreflopFolds();
+    void PushExportCsvCardsTable();
     // Tree views and the refresh of what they show.
     QTreeWidgetItem* GenTree(GameNode* nGameNode);
     void ExpandTree(QTreeWidgetItem* cItem);
@@ -275,6 +281,13 @@ private:
     void editIcmStacks();
     void editRake();
     void readPayAmounts();
+    float unroundedNashDistance(int street) const;
+    // The "Stacks of Players" tooltip: a row per player, named `rowPrefix` + number, with
+    // stack, bet and a fold mark.
+    void showPlayerStacks(const QString& rowPrefix);
+    // The pot display: the start pot with every player's bet.
+    void showPotWithBets();
+    void closeEngine();
 
     // Pay mode 1 (ICM) shows the effective stack and pot of the ICM configuration; the other
     // modes show the spin boxes that edit them.

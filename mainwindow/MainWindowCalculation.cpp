@@ -16,9 +16,14 @@ void TableWindow::RunEngineProcess()
 
 void TableWindow::closeEvent(QCloseEvent* event)
 {
+    closeEngine();
+    QMainWindow::closeEvent(event);
+}
+
+void TableWindow::closeEngine()
+{
     if (engineProcess.state() != QProcess::NotRunning)
         engineProcess.close();
-    QMainWindow::closeEvent(event);
 }
 
 void TableWindow::PushSettings()

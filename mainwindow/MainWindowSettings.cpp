@@ -179,9 +179,22 @@ void TableWindow::readPlayers()
     if (std::count(std::begin(playerFolds), std::end(playerFolds), 1) > 1)
         std::fill(std::begin(playerFolds), std::end(playerFolds), 0);
 
+    showPlayerStacks(QStringLiteral("StackPlayer"));
+}
+
+void TableWindow::readPot()
+{
+    const double pot = StoredDouble(QStringLiteral("Pot")).value_or(kDefaultPot);
+    potSpin->setValue(pot);
+    situation.startPot = float(pot);
+    showPotWithBets();
+}
+
+void TableWindow::showPlayerStacks(const QString& rowPrefix)
+{
     QStringList lines;
     for (int player = 0; player < kPlayerCount; ++player) {
-        QString line = PlayerKey("StackPlayer", player) + QLatin1Char('\t')
+        QString line = rowPrefix + QString::number(player + 1) + QLatin1Char('\t')
             + QString::number(situation.playerStacks[player], 'f', 2) + QLatin1Char('\t')
             + QString::number(situation.playerBets[player], 'f', 2);
         if (playerFolds[player])
@@ -191,11 +204,8 @@ void TableWindow::readPlayers()
     stacksButton->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
-void TableWindow::readPot()
+void TableWindow::showPotWithBets()
 {
-    const double pot = StoredDouble(QStringLiteral("Pot")).value_or(kDefaultPot);
-    potSpin->setValue(pot);
-    situation.startPot = float(pot);
     float potWithBets = situation.startPot;
     for (float bet : situation.playerBets)
         potWithBets += bet;

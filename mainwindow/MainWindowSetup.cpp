@@ -3,6 +3,7 @@
 #include "mainwindow/HandDelegate.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/TableScrool.h"
+#include "mainwindow/WidgetPlacement.h"
 #include "model/HandTables.h"
 #include "model/SettingsStore.h"
 
@@ -36,7 +37,6 @@ static void RegisterImages() { Q_INIT_RESOURCE(trelvik); }
 
 namespace {
 
-const char* const kStreetNames[kStreetCount] = {"Flop", "Turn", "River"};
 const char* const kActionImages[] = {
     ":images/add.png",    ":images/block.png",      ":images/copy.png",
     ":images/delete.png", ":images/edit_node.png",  ":images/edit_range.png",
@@ -44,36 +44,6 @@ const char* const kActionImages[] = {
 };
 constexpr int kStreetColumnWidth = 370;   // the street controls repeat at this distance
 constexpr int kRowHeight = 30;            // rows of controls repeat at this distance
-constexpr double kMaxAmount = 200.0;
-
-// A new control of `parent` at a fixed place; the name lets tests and style sheets find it.
-template <typename Control>
-Control* Place(QWidget* parent, const QRect& geometry, const QString& name = QString())
-{
-    auto* control = new Control(parent);
-    control->setGeometry(geometry);
-    control->setObjectName(name);
-    return control;
-}
-
-template <typename Control>
-Control* PlaceWithText(QWidget* parent, const QString& text, const QRect& geometry,
-                       const QString& name = QString())
-{
-    auto* control = Place<Control>(parent, geometry, name);
-    control->setText(text);
-    return control;
-}
-
-QDoubleSpinBox* PlaceAmountBox(QWidget* parent, double value, const QRect& geometry, const QString& name)
-{
-    auto* box = Place<QDoubleSpinBox>(parent, geometry, name);
-    box->setRange(0.0, kMaxAmount);
-    box->setSingleStep(0.5);
-    box->setValue(value);
-    box->setAlignment(Qt::AlignCenter);
-    return box;
-}
 
 QLineEdit* PlaceAmountDisplay(QWidget* parent, const QRect& geometry, const QString& name)
 {
@@ -269,6 +239,7 @@ void TableWindow::createSituationForm()
     stacksButton = PlaceWithText<QToolButton>(this, QStringLiteral("Stacks of Players"), {270, 518, 120, 20},
                                               QStringLiteral("stacksButton"));
     stacksButton->setToolTip(QStringLiteral("Player1\t100\nPlayer2\t100\nPlayer3\t100"));
+    connect(stacksButton, &QToolButton::clicked, this, &TableWindow::PushEffStacks);
 
     // The effective stack and the pot each have a spin box and a display on one place; the pay
     // mode decides which of the two shows.
@@ -397,6 +368,7 @@ void TableWindow::createStreetControls(int street)
     controls.roundButton =
         PlaceWithText<QPushButton>(this, QStringLiteral("Round"), {300 + left, 658, 70, 20},
                                    QStringLiteral("roundButton%1").arg(street));
+    connect(controls.roundButton, &QPushButton::clicked, this, &TableWindow::PushRound);
     controls.addJobButton =
         PlaceWithText<QPushButton>(this, QStringLiteral("Add Job"), {230 + left, 658, 60, 20},
                                    QStringLiteral("addJobButton%1").arg(street));

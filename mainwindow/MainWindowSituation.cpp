@@ -2,6 +2,7 @@
 
 #include "analysis/ICMWindow.h"
 #include "mainwindow/TableScrool.h"
+#include "mainwindow/WidgetPlacement.h"
 #include "model/AmountText.h"
 #include "model/HandTables.h"
 #include "model/IcmEquity.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr double kMaxAmount = 200.0;
 const QString kSaveTreeText = QStringLiteral("Save Tree");
 // Texts of this build for the About box.
 constexpr char kMakerLink[] = "<a href=\"https://trelvik.example.org/\">trelvik.example.org</a>";
@@ -48,20 +48,6 @@ QDoubleSpinBox* PlaceRakeBox(QDialog* dialog, double maximum, double value, cons
     box->setAlignment(Qt::AlignCenter);
     box->setValue(value);
     return box;
-}
-
-QLabel* PlaceLabel(QDialog* dialog, const QString& text, const QRect& geometry)
-{
-    auto* label = new QLabel(text, dialog);
-    label->setGeometry(geometry);
-    return label;
-}
-
-QPushButton* PlaceButton(QDialog* dialog, const QString& text, const QRect& geometry)
-{
-    auto* button = new QPushButton(text, dialog);
-    button->setGeometry(geometry);
-    return button;
 }
 
 } // namespace
@@ -262,6 +248,7 @@ void TableWindow::giveSaveTreeMenu()
 // The window owns the tree on show; the program's own window lives until the process ends.
 TableWindow::~TableWindow()
 {
+    closeEngine();
     for (int street = kFlop; street <= kRiver; ++street)
         freeStubChain(street);
     DeleteTree(treeRoot);
@@ -344,11 +331,16 @@ void TableWindow::ChoosePayMode(int index)
     }
 }
 
+// The effective stack shares its place with "Stacks of Players": in ICM mode it comes from the
+// ICM stacks and shows, captioned, instead of the button; otherwise the players' stacks are
+// set through the button and the effective-stack box stays out of its way.
 void TableWindow::showPayAmounts(bool icmAmounts)
 {
+    stacksButton->setVisible(!icmAmounts);
+    effStackLabel->setVisible(icmAmounts);
     effStackEdit->setVisible(icmAmounts);
+    effStackSpin->hide();
     potEdit->setVisible(icmAmounts);
-    effStackSpin->setVisible(!icmAmounts);
     potSpin->setVisible(!icmAmounts);
 }
 
@@ -367,13 +359,13 @@ void TableWindow::editRake()
     dialog->setWindowTitle(QStringLiteral("Rake"));
     dialog->setFixedSize(150, 130);
     ICMConfig& pay = situation.icmConfig;
-    PlaceLabel(dialog, QStringLiteral("Rake %"), {20, 20, 40, 20});
+    PlaceWithText<QLabel>(dialog, QStringLiteral("Rake %"), {20, 20, 40, 20});
     QDoubleSpinBox* percent = PlaceRakeBox(dialog, 100.0, double(pay.rakePercent), {70, 20, 60, 20});
-    PlaceLabel(dialog, QStringLiteral("Cap"), {20, 50, 40, 20});
+    PlaceWithText<QLabel>(dialog, QStringLiteral("Cap"), {20, 50, 40, 20});
     QDoubleSpinBox* cap = PlaceRakeBox(dialog, 400.0, double(pay.rakeCap), {70, 50, 60, 20});
-    connect(PlaceButton(dialog, QStringLiteral("Ok"), {20, 80, 50, 30}), &QPushButton::clicked, dialog,
+    connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Ok"), {20, 80, 50, 30}), &QPushButton::clicked, dialog,
             &QDialog::accept);
-    connect(PlaceButton(dialog, QStringLiteral("Cancel"), {80, 80, 50, 30}), &QPushButton::clicked, dialog,
+    connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Cancel"), {80, 80, 50, 30}), &QPushButton::clicked, dialog,
             &QDialog::reject);
     if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
         pay.rakePercent = float(percent->value());

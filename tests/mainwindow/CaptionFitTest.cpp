@@ -39,9 +39,10 @@ protected:
     {
         TableWindowTest::SetUp();
         previousFont_ = QApplication::font();
-        QApplication::setFont(ProgramFont());
+        // As at start-up: the stand-in is there before the program's font is resolved.
         if (GetParam().standInRegistered)
             registered_ = RegisterDialogFontStandIn();
+        QApplication::setFont(ProgramFont());
     }
 
     void TearDown() override
@@ -74,7 +75,15 @@ TEST_P(CaptionFitTest, EveryLabelButtonAndHeaderCaptionFitsItsPlace)
     new EditTreeWindow(&editedPlan, &table);
     new ICMWindow(ICMConfig(), true, &table);
 
-    const QStringList clipped = CaptionFit::ClippedCaptions(*table.scrollArea);
+    QStringList clipped = CaptionFit::ClippedCaptions(*table.scrollArea);
+    // The small dialogs that have no parent are checked while they are open.
+    for (int k = 0; k < 2; ++k)
+        ui.dialogAnswers.push_back([&clipped](QDialog* dialog) {
+            clipped << CaptionFit::ClippedCaptions(*dialog);
+            return int(QDialog::Rejected);
+        });
+    table.PushEffStacks();
+    table.PushRound();
     const std::string report = family.toStdString() + " cuts:\n" + clipped.join('\n').toStdString();
     if (GetParam().captionsFit) {
         EXPECT_TRUE(clipped.isEmpty()) << report;

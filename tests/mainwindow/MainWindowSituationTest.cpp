@@ -101,8 +101,10 @@ TEST_F(MainWindowSituationTest, PayModeSetsTheButtonAndTheAmountsShown)
         EXPECT_EQ(named<QPushButton>("payButton")->isEnabled(), c.buttonEnabled);
         EXPECT_EQ(!named<QLineEdit>("effStackEdit")->isHidden(), c.icmAmounts);
         EXPECT_EQ(!named<QLineEdit>("potEdit")->isHidden(), c.icmAmounts);
-        EXPECT_EQ(!named<QDoubleSpinBox>("effStackSpin")->isHidden(), !c.icmAmounts);
         EXPECT_EQ(!named<QDoubleSpinBox>("potSpin")->isHidden(), !c.icmAmounts);
+        // The effective stack never covers the stacks button: in ICM mode it replaces it.
+        EXPECT_EQ(!named<QToolButton>("stacksButton")->isHidden(), !c.icmAmounts);
+        EXPECT_TRUE(named<QDoubleSpinBox>("effStackSpin")->isHidden());
     }
 }
 

@@ -1,0 +1,179 @@
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/DecisionActions.h"
+#include "mainwindow/WidgetPlacement.h"
+#include "model/HandTables.h"
+#include "model/SettingsStore.h"
+#include "model/StrategyLookup.h"
+#include "model/TableCsv.h"
+#include "model/UserInterface.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+const char* const kRoundingTypes[] = {"Without", "10%", "25%", "33%", "50%", "100%"};
+
+// A fixed-size dialog without the context-help button, released by its opener.
+QDialog* SmallDialog(const QString& title, int width, int height)
+{
+    auto* dialog = new QDialog;
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->setWindowTitle(title);
+    dialog->setFixedSize(width, height);
+    return dialog;
+}
+
+void PlaceOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
+{
+    QObject::connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Ok"), ok), &QPushButton::clicked, dialog,
+                     &QDialog::accept);
+    QObject::connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Cancel"), cancel), &QPushButton::clicked,
+                     dialog, &QDialog::reject);
+}
+
+QLabel* PlaceCentredLabel(QDialog* dialog, const QString& text, const QRect& geometry)
+{
+    auto* label = PlaceWithText<QLabel>(dialog, text, geometry);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QString Distance(float distance) { return std::isnan(distance) ? QStringLiteral("nan") : QString::number(distance, 'f', 3); }
+
+} // namespace
+
+void TableWindow::PushRound()
+{
+    int street = 0;
+    for (int s = 0; s < kStreetCount; ++s)
+        if (sender() && sender() == streetControls[s].roundButton)
+            street = s;
+
+    QDialog* dialog = SmallDialog(QStringLiteral("Rounding strategies"), 190, 260);
+    PlaceCentredLabel(dialog, QStringLiteral("Rounding type"), {10, 10, 80, 20});
+    PlaceCentredLabel(dialog, QStringLiteral("Nash dist."), {100, 10, 80, 20});
+    auto* types = new QButtonGroup(dialog);
+    for (int type = 0; type < int(std::size(kRoundingTypes)); ++type) {
+        auto* button = PlaceWithText<QRadioButton>(dialog, QLatin1String(kRoundingTypes[type]), {20, 40 + 30 * type, 80, 20});
+        types->addButton(button, type);
+        button->setChecked(type == rounding[street]);
+        const float distance = type == 0 ? unroundedNashDistance(street) : situation.nashTable[street][type - 1];
+        PlaceWithText<QLabel>(dialog, Distance(distance), {100, 40 + 30 * type, 70, 20})
+            ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    PlaceOkCancel(dialog, {20, 220, 70, 30}, {100, 220, 70, 30});
+    if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted && types->checkedId() >= 0) {
+        rounding[street] = types->checkedId();
+        SetSettingInt(QStringLiteral("Rounding") + QLatin1String(kStreetNames[street]), rounding[street]);
+        UpdateTree(street);
+        repaint();
+    }
+    dialog->deleteLater();
+}
+
+// The mean of the first two Nash distances the solver reported for the street, kept with the
+// last range stub; NaN before the street was solved.
+float TableWindow::unroundedNashDistance(int street) const
+{
+    GameNode* stub = situation.rangeNodes[street][kPlayerCount - 1];
+    if (!stub)
+        return std::nanf("");
+    const auto entry = FindStrategy(stub, stub->boardMask);
+    if (entry == stub->strategies.end())
+        return std::nanf("");
+    return (entry->second.nashDistances[0] + entry->second.nashDistances[1]) / 2.0f;
+}
+
+void TableWindow::PushEffStacks()
+{
+    QDialog* dialog = SmallDialog(QStringLiteral("Stakcs and bets"), 250, 200);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    // 24 wide, not 20: the caption needs 21 pixels in Tahoma; it stays centred over the marks.
+    PlaceCentredLabel(dialog, QStringLiteral("Fold"), {78, 10, 24, 20});
+    PlaceCentredLabel(dialog, QStringLiteral("Stacks"), {110, 10, 60, 20});
+    PlaceCentredLabel(dialog, QStringLiteral("Bets"), {180, 10, 60, 20});
+    // Once a situation is applied the dialog only shows the values.
+    const bool editable = effStackSpin->isEnabled();
+    QRadioButton* folds[kPlayerCount];
+    QDoubleSpinBox* stacks[kPlayerCount];
+    QDoubleSpinBox* bets[kPlayerCount];
+    for (int player = 0; player < kPlayerCount; ++player) {
+        const int y = 40 + 30 * player;
+        PlaceWithText<QLabel>(dialog, QStringLiteral("Player%1").arg(player + 1), {10, y, 60, 20});
+        folds[player] = Place<QRadioButton>(dialog, {80, y, 20, 20});
+        folds[player]->setAutoExclusive(false);
+        folds[player]->setChecked(playerFolds[player] != 0);
+        connect(folds[player], &QRadioButton::clicked, this, &TableWindow::ChoosePreflopFolds);
+        stacks[player] = PlaceAmountBox(dialog, double(situation.playerStacks[player]), {110, y, 60, 20});
+        bets[player] = PlaceAmountBox(dialog, double(situation.playerBets[player]), {180, y, 60, 20});
+        for (QWidget* control : std::initializer_list<QWidget*>{folds[player], stacks[player], bets[player]})
+            control->setEnabled(editable);
+    }
+    PlaceWithText<QLabel>(dialog, QStringLiteral("Dead money from other players"), {10, 130, 180, 20});
+    QDoubleSpinBox* deadMoney = PlaceAmountBox(dialog, double(situation.startPot), {180, 130, 60, 20});
+    deadMoney->setEnabled(editable);
+    PlaceOkCancel(dialog, {60, 160, 60, 30}, {130, 160, 60, 30});
+
+    if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
+        for (int player = 0; player < kPlayerCount; ++player) {
+            situation.playerStacks[player] = float(stacks[player]->value());
+            situation.playerBets[player] = float(bets[player]->value());
+            playerFolds[player] = folds[player]->isChecked() ? 1 : 0;
+        }
+        showPlayerStacks(QStringLiteral("Player"));
+        situation.startPot = float(deadMoney->value());
+        potSpin->setValue(deadMoney->value());
+        showPotWithBets();
+    }
+    dialog->deleteLater();
+}
+
+void TableWindow::ChoosePreflopFolds()
+{
+    auto* chosen = qobject_cast<QAbstractButton*>(sender());
+    if (!chosen || !chosen->isChecked())
+        return;
+    for (QRadioButton* other : chosen->parentWidget()->findChildren<QRadioButton*>())
+        if (other != chosen)
+            other->setChecked(false);
+}
+
+void TableWindow::PushExportCsvCardsTable()
+{
+    if (!currentNode || !currentNode->parent || !currentStrategy)
+        return;
+    const std::vector<ActionResult> actions = ActionsWithResults(currentNode);
+    QStringList header{QStringLiteral("Hand"), QStringLiteral("Abs%")};
+    for (const ActionResult& action : actions) {
+        const QString name = ShortActionName(action.action->name);
+        header << name + QStringLiteral(" Played%") << name + QStringLiteral(" Equity") << name + QStringLiteral(" EV");
+    }
+    std::vector<QStringList> rows{header};
+    auto addHand = [&](int hand) {
+        QStringList row{CardToString(ComboCards[hand][0]) + QLatin1Char(' ') + CardToString(ComboCards[hand][1]),
+                        TableCsv::Number(currentStrategy->absoluteWeights[hand] * 100.0, 2)};
+        for (const ActionResult& action : actions)
+            row << TableCsv::Number(action.result->strategy[hand] * 100.0, 2)
+                << TableCsv::Number(action.result->equity[hand] * 100.0, 2)
+                << TableCsv::Number(action.result->EV[hand], 3);
+        rows.push_back(row);
+    };
+    if (selectedHand >= 0) {
+        for (int hand : gridCellHands[selectedHand])
+            addHand(hand);
+    } else {
+        for (const std::vector<int>& cell : gridCellHands)
+            for (int hand : cell)
+                addHand(hand);
+    }
+    TableCsv::Save(rows);
+}

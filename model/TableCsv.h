@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The form of every table the program exports: one row per line, each ended by "\n"; cells
+// separated by ";" without quoting; numbers in fixed notation with a decimal comma.
+namespace TableCsv {
+
+QString Number(double value, int decimals);
+QByteArray Text(const std::vector<QStringList>& rows);
+// Asks for the file in the "Save Table" dialog and writes `rows`. False when the user cancels
+// or the file cannot be written (nothing is left half written).
+bool Save(const std::vector<QStringList>& rows);
+
+} // namespace TableCsv
