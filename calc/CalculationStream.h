@@ -28,6 +28,7 @@ const QString kQueued =
     QStringLiteral("The situation has been successfully sent to the server, expect the calculation");
 const QString kUnknownError = QStringLiteral("Unknow error");
 const QString kTreeTooLarge = QStringLiteral("The tree is too large to send for calculation");
+const QString kRunCfrmEngine = QStringLiteral("Run CFRMTrelvikEngine error");
 } // namespace CalculationText
 
 // The text of an ErrorMessage sub-code; "Unknow error" for a sub-code without one. The

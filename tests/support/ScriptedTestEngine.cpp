@@ -5,7 +5,8 @@
 //   "partial" writes half a status word, then waits until its input ends;
 //   "silent"  writes nothing and waits until its input ends;
 //   "exit"    ends at once;
-//   "script"  writes the status word 1, then plays the script in the file named by
+//   "script"  writes the status word (1, or V when the script's first line is "status V"),
+//             then plays the script in the file named by
 //             TRELVIK_SCRIPTED_ENGINE_SCRIPT, appending every byte it reads to the file named
 //             by TRELVIK_SCRIPTED_ENGINE_LOG, then waits until its input ends.
 // Script lines, one step each:
@@ -161,10 +162,19 @@ int PlayScript()
     if (!scriptPath || !logPath)
         return 2;
     inputLog = std::fopen(logPath, "ab");
-    WriteI32(1);
     std::ifstream script(scriptPath);
-    for (std::string line; std::getline(script, line);) {
-        if (!PlayStep(line))
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(script, line);)
+        lines.push_back(line);
+    std::int32_t status = 1;
+    std::size_t first = 0;
+    if (!lines.empty() && lines.front().rfind("status ", 0) == 0) {
+        status = std::atoi(lines.front().c_str() + 7);
+        first = 1;
+    }
+    WriteI32(status);
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (!PlayStep(lines[i]))
             return 0;
     }
     WaitForEndOfInput(false);

@@ -1,0 +1,25 @@
+#include "calc/CfrmEngineRunner.h"
+
+#include "calc/WorkerDialog.h"
+
+#include <QProcess>
+
+bool CfrmEngineRunner::Run(const Window& window, GameNode* node, QString& message)
+{
+    using namespace StreamCalculation;
+    message.clear();
+    bool filed = false;
+    // Created and ended on the worker thread; whatever the outcome, the engine goes with it.
+    QProcess engine;
+    engine.setProcessEnvironment(program_.environment);
+    QByteArray request;
+    if (RunEngineProcess(engine, program_.path, program_.startTimeoutMs, program_.statusTimeoutMs)
+        != kEngineReady) {
+        message = CalculationText::kRunCfrmEngine;
+    } else if (BuildRequest(Solver::CfrmEngine, window, node, request, message)) {
+        filed = SendAndFile(engine, window, request, options_, message) == Delivery::Filed;
+    }
+    engine.close();
+    WorkerDialog::CloseAndDelete(window.dialog);
+    return filed;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "calc/CalculationStream.h"
+#include "calc/StreamCalculation.h"
+
+#include <QString>
+
+class GameNode;
+
+// One calculation of a river on the river calculation server, over a TCP connection of its
+// own. Runs on the worker thread while the window waits in its progress dialog.
+class RiverServerRunner {
+public:
+    using Window = StreamCalculation::Window;
+
+    static constexpr quint16 kPort = 3920;
+
+    // `cloudLogin` goes with the tree.
+    RiverServerRunner(QString host, quint16 port, StreamCalculation::CloudLogin cloudLogin,
+                      CalculationExchange::Options options =
+                          StreamCalculation::ExchangeOptionsFor(StreamCalculation::Solver::RiverServer))
+        : host_(std::move(host)), port_(port), cloudLogin_(std::move(cloudLogin)), options_(std::move(options))
+    {
+    }
+
+    // Calculates the river whose root is `node` and files the results into the tree that the
+    // situation's node-id map names. Returns true when they were filed; otherwise `message`
+    // holds the text for the user: a server that cannot be reached shows up as a connection
+    // timeout. The dialog is closed and released on every path.
+    bool Run(const Window& window, GameNode* node, QString& message);
+
+private:
+    QString host_;
+    quint16 port_;
+    StreamCalculation::CloudLogin cloudLogin_;
+    CalculationExchange::Options options_;
+};

@@ -1,0 +1,175 @@
+#include "calc/StreamCalculation.h"
+
+#include "calc/WorkerDialog.h"
+#include "model/ByteStream.h"
+#include "model/GameNode.h"
+#include "model/ICMConfig.h"
+#include "model/SituationContext.h"
+#include "model/StrategiesBlock.h"
+#include "model/TreeBuffer.h"
+#include "model/Zlib.h"
+
+#include <new>
+
+namespace StreamCalculation {
+
+namespace {
+
+constexpr int kLocalFirstWaitMs = 300000;
+constexpr int kRemoteFirstWaitMs = 600000;
+// The river server reads the river under its own algorithm and accuracy.
+constexpr quint8 kRiverServerAlgorithm = 1;
+constexpr quint8 kRiverServerAccuracy = 1;
+
+quint8 RunFlags(const CalculateSetting& setting)
+{
+    quint8 flags = 0;
+    if (setting.intermediateResult)
+        flags |= kIntermediateResultFlag;
+    if (setting.calculateRounds)
+        flags |= kCalculateRoundsFlag;
+    return flags;
+}
+
+// The tree buffer of the street, compressed; the server-bound form carries the cloud login.
+bool PackTree(Solver solver, const Window& window, GameNode* node, const CloudLogin& cloudLogin, QByteArray& packed,
+              QString& message)
+{
+    QByteArray tree;
+    try {
+        TreeBuffer buffer(window.situation);
+        if (solver == Solver::RiverServer)
+            buffer.GenServerTreeBufferWithHeader(node, tree, cloudLogin.login, cloudLogin.accessToken);
+        else
+            buffer.GenTreeBufferWithHeader(node, tree);
+        if (!CompressBlock(tree, packed)) {
+            message = CalculationText::kMemoryAllocation;
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        message = CalculationText::kMemoryAllocation;
+        return false;
+    }
+    if (packed.size() > kMaxCompressedTreeBytes) {
+        message = CalculationText::kTreeTooLarge;
+        return false;
+    }
+    return true;
+}
+
+void AppendSettings(Solver solver, const CalculateSetting& setting, ByteWriter& out)
+{
+    switch (solver) {
+    case Solver::LocalEngine:
+        out.putI32(setting.loadNextStreet);
+        out.putI32(setting.linearModeDuring);
+        return;
+    case Solver::CfrmEngine:
+        out.putI32(setting.loadNextStreet);
+        out.putI32(setting.numCPU);
+        return;
+    case Solver::RiverServer:
+        out.putI32(setting.linearModeDuring);
+        return;
+    }
+}
+
+} // namespace
+
+Solver SolverOf(qint32 mode, int street)
+{
+    if (mode < kFirstNonLocalMode)
+        return Solver::LocalEngine;
+    return street == kRiver ? Solver::RiverServer : Solver::CfrmEngine;
+}
+
+StreamHeader HeaderFor(Solver solver, qint32 mode, int street, const CalculateSetting& setting, bool nothingLocked)
+{
+    StreamHeader header;
+    header.flags = RunFlags(setting);
+    switch (solver) {
+    case Solver::LocalEngine:
+        // A remote mode (-1) that reaches the local engine goes out as algorithm 0, accuracy 0xFF.
+        header.algorithm = quint8(CalculateSetting::AlgorithmOf(mode));
+        header.accuracy = quint8(CalculateSetting::AccuracyOf(mode));
+        header.compressionLevel = street == kFlop ? quint8(setting.compressionLevel) : 0;
+        break;
+    case Solver::CfrmEngine:
+        header.algorithm = quint8(CalculateSetting::AlgorithmOf(mode) - kFirstCfrmAlgorithm);
+        header.accuracy = quint8(CalculateSetting::AccuracyOf(mode));
+        header.compressionLevel = street == kFlop ? quint8(setting.abstractionLevel) : 0;
+        break;
+    case Solver::RiverServer:
+        header.algorithm = kRiverServerAlgorithm;
+        header.accuracy = kRiverServerAccuracy;
+        // The server is never told that nothing is locked.
+        return header;
+    }
+    if (nothingLocked)
+        header.flags |= kNothingLockedFlag;
+    return header;
+}
+
+CalculationExchange::Options ExchangeOptionsFor(Solver solver)
+{
+    CalculationExchange::Options options;
+    options.firstWaitMs = solver == Solver::LocalEngine ? kLocalFirstWaitMs : kRemoteFirstWaitMs;
+    return options;
+}
+
+bool BuildRequest(Solver solver, const Window& window, GameNode* node, QByteArray& request, QString& message,
+                  const CloudLogin& cloudLogin)
+{
+    QByteArray packed;
+    if (!PackTree(solver, window, node, cloudLogin, packed, message))
+        return false;
+
+    ByteWriter out(request);
+    out.putU32(SessionTag);
+    // The CFRM engine keeps no solver state between calculations: it always starts afresh.
+    if (solver != Solver::CfrmEngine && window.restoreRequested && node->restoreFlag == 1) {
+        AppendRestoreBlock(request, *node);
+    } else {
+        // Set by the tree buffer just written.
+        const bool nothingLocked = window.situation.lockedRecordCount == 0
+                                   && window.situation.icmConfig.mode != ICMConfig::Icm;
+        AppendStreamHeader(request,
+                           HeaderFor(solver, window.setting.mode[node->street], node->street, window.setting,
+                                     nothingLocked));
+    }
+    AppendSettings(solver, window.setting, out);
+    out.putI32(packed.size());
+    out.putBytes(packed);
+    return true;
+}
+
+Delivery SendAndFile(QIODevice& solver, const Window& window, const QByteArray& request,
+                     CalculationExchange::Options options, QString& message)
+{
+    WorkerDialog::SetLabelText(window.dialog, QStringLiteral("Sending..."));
+    if (!WriteRequest(solver, request)) {
+        message = CalculationText::kConnectionTimeout;
+        return Delivery::OutOfStep;
+    }
+    options.thresholdEpsilon = window.setting.thresholdEpsilon;
+    CalculationExchange exchange(solver, window.dialog, window.stop, options);
+    QByteArray strategies;
+    switch (exchange.Run(strategies)) {
+    case CalculationExchange::Outcome::Solved:
+        if (ReadStrategiesFromBuffer(window.situation, strategies.constData(), strategies.size(), nullptr))
+            return Delivery::Filed;
+        // A block that does not read leaves nothing filed; the solver that sent it is suspect.
+        message = CalculationText::kDownloadError;
+        return Delivery::OutOfStep;
+    case CalculationExchange::Outcome::Refused:
+        message = exchange.message();
+        return Delivery::Refused;
+    case CalculationExchange::Outcome::Queued:
+    case CalculationExchange::Outcome::Failed:
+        break;
+    }
+    message = exchange.message();
+    return Delivery::OutOfStep;
+}
+
+} // namespace StreamCalculation
