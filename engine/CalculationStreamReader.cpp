@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kWordSize = 4;
-constexpr qint64 kSkipChunk = 1 << 16;
 constexpr qint32 kMostLinearPercent = 100;
 
 qint32 WordAt(const char* bytes)
@@ -96,11 +95,12 @@ CalculationStreamReader::Outcome CalculationStreamReader::ReadAfterRestoreMarker
         return ReadTree(request, length);
     }
     GiveBack(ahead + 3 * kWordSize, 2);
-    // The restore values and rows: accepted and passed over, every calculation starts afresh.
     const qint32 rows = words[2];
     if (rows < 0 || rows > limits_.maxRestoreRows)
         return LostTrack();
-    if (!Skip(qint64(rows) * kRestoreRowSize))
+    request.restoreValues[0] = words[0];
+    request.restoreValues[1] = words[1];
+    if (!ReadRestoreRows(rows, request.restoreRows))
         return Outcome::EndOfInput;
     return ReadSettingsAndTree(request);
 }
@@ -162,14 +162,20 @@ bool CalculationStreamReader::ReadI32(qint32& value)
     return true;
 }
 
-bool CalculationStreamReader::Skip(qint64 size)
+// Row by row, so that memory grows only with what has arrived.
+bool CalculationStreamReader::ReadRestoreRows(qint32 count, std::vector<RestoreInfo>& rows)
 {
-    QByteArray chunk(int(std::min(size, kSkipChunk)), Qt::Uninitialized);
-    for (qint64 left = size; left > 0;) {
-        const qint64 step = std::min<qint64>(left, chunk.size());
-        if (!ReadBytes(chunk.data(), step))
+    char bytes[kRestoreRowSize];
+    for (qint32 i = 0; i < count; ++i) {
+        if (!ReadBytes(bytes, kRestoreRowSize))
             return false;
-        left -= step;
+        ByteReader in(bytes, kRestoreRowSize);
+        RestoreInfo row;
+        in.getI32(row.firstValue);
+        in.getI32(row.secondValue);
+        for (float& value : row.row)
+            in.getF32(value);
+        rows.push_back(row);
     }
     return true;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/StreamMessage.h"
+#include "model/RestoreInfo.h"
 
 #include <QByteArray>
 #include <QtGlobal>
+
+#include <vector>
 
 class QIODevice;
 
@@ -22,13 +25,15 @@ enum class StreamSettings { NextStreetAndLinearMode, LinearModeOnly };
 // What the reader accepts before it allocates anything.
 struct StreamLimits {
     qint32 maxTreeBytes = qint32(1) << 28;
-    qint32 maxRestoreRows = (qint32(1) << 30) / kRestoreRowSize;
+    qint32 maxRestoreRows = kMaxRestoreRows;
 };
 
 // One request of the calculation stream.
 struct CalculationRequest {
     StreamHeader header;
     bool restoreRequested = false;   // a restore block came in place of the header
+    qint32 restoreValues[2] = {};    // of the restore block, when it carries rows
+    std::vector<RestoreInfo> restoreRows;
     qint32 loadNextStreet = 0;
     qint32 linearModeDuring = 0;
     QByteArray tree;                 // the zlib stream of the tree buffer
@@ -71,7 +76,7 @@ private:
     Outcome LostTrack();
     bool ReadBytes(char* data, qint64 size);
     bool ReadI32(qint32& value);
-    bool Skip(qint64 size);
+    bool ReadRestoreRows(qint32 count, std::vector<RestoreInfo>& rows);
     void GiveBack(const char* data, int size);
 
     bool ReadSettings(CalculationRequest& request);

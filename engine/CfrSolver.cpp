@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -382,28 +384,65 @@ void CfrSolver::Measure(bool collect, std::array<double, kPlayerCount>& distance
     }
 }
 
+// Whole next cards only, each with every node of its street, and whole orbits of mirrored
+// cards, whose results are copied from the card solved for them: a card the window shows
+// is never missing part of its subtree.
+void CfrSolver::ChooseKeptCards(int budget)
+{
+    keptPlace_.clear();
+    if (!input_.collectNextStreet || tree_->MaxDepth() < 1)
+        return;
+    const int instances = tree_->InstanceCount(1);
+    const auto nodes = std::count_if(tree_->Nodes().begin(), tree_->Nodes().end(),
+                                     [](const SolverNode& node) { return node.depth == 1; });
+    int cardsLeft = nodes > 0 ? int(std::min<qint64>(budget / nodes, instances)) : instances;
+    std::vector<bool> kept(size_t(instances), false);
+    for (int card = 0; card < instances && cardsLeft > 0; ++card) {
+        if (mirrors_[size_t(card)].source >= 0)
+            continue;
+        std::vector<int> orbit{card};
+        for (int other = 0; other < instances; ++other)
+            if (mirrors_[size_t(other)].source == card)
+                orbit.push_back(other);
+        if (int(orbit.size()) > cardsLeft)
+            continue;
+        for (int member : orbit)
+            kept[size_t(member)] = true;
+        cardsLeft -= int(orbit.size());
+    }
+    keptPlace_.assign(size_t(instances), -1);
+    for (int card = 0, place = 0; card < instances; ++card)
+        if (kept[size_t(card)])
+            keptPlace_[size_t(card)] = place++;
+}
+
 void CfrSolver::PrepareEntries(SolverResult& result)
 {
     const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth());
     entryBase_.assign(tree_->Nodes().size(), -1);
+    const auto streetNodes = std::count_if(tree_->Nodes().begin(), tree_->Nodes().end(),
+                                           [](const SolverNode& node) { return node.depth == 0; });
+    ChooseKeptCards(int(std::max<qint64>(0, input_.maxEntries - streetNodes)));
     int count = 0;
     for (int depth = 0; depth <= keptDepth; ++depth) {
         const int instances = tree_->InstanceCount(depth);
         for (const SolverNode& node : tree_->Nodes()) {
-            if (node.depth != depth || count + instances > input_.maxEntries)
+            if (node.depth != depth)
                 continue;
             entryBase_[size_t(NodeIndex(node))] = count;
             const SolverNode* parent = node.parent >= 0 ? &tree_->Node(node.parent) : nullptr;
             const bool afterAction = parent && parent->kind == SolverNodeKind::Decision;
             for (int instance = 0; instance < instances; ++instance) {
+                if (EntryIndex(NodeIndex(node), instance) < 0)
+                    continue;
                 SolverEntry entry;
                 entry.node = node.source;
                 entry.board = tree_->InstanceBoard(depth, instance);
                 entry.actor = afterAction ? parent->player : -1;
                 entry.siblingCount = afterAction ? parent->childCount : 0;
                 result.AddEntry(std::move(entry));
+                ++count;
             }
-            count += instances;
         }
     }
     collected_.assign(size_t(count), {});
@@ -413,7 +452,10 @@ int CfrSolver::EntryIndex(int node, int instance) const
 {
     if (entryBase_.empty() || entryBase_[size_t(node)] < 0)
         return -1;
-    return entryBase_[size_t(node)] + instance;
+    if (tree_->Node(node).depth == 0)
+        return entryBase_[size_t(node)] + instance;
+    const int place = keptPlace_.empty() ? instance : keptPlace_[size_t(instance)];
+    return place < 0 ? -1 : entryBase_[size_t(node)] + place;
 }
 
 void CfrSolver::FinishEntries(SolverResult& result)
@@ -426,7 +468,7 @@ void CfrSolver::FinishEntries(SolverResult& result)
         if (entryBase_[size_t(index)] < 0)
             continue;
         for (int instance = 0; instance < tree_->InstanceCount(node.depth); ++instance) {
-            if (mirrorOf(node, instance).source >= 0)
+            if (mirrorOf(node, instance).source >= 0 || EntryIndex(index, instance) < 0)
                 continue;
             const size_t e = size_t(EntryIndex(index, instance));
             SolverEntry& entry = result.entries[e];
@@ -441,7 +483,7 @@ void CfrSolver::FinishEntries(SolverResult& result)
             continue;
         for (int instance = 0; instance < tree_->InstanceCount(node.depth); ++instance) {
             const Mirror mirror = mirrorOf(node, instance);
-            if (mirror.source >= 0)
+            if (mirror.source >= 0 && EntryIndex(index, instance) >= 0)
                 FinishMirror(result.entries[size_t(EntryIndex(index, mirror.source))], mirror.pull,
                              result.entries[size_t(EntryIndex(index, instance))]);
         }
@@ -553,9 +595,14 @@ SolverResult CfrSolver::Solve()
     std::vector<float> values(size_t(kComboCount), 0.0f);
     std::array<double, kPlayerCount> distances{};
     int iteration = 0;
+    if (restored_) {
+        iteration = restored_->iterations;
+        TakeRestoredState();
+    }
+    const int lastIteration = int(std::min<qint64>(qint64(iteration) + input_.maxIterations, INT32_MAX));
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
-    while (iteration < input_.maxIterations) {
+    while (iteration < lastIteration) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
         const auto training = std::chrono::steady_clock::now();
@@ -590,10 +637,87 @@ SolverResult CfrSolver::Solve()
     collecting_ = nullptr;
     FinishEntries(result);
     result.iterations = iteration;
+    iterations_ = iteration;
     result.nashDistances = distances;
     result.nashDistance = MeanDistance(distances);
     result.seconds = Seconds(start);
     return result;
+}
+
+quint32 CfrSolver::Layout() const
+{
+    // FNV-1a over the figures that fix where each regret and sum lies and what it means.
+    quint32 hash = 2166136261u;
+    const auto mix = [&hash](quint64 value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash ^= quint32((value >> (8 * byte)) & 0xff);
+            hash *= 16777619u;
+        }
+    };
+    const auto bitsOf = [](float value) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return quint64(bits);
+    };
+    mix(quint64(strategySize_));
+    mix(quint64(input_.algorithm));
+    for (int card : input_.board)
+        mix(quint64(card));
+    if (!tree_)
+        return hash;
+    for (const SolverNode& node : tree_->Nodes()) {
+        mix(quint64(node.kind));
+        mix(quint64(node.player + 1));
+        mix(quint64(node.childCount));
+        mix(node.source ? bitsOf(node.source->pot) : 0);
+    }
+    for (const PlayerHands* hands : handsInHand_) {
+        for (int h = 0; hands && h < hands->Count(); ++h) {
+            mix(quint64(hands->Combo(h)));
+            mix(bitsOf(hands->Weight(h)));
+        }
+    }
+    return hash;
+}
+
+bool CfrSolver::Restore(SolverState state)
+{
+    const auto finite = [](const std::vector<float>& figures, float least) {
+        return std::all_of(figures.begin(), figures.end(),
+                           [least](float value) { return std::isfinite(value) && value >= least; });
+    };
+    if (!error_.isEmpty() || Sampling() || state.layout != Layout() || state.iterations < 0
+        || state.regrets.size() != size_t(strategySize_) || state.strategySums.size() != size_t(strategySize_)
+        || !finite(state.regrets, -std::numeric_limits<float>::max()) || !finite(state.strategySums, 0.0f))
+        return false;
+    restored_ = std::move(state);
+    return true;
+}
+
+void CfrSolver::TakeRestoredState()
+{
+    regrets_ = std::move(restored_->regrets);
+    // The sums were widened from half precision, so narrowing gives back the same bits.
+    const std::vector<float> ones(size_t(kComboCount), 1.0f);
+    const std::vector<float>& sums = restored_->strategySums;
+    for (size_t first = 0; first < sums.size(); first += size_t(kComboCount)) {
+        const size_t count = std::min(sums.size() - first, size_t(kComboCount));
+        halfRows_.accumulate(cumulative_.data() + first, 0.0f, ones.data(), sums.data() + first, count);
+    }
+    restored_.reset();
+}
+
+SolverState CfrSolver::State() const
+{
+    SolverState state;
+    if (Sampling() || regrets_.size() != size_t(strategySize_) || strategySize_ == 0)
+        return state;
+    state.iterations = iterations_;
+    state.layout = Layout();
+    state.regrets = regrets_;
+    state.strategySums.resize(cumulative_.size());
+    halfRows_.widen(cumulative_.data(), state.strategySums.data(), cumulative_.size());
+    return state;
 }
 
 double CfrSolver::RoundedNashDistance(int shares)

@@ -7,6 +7,7 @@
 #include "engine/ScratchStack.h"
 #include "engine/SolverInput.h"
 #include "engine/SolverResult.h"
+#include "engine/SolverState.h"
 #include "engine/SolverTree.h"
 #include "engine/SuitSymmetry.h"
 #include "engine/TaskPool.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -42,8 +44,23 @@ public:
     // Bytes the solve will hold at its peak (strategies, rankings, results, threads).
     qint64 MemoryEstimate() const;
 
+    // A check of the layout of the regrets and strategy sums: the tree with its pots, the
+    // board, the hands in play with their weights and the number of figures. A state of
+    // another spot does not carry it.
+    quint32 Layout() const;
+    // Figures per array of a state of this solve.
+    qint64 StateSize() const { return strategySize_; }
+    // The next Solve continues from `state` instead of starting afresh: after its iterations,
+    // with its regrets and strategy sums. False, and nothing changes, when the state does
+    // not fit: another layout or size, figures that are not finite or negative sums, or a
+    // sampling algorithm, which keeps no state.
+    bool Restore(SolverState state);
+    // After a discounted-CFR Solve: the state to continue from; empty otherwise.
+    SolverState State() const;
+
     // Iterates until the mean Nash distance reaches the target, the iteration cap is hit or
-    // the stop flag is raised (the current iteration is finished and measured first).
+    // the stop flag is raised (the current iteration is finished and measured first). A
+    // restored solve counts the cap from where its state stopped.
     SolverResult Solve();
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
     // the tree display shows them rounded, every hand's actions in whole multiples of
@@ -122,6 +139,7 @@ private:
     void BuildDeals();
     void LayOutStrategies();
     void BuildRiverOrders();
+    void TakeRestoredState();
     double RootMass(int player);
     bool Sampling() const { return input_.algorithm != SolverAlgorithm::Discounted; }
     // Cards a sampling pass deals at a chance node at `depth` (fewer where there are fewer
@@ -132,6 +150,7 @@ private:
     void Measure(bool collect, std::array<double, kPlayerCount>& distances);
     double MeanDistance(const std::array<double, kPlayerCount>& distances) const;
     double DistancePercent(double difference) const;
+    void ChooseKeptCards(int budget);
     void PrepareEntries(SolverResult& result);
     int EntryIndex(int node, int instance) const;
     void FinishEntries(SolverResult& result);
@@ -197,7 +216,10 @@ private:
     const HalfRows& halfRows_ = FastestHalfRows();
     std::unique_ptr<TaskPool> pool_;
     std::vector<std::unique_ptr<Workspace>> workspaces_;
-    std::vector<int> entryBase_;              // per node: index of its instance 0 entry, -1 = not kept
+    std::vector<int> entryBase_;              // per node: index of its first kept entry, -1 = not kept
+    // Per next card (instance one level below the root): its place among the kept cards,
+    // -1 = left out; empty = every card kept.
+    std::vector<int> keptPlace_;
     SolverResult* collecting_ = nullptr;
     std::vector<CollectedFigures> collected_;  // per entry, during the final pass
     std::array<double, kPlayerCount> rootMass_{};  // joint reach of all holdings at the root
@@ -206,6 +228,8 @@ private:
     double trainingGrain_ = 0.0;
     Discounts discounts_;                     // of the current iteration, discounted CFR
     int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
+    std::optional<SolverState> restored_;     // for the next Solve to start from
+    int iterations_ = 0;                      // done by the last Solve, restored ones included
 };
 
 // What CfrSolver(input).MemoryEstimate() says, in bytes.

@@ -45,7 +45,6 @@ int RunEngineProgram(int argc, char** argv, EngineKind kind)
     const char* name = kind == EngineKind::Cfrm ? "CFRMTrelvikEngine" : "TrelvikEngine";
     EngineEnvironment environment;
     environment.availableMemoryMB = &Platform::AvailableMemoryMB;
-    environment.threadCount = Platform::AvailableProcessorCount();
     if (!ReadArguments(argc, argv, environment)) {
         std::fprintf(stderr, "usage: %s [--available-memory-mb N] [--progress-interval-ms N]\n", name);
         return kUsageError;

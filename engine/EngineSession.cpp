@@ -1,11 +1,13 @@
 #include "engine/EngineSession.h"
 
+#include "engine/RestoreRows.h"
 #include "engine/ResultBlock.h"
 #include "engine/TreeBufferSituation.h"
 #include "model/ByteStream.h"
 #include "model/HandRankTable.h"
 #include "model/HandTables.h"
 #include "model/NodeInfo.h"
+#include "platform/Platform.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -119,6 +121,11 @@ EngineSession::Accuracy EngineSession::AccuracyOf(quint8 accuracy, EngineKind ki
     return chosen;
 }
 
+int EngineSession::NextStreetRecordCap()
+{
+    return int(kNextStreetMemoryCap / (qint64(sizeof(NodeInfo)) + ResultBlock::kRecordBytes));
+}
+
 EngineSession::EngineSession(StreamPeer& peer, EngineEnvironment environment, EngineKind kind)
     : peer_(peer), environment_(std::move(environment)), kind_(kind)
 {
@@ -151,27 +158,33 @@ void EngineSession::Run(QIODevice& input, QIODevice& output, EngineEnvironment e
 
 EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
 {
-    if (request.restoreRequested)
-        Log(QStringLiteral("Restore data is not used: the calculation starts afresh"));
     TreeBufferSituation situation;
     if (!situation.Load(request.tree, environment_.maxTreeBufferBytes)) {
         Refuse(situation.Error());
         return Outcome::Served;
     }
+    // A restore block carries no header: its rows name the one their state was solved under.
+    StreamHeader header = request.header;
+    const bool restoring = request.restoreRequested && RestoreRows::HeaderOf(request.restoreRows, header);
+    if (request.restoreRequested && !restoring)
+        Log(QStringLiteral("No restore rows for this board: the calculation starts afresh"));
     std::atomic<bool> stop{false};
     SharedProgress progress;
     SolverInput input = situation.Input();
-    ApplyRunSettings(request, input);
+    ApplyRunSettings(header, request.linearModeDuring, input);
     input.stop = &stop;
     input.progress = [&progress](const SolverProgress& report) { progress.Report(report); };
     input.collectNextStreet = request.loadNextStreet == 1 && situation.Root()->street < kRiver;
-    input.maxEntries = situation.RootStreetNodeCount() + (input.collectNextStreet ? kNextStreetRecordCap : 0);
+    input.maxEntries = situation.RootStreetNodeCount() + (input.collectNextStreet ? NextStreetRecordCap() : 0);
 
     CfrSolver solver(input);
     if (!solver.Error().isEmpty()) {
         Refuse(solver.Error());
         return Outcome::Served;
     }
+    if (restoring && !RestoreState(request, solver))
+        return Outcome::Served;
+    Log(QStringLiteral("Solving on %1 threads").arg(input.threadCount));
     const qint64 needed = MemoryNeededMB(solver, situation, input.collectNextStreet);
     const qint64 available = environment_.availableMemoryMB();
     if (needed > available) {
@@ -185,22 +198,34 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     SolverResult result;
     if (RunIterations(solver, input, stop, progress, result) == Outcome::InputEnded)
         return Outcome::InputEnded;
-    Deliver(solver, result, situation);
+    Deliver(solver, result, situation, header);
     return Outcome::Served;
 }
 
-void EngineSession::ApplyRunSettings(const CalculationRequest& request, SolverInput& input) const
+bool EngineSession::RestoreState(const CalculationRequest& request, CfrSolver& solver)
 {
-    const Accuracy accuracy = AccuracyOf(request.header.accuracy, kind_);
+    SolverState state;
+    if (RestoreRows::Decode(request.restoreValues[0], request.restoreValues[1], request.restoreRows,
+                            solver.StateSize(), state)
+        && solver.Restore(std::move(state)))
+        return true;
+    // Never solve on from figures that belong elsewhere.
+    Refuse(QStringLiteral("The restore data does not fit this tree"));
+    return false;
+}
+
+void EngineSession::ApplyRunSettings(const StreamHeader& header, qint32 secondSetting, SolverInput& input) const
+{
+    const Accuracy accuracy = AccuracyOf(header.accuracy, kind_);
     input.targetNashDistance = accuracy.targetNashDistance;
     input.maxIterations = accuracy.maxIterations;
-    input.threadCount = std::max(1, environment_.threadCount);
+    input.threadCount = environment_.threadCount > 0 ? environment_.threadCount : Platform::AvailableProcessorCount();
     if (kind_ != EngineKind::Cfrm)
         return;
-    input.algorithm = request.header.algorithm == 1 ? SolverAlgorithm::ChanceSampling : SolverAlgorithm::ExternalSampling;
-    input.abstractionLevel = std::min<int>(request.header.compressionLevel, CardAbstraction::Perfect);
+    input.algorithm = header.algorithm == 1 ? SolverAlgorithm::ChanceSampling : SolverAlgorithm::ExternalSampling;
+    input.abstractionLevel = std::min<int>(header.compressionLevel, CardAbstraction::Perfect);
     // numCPU travels where the local engine's stream has linearModeDuring.
-    const qint32 numCpu = request.linearModeDuring;
+    const qint32 numCpu = secondSetting;
     if (numCpu >= 1)
         input.threadCount = std::min(numCpu, kMostThreads);
 }
@@ -235,7 +260,8 @@ EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, const Sol
     return Outcome::Served;
 }
 
-void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation)
+void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation,
+                            const StreamHeader& header)
 {
     Send({TimeoutMessage, kLongStepWait, 0});
     std::array<double, kNashLevelCount> levelDistances{};
@@ -243,6 +269,10 @@ void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const
         levelDistances[size_t(level)] = solver.RoundedNashDistance(kNashLevels[level]);
     ResultBlock block(situation, result);
     block.Build(levelDistances);
+    const SolverState state = solver.State();
+    const std::vector<RestoreInfo> rows = RestoreRows::Encode(state, header);
+    if (!rows.empty())
+        block.AddRestore(rows, state.iterations, qint32(state.layout));
     QByteArray compressed;
     if (!block.Compress(compressed)) {
         Refuse(QStringLiteral("The result does not compress"));
@@ -263,9 +293,12 @@ qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSi
 {
     qint64 records = situation.RootStreetNodeCount() + kPlayerCount + kNashLevelCount;
     if (nextStreet)
-        records += std::min<qint64>(kNextStreetRecordCap,
+        records += std::min<qint64>(NextStreetRecordCap(),
                                     qint64(situation.NextStreetNodeCount()) * (kCardCount - situation.CardCount()));
-    const qint64 bytes = solver.MemoryEstimate() + 2 * records * ResultBlock::kRecordBytes;
+    // The state kept for a restore, and its rows.
+    const qint64 restoreBytes = std::min<qint64>(2 * solver.StateSize(), qint64(kMaxRestoreRows) * kComboCount)
+                                * qint64(sizeof(float) + kRestoreRowSize / kComboCount);
+    const qint64 bytes = solver.MemoryEstimate() + 2 * records * ResultBlock::kRecordBytes + restoreBytes;
     return (bytes + kBytesPerMB - 1) / kBytesPerMB;
 }
 

@@ -24,7 +24,9 @@ enum class EngineKind { Local, Cfrm };
 // What a session takes from the machine; tests put in their own figures.
 struct EngineEnvironment {
     std::function<qint64()> availableMemoryMB;
-    int threadCount = 1;
+    // Threads of each calculation; 0: as many as the processors this process may run on
+    // when the calculation starts (the main window narrows them before each one).
+    int threadCount = 0;
     int progressIntervalMs = 1000;   // between two progress messages while solving
     qsizetype maxTreeBufferBytes = kInflateCap;   // the tree buffer once inflated
 };
@@ -51,8 +53,10 @@ public:
         int maxIterations;
     };
     static Accuracy AccuracyOf(quint8 accuracy, EngineKind kind = EngineKind::Local);
-    // Results of the street after the solved one are kept for at most this many nodes and boards.
-    static constexpr int kNextStreetRecordCap = 5000;
+    // The main window keeps every result it gets in memory, with the block that carries it:
+    // the street after the solved one gets at most this much of it, cut by whole next cards.
+    static constexpr qint64 kNextStreetMemoryCap = qint64(1) << 30;
+    static int NextStreetRecordCap();
     // The client's wait, in its units, before a step that sends nothing for long: set-up,
     // the last measuring passes and the result block.
     static constexpr qint32 kLongStepWait = 600000 / kTimeoutUnitMs;
@@ -76,10 +80,15 @@ public:
 private:
     class SharedProgress;
 
-    void ApplyRunSettings(const CalculationRequest& request, SolverInput& input) const;
+    // The accuracy and, for the CFRM engine, algorithm, abstraction and threads of a request.
+    void ApplyRunSettings(const StreamHeader& header, qint32 secondSetting, SolverInput& input) const;
+    // Puts the request's restore rows into the solver; refuses the request when they do not fit.
+    bool RestoreState(const CalculationRequest& request, CfrSolver& solver);
     Outcome RunIterations(CfrSolver& solver, const SolverInput& input, std::atomic<bool>& stop,
                           const SharedProgress& progress, SolverResult& result);
-    void Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation);
+    // The result block, with the solver's state as restore rows of the root when they fit.
+    void Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation,
+                 const StreamHeader& header);
     qint64 MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation, bool nextStreet) const;
     // Every message goes out whole and at once.
     void Send(const StreamMessage& message, const QByteArray& payload = QByteArray());

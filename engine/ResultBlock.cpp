@@ -31,6 +31,16 @@ void ResultBlock::Build(const std::array<double, kNashLevelCount>& levelDistance
     }
 }
 
+void ResultBlock::AddRestore(const std::vector<RestoreInfo>& rows, qint32 firstValue, qint32 secondValue)
+{
+    // The street's first node is the first of the buffer, and the first entry of the result.
+    constexpr qint32 kRootId = 0;
+    const BoardMask board = result_.entries.front().board;
+    for (const RestoreInfo& row : rows)
+        writer_.addRestoreRow(kRootId, board, row);
+    writer_.addRestoreFlag(kRootId, board, firstValue, secondValue);
+}
+
 bool ResultBlock::Compress(QByteArray& compressed) const
 {
     QByteArray block;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // The typed strategies block that answers a calculation, with the ids of the request's
 // tree buffer:
@@ -34,6 +35,9 @@ public:
 
     // levelDistances: per entry of kNashLevels, the mean Nash distance of the rounded strategies.
     void Build(const std::array<double, kNashLevelCount>& levelDistances);
+    // The solver's state as restore rows of the street's first node on its board, and the
+    // restore flag with the two restore values, so that the calculation can be continued.
+    void AddRestore(const std::vector<RestoreInfo>& rows, qint32 firstValue, qint32 secondValue);
     qint32 RecordCount() const { return writer_.count(); }
     // The block as zlib stream; false when zlib fails.
     bool Compress(QByteArray& compressed) const;

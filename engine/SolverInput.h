@@ -62,7 +62,9 @@ struct SolverInput {
     std::function<void(const SolverProgress&)> progress;  // called after every iteration
     // Also keep results for every node of the street after the root's, on every next card.
     bool collectNextStreet = false;
-    int maxEntries = 200000;         // results kept at most (root street first)
+    // Results kept at most: the root street's always, then the next street's for as many
+    // whole cards as fit.
+    int maxEntries = 200000;
     // Solve one card per orbit of the suit permutations that keep board, ranges and locks,
     // and copy the others' values from it. The result is the same up to float rounding; off
     // only for checks that compare the two.

@@ -13,6 +13,9 @@ constexpr quint32 SessionTag = 0xa07d7f1a;
 // In place of the 4-byte stream header: a restore block follows.
 constexpr qint32 RestoreBlockMarker = -2;
 constexpr int kRestoreRowSize = 8 + 4 * kComboCount;   // i32, i32, f32 per hand
+// The most restore rows an engine sends with a result, and takes with a request: the main
+// window keeps every row in memory and in its situation files.
+constexpr qint32 kMaxRestoreRows = 8192;
 
 enum StreamMessageCode : qint32 {
     TimeoutMessage = 0,    // a: the client's new wait, in units of 800 ms

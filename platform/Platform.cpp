@@ -122,9 +122,11 @@ int AvailableProcessorCount()
 
 bool SetProcessAffinity(qint64 processId, int cpuCount)
 {
+    // The processors this program may use, not those the child has now: a count larger than
+    // the child's last one must widen it again.
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
-    if (cpuCount <= 0 || sched_getaffinity(pid_t(processId), sizeof(allowed), &allowed) != 0)
+    if (cpuCount <= 0 || processId <= 0 || sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
         return false;
     cpu_set_t lowest;
     CPU_ZERO(&lowest);

@@ -14,8 +14,9 @@ QString HelperProgramPath(const QString& programName);
 // Number of processors this process may run on.
 int AvailableProcessorCount();
 
-// Restricts a running child process to the lowest `cpuCount` processors it may use.
-// False when the system refuses; the child then keeps running on every processor.
+// Restricts a running child process to the lowest `cpuCount` of the processors this process
+// may use, narrowing or widening what the child had. False when the system refuses; the
+// child then keeps the processors it had.
 bool SetProcessAffinity(qint64 processId, int cpuCount);
 
 // Physical memory still available to programs, in megabytes.

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -431,4 +433,108 @@ TEST_F(CfrSolverTest, HeadsUpTurnKeepsConvergingWhereTheOpponentStopsReaching)
     ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     // Skipping those lines left it at 0.42 % of the pot after these iterations; walking them, 0.045 %.
     EXPECT_LT(result.nashDistance, 0.1);
+}
+
+// A solve continued from its state goes on as if it had never stopped: 100 iterations,
+// then 100 more from the state, reach what 200 iterations in one go reach.
+TEST_F(CfrSolverTest, ARestoredSolveContinuesWhereItsStateStopped)
+{
+    ThreeWayTurn spot;
+    spot.input.threadCount = 2;
+    spot.input.collectNextStreet = false;
+    spot.input.maxIterations = 200;
+    const SolverResult whole = CfrSolver(spot.input).Solve();
+
+    spot.input.maxIterations = 100;
+    CfrSolver first(spot.input);
+    const SolverResult half = first.Solve();
+    const SolverState state = first.State();
+    ASSERT_FALSE(state.Empty());
+    EXPECT_EQ(state.iterations, 100);
+    EXPECT_EQ(state.layout, first.Layout());
+    CfrSolver second(spot.input);
+    ASSERT_TRUE(second.Restore(state));
+    const SolverResult continued = second.Solve();
+    EXPECT_EQ(continued.iterations, 200);
+    EXPECT_NEAR(continued.nashDistance, whole.nashDistance, 0.02 * whole.nashDistance);
+    EXPECT_LT(continued.nashDistance, half.nashDistance);
+    EXPECT_EQ(second.State().iterations, 200);
+}
+
+TEST_F(CfrSolverTest, AStateThatDoesNotFitIsRefused)
+{
+    ThreeWayTurn spot;
+    spot.input.maxIterations = 10;
+    CfrSolver solved(spot.input);
+    solved.Solve();
+    const SolverState state = solved.State();
+    ASSERT_FALSE(state.Empty());
+
+    struct Case {
+        const char* name;
+        std::function<void(ThreeWayTurn&)> changeSpot;
+        std::function<void(SolverState&)> spoil;
+    };
+    const auto same = [](ThreeWayTurn&) {};
+    const auto intact = [](SolverState&) {};
+    const Case cases[] = {
+        {"another board", [](ThreeWayTurn& other) { other.input.board[0] = bruteforce::ParseCards("Qd")[0]; }, intact},
+        {"another range weight", [](ThreeWayTurn& other) { other.input.ranges[1][0] = 0.5f; }, intact},
+        {"another layout check", same, [](SolverState& s) { ++s.layout; }},
+        {"a figure short", same, [](SolverState& s) { s.regrets.pop_back(); }},
+        {"a regret that is no number", same, [](SolverState& s) { s.regrets[3] = std::nanf(""); }},
+        {"a negative strategy sum", same, [](SolverState& s) { s.strategySums[5] = -1.0f; }},
+        {"negative iterations", same, [](SolverState& s) { s.iterations = -1; }},
+        {"a sampling algorithm", [](ThreeWayTurn& other) { other.input.algorithm = SolverAlgorithm::ChanceSampling; },
+         intact},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeWayTurn other;
+        c.changeSpot(other);
+        SolverState spoiled = state;
+        c.spoil(spoiled);
+        EXPECT_FALSE(CfrSolver(other.input).Restore(spoiled));
+    }
+    spot.input.algorithm = SolverAlgorithm::ExternalSampling;
+    spot.input.maxIterations = 2;
+    CfrSolver sampling(spot.input);
+    sampling.Solve();
+    EXPECT_TRUE(sampling.State().Empty());
+}
+
+// With less room than the next street needs, whole next cards are left out: every card that
+// is kept comes with every node of its street.
+TEST_F(CfrSolverTest, NextStreetResultsAreCutByWholeCards)
+{
+    ThreeWayTurn spot;
+    spot.input.maxIterations = 2;
+    const auto countByBoard = [](const SolverResult& result, int& streetEntries) {
+        std::map<BoardMask, int> rivers;
+        streetEntries = 0;
+        for (const SolverEntry& entry : result.entries) {
+            if (entry.node->street == kRiver)
+                ++rivers[entry.board];
+            else
+                ++streetEntries;
+        }
+        return rivers;
+    };
+    int turnEntries = 0;
+    const std::map<BoardMask, int> all = countByBoard(CfrSolver(spot.input).Solve(), turnEntries);
+    ASSERT_EQ(all.size(), 48u);
+    const int riverNodes = all.begin()->second;
+
+    spot.input.maxEntries = turnEntries + 5 * riverNodes + riverNodes / 2;
+    int keptTurnEntries = 0;
+    const std::map<BoardMask, int> cut = countByBoard(CfrSolver(spot.input).Solve(), keptTurnEntries);
+    EXPECT_EQ(keptTurnEntries, turnEntries);
+    EXPECT_GE(cut.size(), 1u);
+    EXPECT_LE(cut.size(), 5u);
+    for (const auto& [board, count] : cut)
+        EXPECT_EQ(count, riverNodes) << board;
+
+    spot.input.maxEntries = turnEntries;
+    EXPECT_TRUE(countByBoard(CfrSolver(spot.input).Solve(), keptTurnEntries).empty());
+    EXPECT_EQ(keptTurnEntries, turnEntries);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,3 +215,75 @@ TEST_F(EngineSessionTest, NextStreetRecordsAreKeyedByTheBoardAndEachNextCard)
 }
 
 } // namespace
+
+// The result carries the solver's state as restore rows of the street's root; sent back on
+// "Calculate Restore", the calculation goes on from it under the header it was solved with.
+TEST_F(EngineSessionTest, CalculateRestoreContinuesFromTheRowsOfTheLastResult)
+{
+    std::unique_ptr<EngineSpot> spot = ThreeWayRiverSpot();
+    const QByteArray tree = CompressedOrEmpty(spot->TreeBufferBytes());
+    GameNode* root = spot->root;
+    // As the window's tree view marks it.
+    root->boardMask = spot->Board();
+    ReadBackResult(*spot, SolveOnce(*spot, 2));
+    ASSERT_EQ(root->restoreFlag, 1);
+    const qint32 firstIterations = root->restoreValues[0];
+    EXPECT_GT(firstIterations, 0);
+    const auto entry = FindRestore(root, root->boardMask);
+    ASSERT_NE(entry, root->restores.end());
+    ASSERT_FALSE(entry->second.empty());
+    EXPECT_EQ(entry->second.size() % 2, 0u);
+    // The header of the first request: algorithm 0, accuracy High, no level, nothing locked.
+    EXPECT_EQ(entry->second.front().secondValue, 2 << 8 | 4 << 24);
+
+    const std::vector<EngineExchange> continued = RunSession(RestoreRequestBytes(tree, *root));
+    ASSERT_EQ(continued.size(), 1u);
+    ASSERT_EQ(continued.front().Last().code, ResultMessage);
+    root->restores.clear();
+    ReadBackResult(*spot, continued.front());
+    EXPECT_GT(root->restoreValues[0], firstIterations);
+    ExpectStreetFilled(*spot);
+}
+
+TEST_F(EngineSessionTest, RestoreRowsThatDoNotFitTheTreeAreRefused)
+{
+    std::unique_ptr<EngineSpot> spot = ThreeWayRiverSpot();
+    const QByteArray tree = CompressedOrEmpty(spot->TreeBufferBytes());
+    GameNode* root = spot->root;
+    root->boardMask = spot->Board();
+    ReadBackResult(*spot, SolveOnce(*spot));
+    const std::vector<RestoreInfo>& rows = FindRestore(root, root->boardMask)->second;
+    ASSERT_GT(rows.size(), 2u);
+    std::unique_ptr<EngineSpot> other = PolarisedRiverSpot();
+    const QByteArray otherTree = CompressedOrEmpty(other->TreeBufferBytes());
+
+    struct Case {
+        const char* name;
+        std::function<void(GameNode&)> spoil;
+        const QByteArray* tree;
+    };
+    const Case cases[] = {
+        {"rows of another spot", [](GameNode&) {}, &otherTree},
+        {"a row left out", [](GameNode& node) { node.restores.begin()->second.pop_back(); }, &tree},
+        {"rows out of order",
+         [](GameNode& node) { std::swap(node.restores.begin()->second[0], node.restores.begin()->second[1]); }, &tree},
+        {"another layout value", [](GameNode& node) { ++node.restoreValues[1]; }, &tree},
+        {"a regret that is no number", [](GameNode& node) { node.restores.begin()->second[0].row[0] = std::nanf(""); },
+         &tree},
+    };
+    std::unique_ptr<EngineSpot> good = PolarisedRiverSpot();
+    const QByteArray goodRequest = RequestBytes(CompressedOrEmpty(good->TreeBufferBytes()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameNode spoiled;
+        spoiled.boardMask = root->boardMask;
+        spoiled.restoreValues[0] = root->restoreValues[0];
+        spoiled.restoreValues[1] = root->restoreValues[1];
+        spoiled.restores = root->restores;
+        c.spoil(spoiled);
+        const std::vector<EngineExchange> exchanges = RunSession(RestoreRequestBytes(*c.tree, spoiled) + goodRequest);
+        ASSERT_EQ(exchanges.size(), 2u);
+        EXPECT_EQ(exchanges[0].messages, (std::vector<StreamMessage>{{ErrorMessage, 0, InitializationError}}));
+        EXPECT_EQ(exchanges[1].Last().code, ResultMessage);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "engine/EngineSession.h"
 
+#include "platform/Platform.h"
 #include "support/EngineProgramSupport.h"
 #include "support/EngineSpotSupport.h"
 
@@ -171,3 +172,20 @@ TEST_F(TrelvikEngineTest, LockedStrategiesAreEchoedAsLocked)
 }
 
 } // namespace
+
+// The main window narrows the engine's processors before each calculation; each calculation
+// takes the count it finds then, not the one the engine started with.
+TEST_F(TrelvikEngineTest, EachCalculationUsesTheProcessorsItIsGivenThen)
+{
+    if (Platform::AvailableProcessorCount() < 2)
+        GTEST_SKIP() << "needs two processors";
+    EngineProgram engine(kLocalEngine, {}, EngineProgram::Diagnostics::Kept);
+    ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
+    std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
+    for (int processors : {1, 2, 1}) {
+        SCOPED_TRACE(processors);
+        ASSERT_TRUE(Platform::SetProcessAffinity(engine.ProcessId(), processors));
+        ASSERT_EQ(engine.Calculate(RequestOf(*spot), Continue).Last().code, ResultMessage);
+        EXPECT_TRUE(engine.WroteDiagnostic(QStringLiteral("Solving on %1 threads").arg(processors).toUtf8()));
+    }
+}

@@ -30,6 +30,11 @@ TEST(PlatformTest, ChildAffinityTakesTheLowestProcessors)
     ASSERT_EQ(sched_getaffinity(pid_t(child.processId()), sizeof(set), &set), 0);
     EXPECT_EQ(CPU_COUNT(&set), 1);
     EXPECT_FALSE(Platform::SetProcessAffinity(child.processId(), 0));
+    // A later, larger count widens the child again, up to what this process may use.
+    const int available = Platform::AvailableProcessorCount();
+    ASSERT_TRUE(Platform::SetProcessAffinity(child.processId(), available + 1));
+    ASSERT_EQ(sched_getaffinity(pid_t(child.processId()), sizeof(set), &set), 0);
+    EXPECT_EQ(CPU_COUNT(&set), available);
     child.kill();
     child.waitForFinished();
 }

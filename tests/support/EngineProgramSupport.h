@@ -28,10 +28,35 @@ inline StreamMessage Continue(float) { return ContinueAnswer; }
 
 class EngineProgram {
 public:
-    explicit EngineProgram(const QString& program, const QStringList& arguments = {})
+    enum class Diagnostics { Forwarded, Kept };
+
+    explicit EngineProgram(const QString& program, const QStringList& arguments = {},
+                           Diagnostics diagnostics = Diagnostics::Forwarded)
     {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setProcessChannelMode(diagnostics == Diagnostics::Kept ? QProcess::SeparateChannels
+                                                                         : QProcess::ForwardedErrorChannel);
         process_.start(program, arguments, QIODevice::ReadWrite);
+    }
+
+    qint64 ProcessId() const { return process_.processId(); }
+
+    // Whether the program has written `text` to its standard error by now, or within the
+    // wait; only with kept diagnostics. What was looked at is used up.
+    bool WroteDiagnostic(const QByteArray& text, int waitMs = kStatusWaitMs)
+    {
+        const QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            diagnostics_ += process_.readAllStandardError();
+            const int at = diagnostics_.indexOf(text);
+            if (at >= 0) {
+                diagnostics_.remove(0, at + text.size());
+                return true;
+            }
+            if (deadline.hasExpired())
+                return false;
+            // Reads the standard error too while it waits.
+            process_.waitForReadyRead(50);
+        }
     }
     ~EngineProgram()
     {
@@ -106,5 +131,6 @@ public:
 
 private:
     QProcess process_;
+    QByteArray diagnostics_;
 };
 

@@ -163,6 +163,33 @@ inline QByteArray StreamRequestBytes(const QByteArray& compressedTree, const std
     return bytes;
 }
 
+// The runner's request on "Calculate Restore": the restore block of the root's entry for its
+// board in place of the header, linearModeDuring 90.
+inline QByteArray RestoreRequestBytes(const QByteArray& compressedTree, GameNode& root)
+{
+    QByteArray bytes;
+    ByteWriter out(bytes);
+    out.putU32(SessionTag);
+    out.putI32(RestoreBlockMarker);
+    const auto entry = FindRestore(&root, root.boardMask);
+    if (entry != root.restores.end()) {
+        out.putI32(root.restoreValues[0]);
+        out.putI32(root.restoreValues[1]);
+        out.putI32(qint32(entry->second.size()));
+        for (const RestoreInfo& row : entry->second) {
+            out.putI32(row.firstValue);
+            out.putI32(row.secondValue);
+            for (float value : row.row)
+                out.putF32(value);
+        }
+    }
+    out.putI32(0);
+    out.putI32(90);
+    out.putI32(compressedTree.size());
+    out.putBytes(compressedTree);
+    return bytes;
+}
+
 // The local runner's request: linearModeDuring 90, nothing locked.
 inline QByteArray RequestBytes(const QByteArray& compressedTree, quint8 accuracy = 1, qint32 loadNextStreet = 0)
 {
