@@ -17,7 +17,7 @@ bool CfrmEngineRunner::Run(const Window& window, GameNode* node, QString& messag
         != kEngineReady) {
         message = CalculationText::kRunCfrmEngine;
     } else if (BuildRequest(Solver::CfrmEngine, window, node, request, message)) {
-        filed = SendAndFile(engine, window, request, options_, message) == Delivery::Filed;
+        filed = SendAndFile(engine, window, node, request, options_, message) == Delivery::Filed;
     }
     engine.close();
     WorkerDialog::CloseAndDelete(window.dialog);

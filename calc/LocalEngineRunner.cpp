@@ -17,7 +17,7 @@ bool LocalEngineRunner::Run(const Window& window, GameNode* node, QString& messa
     QByteArray request;
     bool filed = false;
     if (BuildRequest(Solver::LocalEngine, window, node, request, message)) {
-        switch (SendAndFile(engine_, window, request, options_, message)) {
+        switch (SendAndFile(engine_, window, node, request, options_, message)) {
         case Delivery::Filed:
             filed = true;
             break;

@@ -10,6 +10,7 @@
 #include "model/Zlib.h"
 
 #include <new>
+#include <utility>
 
 namespace StreamCalculation {
 
@@ -72,6 +73,19 @@ void AppendSettings(Solver solver, const CalculateSetting& setting, ByteWriter& 
         out.putI32(setting.linearModeDuring);
         return;
     }
+}
+
+// The reader adds restore rows to those a node has; the rows of an earlier calculation of
+// the street would make a state that fits no solver, so they go, unless nothing is filed.
+bool FileStrategies(SituationContext& situation, GameNode* node, const QByteArray& strategies)
+{
+    auto previousRows = std::exchange(node->restores, {});
+    const quint8 previousFlag = std::exchange(node->restoreFlag, quint8(0));
+    if (ReadStrategiesFromBuffer(situation, strategies.constData(), strategies.size(), nullptr))
+        return true;
+    node->restores = std::move(previousRows);
+    node->restoreFlag = previousFlag;
+    return false;
 }
 
 } // namespace
@@ -143,7 +157,7 @@ bool BuildRequest(Solver solver, const Window& window, GameNode* node, QByteArra
     return true;
 }
 
-Delivery SendAndFile(QIODevice& solver, const Window& window, const QByteArray& request,
+Delivery SendAndFile(QIODevice& solver, const Window& window, GameNode* node, const QByteArray& request,
                      CalculationExchange::Options options, QString& message)
 {
     WorkerDialog::SetLabelText(window.dialog, QStringLiteral("Sending..."));
@@ -156,7 +170,7 @@ Delivery SendAndFile(QIODevice& solver, const Window& window, const QByteArray& 
     QByteArray strategies;
     switch (exchange.Run(strategies)) {
     case CalculationExchange::Outcome::Solved:
-        if (ReadStrategiesFromBuffer(window.situation, strategies.constData(), strategies.size(), nullptr))
+        if (FileStrategies(window.situation, node, strategies))
             return Delivery::Filed;
         // A block that does not read leaves nothing filed; the solver that sent it is suspect.
         message = CalculationText::kDownloadError;

@@ -69,10 +69,11 @@ enum class Delivery {
     OutOfStep,   // the transport failed, the solver queued the request or sent garbage
 };
 
-// Sends `request` to `solver`, answers its messages until it delivers, and files the
-// strategies into the tree that the situation's node-id map names. `message` holds the text
-// for the user of any delivery but Filed.
-Delivery SendAndFile(QIODevice& solver, const Window& window, const QByteArray& request,
+// Sends the request for the street whose root is `node` to `solver`, answers its messages
+// until it delivers, and files the strategies into the tree that the situation's node-id
+// map names. The restore rows the result brings for `node` replace those it had. `message`
+// holds the text for the user of any delivery but Filed.
+Delivery SendAndFile(QIODevice& solver, const Window& window, GameNode* node, const QByteArray& request,
                      CalculationExchange::Options options, QString& message);
 
 } // namespace StreamCalculation

@@ -2,6 +2,7 @@
 
 #include "calc/EngineProcess.h"
 #include "model/ByteStream.h"
+#include "model/StrategiesBlockWriter.h"
 #include "model/TreeBuffer.h"
 #include "model/Zlib.h"
 #include "support/ScriptedEngine.h"
@@ -257,4 +258,40 @@ TEST_F(LocalEngineRunnerTest, CalculateRestoreSendsTheRestoreBlockOfTheNodesBoar
         EXPECT_EQ(loadNextStreet, 0);
         EXPECT_EQ(linearModeDuring, 77);
     }
+}
+
+// A result brings the solver state of the street's root as restore rows: they replace the
+// rows of the last calculation, which the reader would otherwise add to.
+TEST_F(LocalEngineRunnerTest, TheRestoreRowsOfAResultReplaceThoseOfTheLastCalculation)
+{
+    RestoreInfo older;
+    older.firstValue = 1;
+    RestoreInfo newer;
+    newer.firstValue = 2;
+    root()->restoreFlag = 1;
+    root()->restoreValues[0] = 50;
+    root()->restores[root()->boardMask] = {older, older};
+
+    NodeInfo entry;
+    entry.id = 1;
+    entry.boardMask = root()->boardMask;
+    entry.hasStrategy = 1;
+    StrategiesBlockWriter writer;
+    writer.addStrategy(entry);
+    writer.addRestoreRow(0, root()->boardMask, newer);
+    writer.addRestoreFlag(0, root()->boardMask, 150, 7);
+    QByteArray block;
+    writer.appendTo(block);
+    QByteArray packed;
+    ASSERT_TRUE(CompressBlock(block, packed));
+    WriteFile(resultPath(), packed);
+
+    const EngineOutcome outcome = calculate({QStringLiteral("request"), ScriptMessage(ResultMessage, packed.size(), 0),
+                                             QStringLiteral("file ") + resultPath()});
+    ASSERT_TRUE(outcome.solved) << qPrintable(outcome.message);
+    EXPECT_EQ(root()->restoreFlag, 1);
+    EXPECT_EQ(root()->restoreValues[0], 150);
+    ASSERT_EQ(root()->restores.size(), 1u);
+    ASSERT_EQ(root()->restores.begin()->second.size(), 1u);
+    EXPECT_EQ(root()->restores.begin()->second.front().firstValue, 2);
 }
