@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/CalculateSetting.h"
+#include "calc/CalculationHost.h"
 #include "mainwindow/PokerClientGuard.h"
 #include "model/HandCategory.h"
 #include "model/SituationContext.h"
@@ -18,6 +19,8 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +36,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TableScrool;
+struct ReadSituation;
 
 constexpr char kProgramVersion[] = "v1.01";
 constexpr char kProgramTitle[] = "Trelvik v1.01";
@@ -60,7 +64,7 @@ GameNode* NodeOfItem(const QTreeWidgetItem* item);
 // The postflop workbench: owner of the current situation, its tree and every permanent
 // control. It lives inside `scrollArea`, the program's top-level window, until the process
 // ends. Its member functions are split over the MainWindow*.cpp files by topic.
-class TableWindow : public QMainWindow {
+class TableWindow : public QMainWindow, public CalculationHost {
     Q_OBJECT
 
 public:
@@ -72,6 +76,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 public slots:
     // The data area: hand grid, board, legend and category panel, and their hit tests.
@@ -138,6 +144,14 @@ public slots:
     // Files the results of a situation file into the tree numbered by nodeIdMap, suits
     // relabelled through suitmaps (null: as stored); false when nothing was read.
     bool OpenResultFile(const QString& FilePath, const int* suitmaps);
+    // Opening and saving situations. A buffer or file is read and checked whole before the
+    // window changes; false, with the window as it was, when it is refused.
+    bool ReadTreeFromBuffer(const char* buff, int size, bool setCards);
+    bool OpenResultFile(const QString& FilePath);
+    void PushOpen();
+    void PushSave();
+    // Saves the tree of the checked street's view; workerMessage holds the failure, if any.
+    void SaveResultFile(const QString& FilePath);
     // Persisted settings.
     void ReadShowConfig();
     void WriteShowConfig();
@@ -153,6 +167,19 @@ public slots:
     void StopAggregate();
     // Refuses to go on while a listed poker client runs.
     void CheckClients();
+    // Calculation commands and the operations their workers run.
+    void PushCalculate();
+    void PushAddJob();
+    void PushHide();
+    void RemoteRunCalculate(GameNode* cNode) override;
+    void RunDownloadSituation(int situation_id) override;
+    void LocalRunCalculate(GameNode* cNode) override;
+    void RunoutsProcess() override;
+    void EvAggregationProcess() override;
+    void RunDownloadPreflopSituation(int situation_id) override;
+    void RunDownloadSituation(int situation_id, int node_id, int card) override;
+    void LocalCFRMRunCalculate(GameNode* cNode);
+    void LocalRemoteRunCalculate(GameNode* cNode);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -206,6 +233,7 @@ public:
     QString lockImageHtml;   // inline image that marks locked items
     QProcess engineProcess;   // the local engine, kept running while the program runs
     int engineStatus = 0;
+    bool restoreRequested = false;   // the running calculation came from "Calculate Restore"
     // Raised by "Stop" on the GUI thread, polled by the worker.
     std::atomic<bool> stopCalculation{false};
     std::atomic<bool> stopAggregation{false};
@@ -292,6 +320,26 @@ private:
     // Pay mode 1 (ICM) shows the effective stack and pot of the ICM configuration; the other
     // modes show the spin boxes that edit them.
     void showPayAmounts(bool icmAmounts);
+
+    // Applying a situation that was read and checked whole.
+    void applySituation(ReadSituation& read, bool setCards);
+    void takePayAmounts(const ReadSituation& read);
+    // The equities of the two players' seats, the start pot counting as one more stack.
+    void takeIcmSeatEquities();
+    // "Apply Situation" becomes "Save Tree", with the menu of a saved street.
+    void giveSaveTreeButton(int street);
+    // The Calculate button of street gets "Calculate Restore" and "Download" when first, the
+    // street's first node, has restore data or a download.
+    void giveCalculateMenu(int street, GameNode* first);
+    // Calculations.
+    // Painting and clicks leave the tree alone while a worker may be changing it.
+    bool workerRunning() const;
+    QProgressDialog* createProgressDialog(const QString& title);
+    // The street whose Calculate button or "Calculate Restore" entry sent the command.
+    int streetOfCalculateSender(bool& restore) const;
+    void runLocalEngine(GameNode* cNode);
+    // An operation this build has no runner for ends at once, with a notice.
+    void endUnavailableOperation(QObject* dialog);
 
     // Parts of ReadConfig.
     void readBoard();

@@ -1,13 +1,91 @@
 #include "mainwindow/MainWindow.h"
 
+#include "calc/CalculateThread.h"
+#include "calc/CalculationStream.h"
 #include "calc/EngineProcess.h"
+#include "calc/LocalEngineRunner.h"
 #include "calc/SettingsWindow.h"
+#include "calc/StreamCalculation.h"
 #include "calc/WorkerDialog.h"
+#include "mainwindow/MessageBoxes.h"
+#include "model/SettingsStore.h"
+#include "model/SituationFile.h"
+#include "model/TreeBuffer.h"
 #include "model/UserInterface.h"
 #include "platform/Platform.h"
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+constexpr qint32 kRemoteMode = -1;
+constexpr int kProgressMaximum = 100;
+const QString kAuthorizationError = QStringLiteral("Authorization error");
+const QString kUnavailableText = QStringLiteral("This operation is not available in this version");
+
+// A worker's outcome: notices about the situation are good news, anything else a failure.
+void ShowOutcome(const QString& message)
+{
+    if (message.startsWith(QStringLiteral("The situation")))
+        ShowSuccess(message);
+    else
+        ShowError(message);
+}
+
+// The board of the viewed street as text, "AhKd7c".
+QString BoardName(const int (&boardCards)[kBoardCardCount], int cardCount)
+{
+    QString name;
+    for (int slot = 0; slot < std::min(cardCount, int(kBoardCardCount)); ++slot)
+        if (boardCards[slot] != kNoCard)
+            name += CardToString(boardCards[slot]);
+    return name;
+}
+
+// "name.bin", or the first of "name(2).bin", "name(3).bin", ... that folder does not hold.
+QString FreeJobFileName(const QDir& folder, const QString& name)
+{
+    QString file = name + QStringLiteral(".bin");
+    for (int k = 2; QFileInfo::exists(folder.filePath(file)); ++k)
+        file = name + QStringLiteral("(%1).bin").arg(k);
+    return file;
+}
+
+// Asks for the job's name, starting from `name`; false when the user cancels.
+bool AskJobName(QString& name)
+{
+    auto* dialog = new QDialog;
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->setWindowTitle(QStringLiteral("Situation name"));
+    dialog->setFixedSize(170, 80);
+    auto* edit = new QLineEdit(name, dialog);
+    edit->setGeometry(10, 10, 150, 20);
+    edit->setAlignment(Qt::AlignCenter);
+    auto* ok = new QPushButton(QStringLiteral("Ok"), dialog);
+    ok->setGeometry(10, 40, 70, 30);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setGeometry(90, 40, 70, 30);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const bool accepted = UserInterface::instance().execDialog(dialog) == QDialog::Accepted;
+    name = edit->text();
+    dialog->deleteLater();
+    return accepted;
+}
+
+} // namespace
 
 void TableWindow::RunEngineProcess()
 {
@@ -46,4 +124,181 @@ void TableWindow::StopAggregate()
 {
     if (aggregationDialog)
         WorkerDialog::Stop(stopAggregation, *aggregationDialog);
+}
+
+void TableWindow::PushHide()
+{
+    if (progressDialog)
+        progressDialog->showMinimized();
+}
+
+bool TableWindow::workerRunning() const { return progressDialog || aggregationDialog; }
+
+void TableWindow::PushCalculate()
+{
+    CheckClients();
+    bool restore = false;
+    const int street = streetOfCalculateSender(restore);
+    restoreRequested = restore;
+
+    const qint32 mode = calculateSetting.mode[street];
+    CalculateThread::Mode workerMode = CalculateThread::kLocalCalculate;
+    if (mode == kRemoteMode && street == kFlop) {
+        if (login.isEmpty() || accessToken.isEmpty()) {
+            ShowError(QStringLiteral("Flop calculation is not available"));
+            return;
+        }
+    } else if (mode == kRemoteMode) {
+        workerMode = CalculateThread::kRemoteCalculate;
+    } else if (engineStatus == kEngineNotAvailable) {
+        ShowError(QStringLiteral("TrelvikEngine is not available for local calculation"));
+        return;
+    }
+
+    GameNode* node = firstNodeOfView(street);
+    if (!node)
+        return;
+    std::fill(std::begin(situation.nashTable[street]), std::end(situation.nashTable[street]),
+              std::numeric_limits<float>::quiet_NaN());
+    stopCalculation = false;
+    workerMessage.clear();
+
+    if (mode == kRemoteMode && street == kFlop) {
+        // A flop goes to the cloud, which queues it: no progress to wait for here.
+        if (situation.icmConfig.mode != ICMConfig::NoIcm)
+            ShowError(QStringLiteral("ICM or Rake calculation is not available for SaaS"));
+        else if (!QMetaObject::invokeMethod(this, "SendSituation", Q_ARG(GameNode*, node)))
+            ShowError(QStringLiteral("Flop calculation is not available"));
+        return;
+    }
+
+    QProgressDialog* dialog = createProgressDialog(QStringLiteral("Calculate..."));
+    auto* worker = new CalculateThread(this, &engineProcess, workerMode);
+    worker->cNode = node;
+    ClearStrategy(streetRoots[street], street + 1);
+    ClearStrategyCluster();
+    currentStrategy = nullptr;
+    UpdateCards();
+    progressDialog = dialog;
+    WorkerDialog::Run(worker, *dialog, &stopCalculation);
+    progressDialog = nullptr;
+    stopCalculation = true;
+
+    if (!workerMessage.isEmpty()) {
+        ShowOutcome(workerMessage);
+        if (workerMessage == kAuthorizationError) {
+            runCommand("PushLogout()");
+            runCommand("PushLogin()");
+        }
+    }
+    UpdateTree(street);
+    if (currentNode && currentNode->treeItem && currentNode->street == street)
+        ChooseTreeStrategy(currentNode->treeItem, 0);
+    update();
+}
+
+int TableWindow::streetOfCalculateSender(bool& restore) const
+{
+    const QObject* from = sender();
+    // "Calculate Restore" sits in the menu of its street's button.
+    const QObject* menuOwner = from && from->parent() ? from->parent()->parent() : nullptr;
+    for (int street = kFlop; street <= kRiver; ++street) {
+        const QObject* button = streetControls[street].calculateButton;
+        if (from == button)
+            return street;
+        if (menuOwner == button) {
+            restore = true;
+            return street;
+        }
+    }
+    return kFlop;
+}
+
+// "Stop" asks the worker to stop at its next progress message; the worker closes the dialog.
+QProgressDialog* TableWindow::createProgressDialog(const QString& title)
+{
+    auto* dialog = new QProgressDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setWindowTitle(title);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setRange(0, kProgressMaximum);
+    dialog->setValue(0);
+    dialog->setCancelButton(new QPushButton(QStringLiteral("Stop"), dialog));
+    disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
+    connect(dialog, &QProgressDialog::canceled, this, &TableWindow::StopCalculate);
+    auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
+    hide->setGeometry(10, 57, 75, 23);
+    connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);
+    dialog->setFixedSize(dialog->sizeHint());
+    return dialog;
+}
+
+// The one place that picks the runner of a calculation that does not go to the cloud.
+void TableWindow::LocalRunCalculate(GameNode* cNode)
+{
+    switch (StreamCalculation::SolverOf(calculateSetting.mode[cNode->street], cNode->street)) {
+    case StreamCalculation::Solver::LocalEngine:
+        runLocalEngine(cNode);
+        return;
+    case StreamCalculation::Solver::CfrmEngine:
+        LocalCFRMRunCalculate(cNode);
+        return;
+    case StreamCalculation::Solver::RiverServer:
+        LocalRemoteRunCalculate(cNode);
+        return;
+    }
+}
+
+void TableWindow::runLocalEngine(GameNode* cNode)
+{
+    LocalEngineRunner runner(engineProcess, [this] { RunEngineProcess(); });
+    const LocalEngineRunner::Window window{situation, calculateSetting, restoreRequested, stopCalculation,
+                                           progressDialog};
+    if (runner.Run(window, cNode, workerMessage))
+        treeVersion = TreeBufferVersion;
+}
+
+// This build has no CFRM engine: the calculation ends as one whose engine does not start.
+void TableWindow::LocalCFRMRunCalculate(GameNode*)
+{
+    workerMessage = QStringLiteral("Run CFRMTrelvikEngine error");
+    WorkerDialog::CloseAndDelete(progressDialog);
+}
+
+// This build has no river server: the calculation ends as one that reaches no server.
+void TableWindow::LocalRemoteRunCalculate(GameNode*)
+{
+    workerMessage = CalculationText::kConnectionTimeout;
+    WorkerDialog::CloseAndDelete(progressDialog);
+}
+
+void TableWindow::RemoteRunCalculate(GameNode*) { endUnavailableOperation(progressDialog); }
+void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDialog); }
+void TableWindow::RunDownloadSituation(int, int, int) { endUnavailableOperation(progressDialog); }
+void TableWindow::RunDownloadPreflopSituation(int) { endUnavailableOperation(progressDialog); }
+void TableWindow::RunoutsProcess() { endUnavailableOperation(aggregationDialog); }
+void TableWindow::EvAggregationProcess() { endUnavailableOperation(aggregationDialog); }
+
+void TableWindow::endUnavailableOperation(QObject* dialog)
+{
+    workerMessage = kUnavailableText;
+    // The aggregation callers release their dialog themselves.
+    if (dialog == progressDialog)
+        WorkerDialog::CloseAndDelete(dialog);
+    else
+        WorkerDialog::Close(dialog);
+}
+
+void TableWindow::PushAddJob()
+{
+    QString name = BoardName(situation.boardCards, boardCardCount);
+    if (!AskJobName(name))
+        return;
+    const QDir folder(GetSettingString(QStringLiteral("Jobs->Input")));
+    const QString file = FreeJobFileName(folder, name);
+    SaveResultFile(folder.filePath(file));
+    if (!workerMessage.isEmpty())
+        ShowError(workerMessage);
+    else
+        ShowSuccess(file + QStringLiteral(" file was successfully saved in the directory jobs"));
 }

@@ -21,7 +21,7 @@ constexpr int kFixedCard = 2;   // the card state of a card that cannot change
 void TableWindow::mousePressEvent(QMouseEvent* event)
 {
     QMainWindow::mousePressEvent(event);
-    if (event->button() != Qt::RightButton)
+    if (event->button() != Qt::RightButton || workerRunning())
         return;
     const int cell = GetHandFromCoord(kGridLeft, kGridTop, kCellWidth, kCellHeight, event->x(), event->y());
     if (!currentNode || !currentNode->parent || cell < 0 || !currentStrategy || !currentStrategy->hasEV
@@ -55,6 +55,8 @@ void TableWindow::mousePressEvent(QMouseEvent* event)
 void TableWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     QMainWindow::mouseReleaseEvent(event);
+    if (workerRunning())
+        return;
     const int slot = GetCardFromCoord(kBoardLeft, kBoardTop, kSlotWidth, kSlotHeight, event->x(), event->y());
     if (slot >= 0)
         clickBoardSlot(slot, event->button());

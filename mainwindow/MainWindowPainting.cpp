@@ -161,7 +161,7 @@ QString ActionWithoutPlayer(const QString& name) { return name.section(QLatin1Ch
 void TableWindow::paintEvent(QPaintEvent*)
 {
     // A running worker may be rebuilding the tree; the data area waits until it is done.
-    if (progressDialog || aggregationDialog)
+    if (workerRunning())
         return;
     QPainter painter(this);
     DrawHadsRange(painter, kGridLeft, kGridTop, kCellWidth, kCellHeight);

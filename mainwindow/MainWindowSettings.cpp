@@ -178,7 +178,6 @@ void TableWindow::readPlayers()
     // Only one player can have folded before the situation; more marks are damage.
     if (std::count(std::begin(playerFolds), std::end(playerFolds), 1) > 1)
         std::fill(std::begin(playerFolds), std::end(playerFolds), 0);
-
     showPlayerStacks(QStringLiteral("StackPlayer"));
 }
 

@@ -162,8 +162,12 @@ void TableWindow::createMenus()
     menuBar()->addMenu(standaloneMenu);
 
     // Shift, not Ctrl, is the modifier of the program's shortcuts.
-    fileMenu->addAction(tr("Open"))->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_O));
-    fileMenu->addAction(tr("Save"))->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_S));
+    QAction* open = fileMenu->addAction(tr("Open"));
+    open->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_O));
+    connect(open, &QAction::triggered, this, &TableWindow::PushOpen);
+    QAction* save = fileMenu->addAction(tr("Save"));
+    save->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_S));
+    connect(save, &QAction::triggered, this, &TableWindow::PushSave);
     fileMenu->addAction(tr("Update"));
     connect(fileMenu->addAction(tr("About")), &QAction::triggered, this, &TableWindow::PushAbout);
     connect(fileMenu->addAction(tr("Exit")), &QAction::triggered, scrollArea, &QWidget::close);
@@ -363,6 +367,7 @@ void TableWindow::createStreetControls(int street)
     controls.calculateButton = PlaceWithText<QToolButton>(this, QStringLiteral("Calculate ") + streetName,
                                                           {230 + left, 628, 140, 20});
     controls.calculateButton->setEnabled(false);
+    connect(controls.calculateButton, &QToolButton::clicked, this, &TableWindow::PushCalculate);
 
     // Created hidden; the street commands only enable and disable them.
     controls.roundButton =
@@ -376,6 +381,7 @@ void TableWindow::createStreetControls(int street)
         controls.runoutsButton =
             PlaceWithText<QPushButton>(this, QStringLiteral("Runouts"), {230 + left, 658, 60, 20},
                                        QStringLiteral("runoutsButton%1").arg(street));
+    connect(controls.addJobButton, &QPushButton::clicked, this, &TableWindow::PushAddJob);
     for (QPushButton* button : {controls.roundButton, controls.addJobButton, controls.runoutsButton}) {
         if (button) {
             button->setEnabled(false);

@@ -150,14 +150,7 @@ void TableWindow::PushApplySituation()
     boardCardCount = kFlopCardCount + streetGroup->checkedId();
     const int street = boardCardCount - kFlopCardCount;
 
-    applySituationButton->setText(kSaveTreeText);
-    applySituationButton->setPopupMode(QToolButton::DelayedPopup);
-    if (QMenu* menu = applySituationButton->menu()) {
-        applySituationButton->setMenu(nullptr);
-        DeleteMenu(menu);
-    }
-    if (street == kFlop)
-        giveSaveTreeMenu();
+    giveSaveTreeButton(street);
 
     situationApplied = 1;
     cardsTable->setEnabled(true);
@@ -205,6 +198,12 @@ void TableWindow::readPayAmounts()
     }
     effStack = effStackEdit->text().toFloat();
     situation.startPot = potEdit->text().toFloat();
+    takeIcmSeatEquities();
+}
+
+void TableWindow::takeIcmSeatEquities()
+{
+    const ICMConfig& pay = situation.icmConfig;
     std::vector<float> stacks = pay.stacks;
     stacks.push_back(situation.startPot);
     std::vector<float> equity(stacks.size(), 0.0f);
@@ -230,6 +229,18 @@ void TableWindow::lockSituationForm(bool locked)
         payButton->setEnabled(false);
     if (!locked)
         payButton->setEnabled(payModeBox->currentIndex() > 0);
+}
+
+void TableWindow::giveSaveTreeButton(int street)
+{
+    applySituationButton->setText(kSaveTreeText);
+    applySituationButton->setPopupMode(QToolButton::DelayedPopup);
+    if (QMenu* menu = applySituationButton->menu()) {
+        applySituationButton->setMenu(nullptr);
+        DeleteMenu(menu);
+    }
+    if (street == kFlop)
+        giveSaveTreeMenu();
 }
 
 // The menu of "Save Tree" on a flop offers what works on the saved tree's flops.

@@ -72,20 +72,7 @@ void TableWindow::ActivateStreet(GameNode* cNode)
         for (int player = 0; player < kPlayerCount; ++player)
             parentStrategyOnStreet(cNode->street, first, player, ranges[player]);
 
-        const bool restorable = first->restoreFlag == 1 && FindRestore(first, first->boardMask) != first->restores.end();
-        if (restorable || first->downloadFlag == 1) {
-            auto* menu = new QMenu(streetControls[street].calculateButton);
-            if (first->restoreFlag == 1)
-                addCommand(menu, QStringLiteral("Calculate Restore"), QIcon(), "PushCalculate()");
-            if (first->downloadFlag == 1)
-                addCommand(menu, QStringLiteral("Download"), QIcon(), "PushNodeDownload()");
-            if (menu->isEmpty()) {
-                delete menu;
-            } else {
-                streetControls[street].calculateButton->setMenu(menu);
-                streetControls[street].calculateButton->setPopupMode(QToolButton::MenuButtonPopup);
-            }
-        }
+        giveCalculateMenu(street, first);
 
         // The street's tree also hangs below the new stubs, which carry the entering ranges;
         // it stays owned by the earlier street's tree.
@@ -95,6 +82,24 @@ void TableWindow::ActivateStreet(GameNode* cNode)
         UpdateTree(street);
     }
     boardCardCount = cNode->street + kFlopCardCount + 1;
+}
+
+void TableWindow::giveCalculateMenu(int street, GameNode* first)
+{
+    const bool restorable = first->restoreFlag == 1 && FindRestore(first, first->boardMask) != first->restores.end();
+    if (!restorable && first->downloadFlag != 1)
+        return;
+    auto* menu = new QMenu(streetControls[street].calculateButton);
+    if (first->restoreFlag == 1)
+        addCommand(menu, QStringLiteral("Calculate Restore"), QIcon(), "PushCalculate()");
+    if (first->downloadFlag == 1)
+        addCommand(menu, QStringLiteral("Download"), QIcon(), "PushNodeDownload()");
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    streetControls[street].calculateButton->setMenu(menu);
+    streetControls[street].calculateButton->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 void TableWindow::DeleteStreet(GameNode* cNode)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
@@ -70,6 +71,18 @@ TEST_F(MainWindowMouseTest, NoTooltipWithoutFigures)
         QTest::mouseRelease(&window(), c.button, Qt::NoModifier, centre(c.cell));
     }
     QToolTip::hideText();
+}
+
+// While a worker may be changing the tree, clicks on the grid leave the selection alone.
+TEST_F(MainWindowMouseTest, GridClicksWaitForTheWorker)
+{
+    QProgressDialog running;
+    window().progressDialog = &running;
+    QTest::mouseClick(&window(), Qt::LeftButton, Qt::NoModifier, centre(kAKs));
+    EXPECT_EQ(window().selectedHand, -1);
+    window().progressDialog = nullptr;
+    QTest::mouseClick(&window(), Qt::LeftButton, Qt::NoModifier, centre(kAKs));
+    EXPECT_EQ(window().selectedHand, kAKs);
 }
 
 TEST_F(MainWindowMouseTest, LeftReleaseOnACellSelectsAndDeselectsIt)

@@ -28,11 +28,6 @@ namespace {
 
 class MainWindowSituationTest : public TableWindowTest {
 protected:
-    QRadioButton* streetButton(int street) const
-    {
-        return named<QRadioButton>(QStringLiteral("streetButton%1").arg(street));
-    }
-    QTreeWidget* view(int street) const { return named<QTreeWidget>(QStringLiteral("tree%1").arg(street)); }
     QToolButton* rangeButton(int street, int player) const
     {
         return named<QToolButton>(QStringLiteral("rangeButton%1%2").arg(street).arg(player));

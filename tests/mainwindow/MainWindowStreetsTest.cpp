@@ -26,7 +26,6 @@ protected:
         return table;
     }
 
-    QTreeWidget* view(int street) const { return named<QTreeWidget>(QStringLiteral("tree%1").arg(street)); }
     QToolButton* rangeButton(int street, int player) const
     {
         return named<QToolButton>(QStringLiteral("rangeButton%1%2").arg(street).arg(player));

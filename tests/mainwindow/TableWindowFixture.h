@@ -8,7 +8,9 @@
 #include "support/TemporaryWorkingFolder.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -68,6 +70,30 @@ protected:
         T* widget = window_->findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
+    }
+
+    QRadioButton* streetButton(int street) const
+    {
+        return named<QRadioButton>(QStringLiteral("streetButton%1").arg(street));
+    }
+    QTreeWidget* view(int street) const { return named<QTreeWidget>(QStringLiteral("tree%1").arg(street)); }
+
+    // The labels of a street view, in item order.
+    QStringList itemTexts(int street) const
+    {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(view(street)); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    }
+
+    // Saves the situation on show through "Save" into the working folder; its path.
+    QString saveSituation(const QString& name)
+    {
+        const QString path = QDir(folder.path()).filePath(name);
+        ui.fileAnswers.push_back(path);
+        window_->PushSave();
+        return path;
     }
 
     // The control of the window with this text at this place, or null.

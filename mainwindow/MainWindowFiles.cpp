@@ -1,0 +1,216 @@
+#include "mainwindow/MainWindow.h"
+
+#include "mainwindow/MessageBoxes.h"
+#include "mainwindow/TableScrool.h"
+#include "model/AmountText.h"
+#include "model/SettingsStore.h"
+#include "model/SituationFile.h"
+#include "model/SituationReader.h"
+#include "model/StreetStubs.h"
+#include "model/UserInterface.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const QString kSituationFilter = QStringLiteral("*.bin");
+const QString kSituationSuffix = QStringLiteral("bin");
+const char* const kStreetWords[kStreetCount] = {"flop", "turn", "river"};
+
+int DealtCardCount(const int (&boardCards)[kBoardCardCount])
+{
+    return int(std::count_if(std::begin(boardCards), std::end(boardCards), [](int card) { return card != kNoCard; }));
+}
+
+// The folder of a chosen file, as the next file dialog starts in it.
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+} // namespace
+
+bool TableWindow::ReadTreeFromBuffer(const char* buff, int size, bool setCards)
+{
+    ReadSituation read;
+    if (!ReadSituationBuffer(situation, buff, size, read))
+        return false;
+    const int dealt = DealtCardCount(situation.boardCards);
+    if (!setCards && dealt < read.header->numCards) {
+        ShowError(QStringLiteral("This tree for %1 but set only %2 cards")
+                      .arg(QLatin1String(kStreetWords[read.header->numCards - kFlopCardCount]))
+                      .arg(dealt));
+        return false;
+    }
+    applySituation(read, setCards);
+    return true;
+}
+
+bool TableWindow::OpenResultFile(const QString& FilePath)
+{
+    ReadSituation read;
+    if (!ReadSituationFile(situation, FilePath, read)) {
+        ShowError(QStringLiteral("This file is not situation"));
+        return false;
+    }
+    applySituation(read, true);
+    scrollArea->setWindowTitle(QLatin1String(kProgramTitle) + QStringLiteral(" [Situation] ") + FilePath);
+    return true;
+}
+
+// The tree, its results and its header replace what the window shows; nothing of it can
+// fail any more.
+void TableWindow::applySituation(ReadSituation& read, bool setCards)
+{
+    if (clearSituationButton->isEnabled())
+        PushClearSituation();
+    const TreeBuffer::Header& header = *read.header;
+    GameNode* root = read.root.get();
+    std::copy(std::begin(root->Bets), std::end(root->Bets), situation.playerBets);
+    std::copy(std::begin(root->folded), std::end(root->folded), playerFolds);
+    if (setCards)
+        std::copy(std::begin(header.cards), std::end(header.cards), situation.boardCards);
+    treeVersion = header.version;
+    takePayAmounts(read);
+    payModeBox->setCurrentIndex(header.icmConfig.mode);
+    oopPlayerBox->setCurrentIndex(root->curPlayer);
+    situation.oopPlayer = root->curPlayer;
+    std::copy(&read.context.nashTable[0][0], &read.context.nashTable[0][0] + kStreetCount * kNashLevelCount,
+              &situation.nashTable[0][0]);
+
+    const int street = header.numCards - kFlopCardCount;
+    streetGroup->button(street)->setChecked(true);
+    boardCardCount = header.numCards;
+    for (int player = 0; player < kPlayerCount; ++player) {
+        const BetSizing& plan = header.betSizings[player];
+        if (plan.name.isEmpty())
+            continue;
+        situation.betSizings[player] = plan;
+        sizingButtons[player]->setText(plan.name);
+    }
+    lockSituationForm(true);
+    giveSaveTreeButton(street);
+    situationApplied = 1;
+    cardsTable->setEnabled(true);
+    alternativesTable->setEnabled(true);
+
+    situation.nodeIdMap = std::move(read.context.nodeIdMap);
+    situation.pathFlops = std::move(read.context.pathFlops);
+    situation.restoreFilePath = read.context.restoreFilePath;
+    GameNode* stubsEnd = nullptr;
+    GenStreet(situation, street, header.ranges, &streetRoots[street], &stubsEnd);
+    treeRoot = read.root.release();
+    stubsEnd->children.push_back(treeRoot);
+    treeRoot->parent = stubsEnd;
+    enableStreet(street, true);
+
+    CheckAndEditTree(treeRoot);
+    showStreetTree(street, treeRoot);
+    // The results came with the tree, so a solved street offers its restore at once.
+    giveCalculateMenu(street, treeRoot);
+    UpdateTree(0);
+    update();
+}
+
+// The amounts come from the buffer's own numbers; the form shows them but is not read back.
+void TableWindow::takePayAmounts(const ReadSituation& read)
+{
+    const TreeBuffer::Header& header = *read.header;
+    // Only what the buffer's pay mode carries has changed from the window's configuration.
+    situation.icmConfig = header.icmConfig;
+    std::copy(std::begin(header.playerStacks), std::end(header.playerStacks), situation.playerStacks);
+    situation.startPot = header.startPot;
+    switch (header.icmConfig.mode) {
+    case ICMConfig::Icm:
+        effStack = situation.icmConfig.EffectiveStack();
+        effStackEdit->setText(AmountText(effStack));
+        potEdit->setText(AmountText(situation.icmConfig.pot));
+        takeIcmSeatEquities();
+        break;
+    case ICMConfig::Rake:
+        effStackSpin->setValue(0.0);
+        potSpin->setValue(double(situation.startPot));
+        effStack = 0.0f;
+        break;
+    default:
+        showPlayerStacks(QStringLiteral("StackPlayer"));
+        potSpin->setValue(double(situation.startPot));
+        effStack = float(effStackSpin->value());
+        showPotWithBets();
+        break;
+    }
+}
+
+void TableWindow::PushOpen()
+{
+    const QString path =
+        UserInterface::instance().getOpenFileName(QStringLiteral("Open Situation"), lastOpenDir, kSituationFilter);
+    if (path.isEmpty())
+        return;
+    OpenResultFile(path);
+    lastOpenDir = FolderOf(path);
+    SetSettingString(QStringLiteral("LastOpenDir"), lastOpenDir);
+}
+
+void TableWindow::PushSave()
+{
+    if (!situationApplied) {
+        ShowError(QStringLiteral("Not found situation for save"));
+        return;
+    }
+    QString path =
+        UserInterface::instance().getSaveFileName(QStringLiteral("Save Situation"), lastSaveDir, kSituationFilter);
+    if (path.isEmpty())
+        return;
+    // Folder views and jobs list situation files by their suffix.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + kSituationSuffix;
+    SaveResultFile(path);
+    if (!workerMessage.isEmpty()) {
+        ShowError(workerMessage);
+        return;
+    }
+    lastSaveDir = FolderOf(path);
+    SetSettingString(QStringLiteral("LastSaveDir"), lastSaveDir);
+}
+
+void TableWindow::SaveResultFile(const QString& FilePath)
+{
+    for (QAbstractButton* button : streetGroup->buttons())
+        button->setEnabled(false);
+    const int street = streetGroup->checkedId();
+    boardCardCount = kFlopCardCount + street;
+    GameNode* root = firstNodeOfView(street);
+    if (!root) {
+        workerMessage = QStringLiteral("Not found situation for save");
+        return;
+    }
+    ::SaveResultFile(situation, root, effStack, FilePath, workerMessage);
+}
+
+void TableWindow::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
+
+// Only the first of several files is opened, and only one on this machine.
+void TableWindow::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data->hasUrls() || data->urls().isEmpty())
+        return;
+    const QUrl first = data->urls().constFirst();
+    if (!first.isLocalFile())
+        return;
+    event->acceptProposedAction();
+    OpenResultFile(first.toLocalFile());
+}
