@@ -8,6 +8,7 @@
 #include "model/StrategyRefresh.h"
 
 #include <QColor>
+#include <QDir>
 #include <QIcon>
 #include <QMainWindow>
 #include <QProcess>
@@ -141,6 +142,12 @@ public slots:
     void CheckAndEditTree(GameNode* cNode);
     void DeleteNode(GameNode* cNode);
     void DeleteMenu(QMenu* cMenu);
+    // Saved trees and sizing plans, each offered from its folder as a button's menu.
+    QMenu* CreateMenuSituations(QDir CurDir, QToolButton* parent);
+    void PushSaveSituation();
+    QMenu* CreateMenuBetSizing(QDir CurDir, QToolButton* parent);
+    void PushBetSizing();
+    void ChooseBetSizing();
     // Files the results of a situation file into the tree numbered by nodeIdMap, suits
     // relabelled through suitmaps (null: as stored); false when nothing was read.
     bool OpenResultFile(const QString& FilePath, const int* suitmaps);
@@ -316,6 +323,11 @@ private:
     // The pot display: the start pot with every player's bet.
     void showPotWithBets();
     void closeEngine();
+    // Puts `menu` on `button`, disposing of the one it had.
+    void replaceMenu(QToolButton* button, QMenu* menu);
+    void giveSizingMenus();
+    // The player whose sizing button `control` is; 0 for any other control.
+    int sizingButtonOf(QObject* control) const;
 
     // Pay mode 1 (ICM) shows the effective stack and pot of the ICM configuration; the other
     // modes show the spin boxes that edit them.

@@ -283,7 +283,9 @@ void TableWindow::createSizingRows()
         sizingButtons[player] =
             Place<QToolButton>(this, {640, row, 120, 20}, QStringLiteral("sizingButton%1").arg(player));
         sizingButtons[player]->setPopupMode(QToolButton::MenuButtonPopup);
+        connect(sizingButtons[player], &QToolButton::clicked, this, &TableWindow::PushBetSizing);
     }
+    giveSizingMenus();
 }
 
 void TableWindow::createSituationButtons()

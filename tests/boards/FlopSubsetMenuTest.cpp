@@ -1,6 +1,7 @@
 #include "boards/FlopSubsetMenu.h"
 #include "model/HandTables.h"
 
+#include "support/MenuText.h"
 #include "support/TemporaryWorkingFolder.h"
 
 #include <QAction>
@@ -18,26 +19,6 @@ bool WriteFile(const QString& name, const QByteArray& bytes)
 {
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The menu as text: one line per entry, submenus indented below their title.
-void Describe(const QMenu* menu, const QString& indent, QStringList& lines)
-{
-    for (QAction* action : menu->actions()) {
-        if (QMenu* submenu = action->menu()) {
-            lines << indent + submenu->title() + QStringLiteral("/");
-            Describe(submenu, indent + QStringLiteral("  "), lines);
-        } else {
-            lines << indent + action->text() + QStringLiteral(" = ") + action->data().toString();
-        }
-    }
-}
-
-QStringList Describe(const QMenu* menu)
-{
-    QStringList lines;
-    Describe(menu, QString(), lines);
-    return lines;
 }
 
 } // namespace
@@ -68,7 +49,7 @@ TEST_F(FlopSubsetMenuTest, ListsSubsetFilesAndFoldersByName)
     QToolButton button;
     std::unique_ptr<QMenu> menu(CreateMenuFlops(QDir("FlopSubset"), &button, &button, SLOT(click())));
     EXPECT_EQ(menu->parent(), nullptr);
-    EXPECT_EQ(Describe(menu.get()), (QStringList{
+    EXPECT_EQ(DescribeMenu(menu.get()), (QStringList{
                                          "A - 1 = FlopSubset/A.TXT",
                                          "b - 2 = FlopSubset/b.txt",
                                          "empty/",
@@ -105,7 +86,7 @@ TEST_F(FlopSubsetMenuTest, MissingFolderGivesAnEmptyMenuAndLinksToFoldersAreNotF
     ASSERT_TRUE(QFile::link(QDir("FlopSubset").absolutePath(), "FlopSubset/sets/loop"));
     ASSERT_TRUE(QFile::link(QDir("FlopSubset/sets/x.txt").absolutePath(), "FlopSubset/linked.txt"));
     std::unique_ptr<QMenu> menu(CreateMenuFlops(QDir("FlopSubset"), &button, &button, SLOT(click())));
-    EXPECT_EQ(Describe(menu.get()), (QStringList{
+    EXPECT_EQ(DescribeMenu(menu.get()), (QStringList{
                                          "linked - 1 = FlopSubset/linked.txt",
                                          "sets/",
                                          "  x - 1 = FlopSubset/sets/x.txt",

@@ -1,0 +1,100 @@
+#include "mainwindow/MainWindow.h"
+
+#include "model/BetSizing.h"
+#include "model/FlopTreeFile.h"
+#include "model/TreeBuffer.h"
+#include "model/UserInterface.h"
+#include "model/widgets/EditTreeWindow.h"
+#include "model/widgets/FolderMenu.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <iterator>
+
+QMenu* TableWindow::CreateMenuSituations(QDir CurDir, QToolButton* parent)
+{
+    return CreateFolderMenu(CurDir, parent, this, SLOT(ChooseSituation()), [](const QFileInfo& file) {
+        return IsFlopTreeFile(file.filePath()) ? file.baseName() : QString();
+    });
+}
+
+QMenu* TableWindow::CreateMenuBetSizing(QDir CurDir, QToolButton* parent)
+{
+    return CreateFolderMenu(CurDir, parent, this, SLOT(ChooseBetSizing()), [](const QFileInfo& file) {
+        return ReadBetSizingFile(file.filePath()) ? file.baseName() : QString();
+    });
+}
+
+void TableWindow::replaceMenu(QToolButton* button, QMenu* menu)
+{
+    if (QMenu* old = button->menu()) {
+        button->setMenu(nullptr);
+        DeleteMenu(old);
+    }
+    button->setMenu(menu);
+}
+
+void TableWindow::giveSizingMenus()
+{
+    for (QToolButton* button : sizingButtons)
+        replaceMenu(button, CreateMenuBetSizing(QDir(QLatin1String(kBetSizingFolder)), button));
+}
+
+int TableWindow::sizingButtonOf(QObject* control) const
+{
+    const auto found = std::find(std::begin(sizingButtons), std::end(sizingButtons), control);
+    return found == std::end(sizingButtons) ? 0 : int(found - std::begin(sizingButtons));
+}
+
+void TableWindow::PushBetSizing()
+{
+    const int player = sizingButtonOf(sender());
+    auto* editor = new EditTreeWindow(&situation.betSizings[player], this);
+    UserInterface::instance().execDialog(editor);
+    // The editor also goes by itself when it is closed; a second request is harmless.
+    editor->deleteLater();
+    sizingButtons[player]->setText(situation.betSizings[player].name);
+    giveSizingMenus();
+    CheckSituation();
+}
+
+void TableWindow::ChooseBetSizing()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const std::optional<BetSizing> plan = ReadBetSizingFile(action->data().toString());
+    if (!plan)
+        return;
+    const int player = sizingButtonOf(action->parent());
+    situation.betSizings[player] = *plan;
+    sizingButtons[player]->setText(plan->name);
+    CheckSituation();
+}
+
+void TableWindow::PushSaveSituation()
+{
+    const QString path = UserInterface::instance().getSaveFileName(
+        QStringLiteral("Save Sizing"), QStringLiteral("./") + QLatin1String(kTriesFolder) + QLatin1Char('/'),
+        QStringLiteral("*.bin"));
+    if (path.isEmpty())
+        return;
+    for (QAbstractButton* street : streetGroup->buttons())
+        street->setEnabled(false);
+    const int street = std::max(streetGroup->checkedId(), int(kFlop));
+    boardCardCount = kFlopCardCount + street;
+    QTreeWidget* view = streetControls[street].tree;
+    GameNode* root = view->topLevelItemCount() > 0 ? NodeOfItem(view->topLevelItem(0)) : nullptr;
+    if (!root)
+        return;
+    QByteArray tree;
+    TreeBuffer buffer(situation);
+    buffer.GenTreeBufferWithHeader(root, tree);
+    buffer.GenPathFlops(tree);
+    WriteFlopTreeFile(path, tree);
+}
