@@ -79,6 +79,8 @@ void TableWindow::ChooseBetSizing()
 
 void TableWindow::PushSaveSituation()
 {
+    // The dialog starts in the folder of saved trees only when it exists.
+    QDir().mkpath(QLatin1String(kTriesFolder));
     const QString path = UserInterface::instance().getSaveFileName(
         QStringLiteral("Save Sizing"), QStringLiteral("./") + QLatin1String(kTriesFolder) + QLatin1Char('/'),
         QStringLiteral("*.bin"));

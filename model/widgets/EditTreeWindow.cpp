@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -208,6 +209,9 @@ void EditTreeWindow::ToggleArounBox(bool toggled) { roundStep_->setEnabled(toggl
 
 void EditTreeWindow::PushSaveButton()
 {
+    // The dialog starts in the plans' folder only when it exists, and plans saved elsewhere
+    // would never show in the sizing menus.
+    QDir().mkpath(QLatin1String(kBetSizingFolder));
     const QString start =
         QStringLiteral("./%1/").arg(QLatin1String(kBetSizingFolder)) + name_->text();
     const QString path = UserInterface::instance().getSaveFileName(

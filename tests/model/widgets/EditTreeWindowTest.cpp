@@ -301,6 +301,8 @@ TEST_F(EditTreeWindowTest, ApplyAfterChoosingTakesTheSavedPlan)
 
 TEST_F(EditTreeWindowTest, SaveWritesTheFormAsASizingFileAndListsIt)
 {
+    // A fresh working folder has no plans' folder yet: saving makes it.
+    ASSERT_TRUE(QDir("BetSizings").removeRecursively());
     open();
     named<QLineEdit>("name")->setText("Wide");
     choose("bet", 0, "1/2 Pot");
