@@ -144,6 +144,7 @@ public slots:
     void DeleteMenu(QMenu* cMenu);
     // Saved trees and sizing plans, each offered from its folder as a button's menu.
     QMenu* CreateMenuSituations(QDir CurDir, QToolButton* parent);
+    void ChooseSituation();
     void PushSaveSituation();
     QMenu* CreateMenuBetSizing(QDir CurDir, QToolButton* parent);
     void PushBetSizing();

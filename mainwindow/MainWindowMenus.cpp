@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/TableScrool.h"
 #include "model/BetSizing.h"
 #include "model/FlopTreeFile.h"
 #include "model/TreeBuffer.h"
@@ -99,4 +100,16 @@ void TableWindow::PushSaveSituation()
     buffer.GenTreeBufferWithHeader(root, tree);
     buffer.GenPathFlops(tree);
     WriteFlopTreeFile(path, tree);
+}
+
+void TableWindow::ChooseSituation()
+{
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const QString path = action->data().toString();
+    const std::optional<QByteArray> tree = ReadFlopTreeFile(path);
+    if (!tree || !ReadTreeFromBuffer(tree->constData(), int(tree->size()), false))
+        return;
+    scrollArea->setWindowTitle(QLatin1String(kProgramTitle) + QStringLiteral(" [Tree] ") + path);
 }

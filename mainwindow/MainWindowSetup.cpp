@@ -4,6 +4,7 @@
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/TableScrool.h"
 #include "mainwindow/WidgetPlacement.h"
+#include "model/FlopTreeFile.h"
 #include "model/HandTables.h"
 #include "model/SettingsStore.h"
 
@@ -300,6 +301,7 @@ void TableWindow::createSituationButtons()
     applySituationButton->setPopupMode(QToolButton::MenuButtonPopup);
     applySituationButton->setEnabled(false);
     connect(applySituationButton, &QToolButton::clicked, this, &TableWindow::PushApplySituation);
+    replaceMenu(applySituationButton, CreateMenuSituations(QDir(QLatin1String(kTriesFolder)), applySituationButton));
 }
 
 void TableWindow::createPayAndOopRows()

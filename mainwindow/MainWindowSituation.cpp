@@ -4,6 +4,7 @@
 #include "mainwindow/TableScrool.h"
 #include "mainwindow/WidgetPlacement.h"
 #include "model/AmountText.h"
+#include "model/FlopTreeFile.h"
 #include "model/HandTables.h"
 #include "model/IcmEquity.h"
 #include "model/SituationFile.h"
@@ -268,10 +269,7 @@ TableWindow::~TableWindow()
 void TableWindow::PushClearSituation()
 {
     boardCardCount = 0;
-    if (QMenu* menu = applySituationButton->menu()) {
-        applySituationButton->setMenu(nullptr);
-        DeleteMenu(menu);
-    }
+    replaceMenu(applySituationButton, CreateMenuSituations(QDir(QLatin1String(kTriesFolder)), applySituationButton));
     applySituationButton->setEnabled(true);
     applySituationButton->setPopupMode(QToolButton::MenuButtonPopup);
     applySituationButton->setText(QStringLiteral("Apply Situation"));

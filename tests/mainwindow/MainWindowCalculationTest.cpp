@@ -158,9 +158,11 @@ void ExpectStreetSolved(int street, QTreeWidget* view)
             EXPECT_TRUE(action->treeItem->text(0).endsWith("% ")) << action->treeItem->text(0).toStdString();
         }
         const NodeInfo* firstEntry = EntryOf(n->children.front(), n->children.front()->boardMask);
-        for (int hand = 0; hand < kComboCount; ++hand)
-            if (firstEntry->absoluteWeights[hand] > 0.0f)
+        for (int hand = 0; hand < kComboCount; ++hand) {
+            if (firstEntry->absoluteWeights[hand] > 0.0f) {
                 EXPECT_NEAR(sums[size_t(hand)], 1.0, 1e-3) << n->name.toStdString() << " " << hand;
+            }
+        }
     });
     EXPECT_GT(decisions, 0);
 }

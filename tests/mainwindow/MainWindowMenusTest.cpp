@@ -3,6 +3,7 @@
 #include "mainwindow/TableWindowFixture.h"
 #include "model/BetSizing.h"
 #include "model/FlopTreeFile.h"
+#include "model/TreeBuffer.h"
 
 #include "support/MenuText.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include <memory>
@@ -101,6 +103,40 @@ TEST_F(MainWindowMenusTest, SizingEditorOpensOnTheClickedPlayersPlanAndTheMenusA
     EXPECT_EQ(sizingButton(2)->text(), QStringLiteral("Wide"));
     for (int player = 0; player < kPlayerCount; ++player)
         EXPECT_EQ(DescribeMenu(sizingButton(player)->menu()), QStringList{"Wide = BetSizings/Wide.bin"}) << player;
+}
+
+TEST_F(MainWindowMenusTest, SavedTreeLoadsBackFromTheApplyButtonsMenu)
+{
+    TableWindow& saver = start();
+    saver.PushApplySituation();
+    const BoardMask flop = CardBit(0) | CardBit(5) | CardBit(10);
+    saver.situation.pathFlops = {{flop, QStringLiteral("Results/flop.bin")}};
+    QByteArray saved;
+    TreeBuffer(saver.situation).GenTreeBufferWithHeader(saver.treeRoot, saved);
+    ui.fileAnswers.push_back(QStringLiteral("Tries/Mine.bin"));
+    saver.PushApplySituation();   // the button now reads "Save Tree"
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_EQ(ui.fileRequests[0].caption, QStringLiteral("Save Sizing"));
+    EXPECT_EQ(ui.fileRequests[0].dir, QStringLiteral("./Tries/"));
+    QFile file("Tries/Mine.bin");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(4) == QByteArray("\x25\x0d\x73\x4d", 4));
+    for (QRadioButton* street : saver.findChildren<QRadioButton*>()) {
+        if (QStringList{"Flop", "Turn", "River"}.contains(street->text())) {
+            EXPECT_FALSE(street->isEnabled()) << street->text().toStdString();
+        }
+    }
+
+    TableWindow& loader = start();
+    QAction* mine = entry(named<QToolButton>("applySituationButton")->menu(), QStringLiteral("Mine"));
+    ASSERT_NE(mine, nullptr);
+    mine->trigger();
+    EXPECT_EQ(loader.scrollArea->windowTitle(), QStringLiteral("Trelvik v1.01 [Tree] Tries/Mine.bin"));
+    ASSERT_NE(loader.treeRoot, nullptr);
+    QByteArray loaded;
+    TreeBuffer(loader.situation).GenTreeBufferWithHeader(loader.treeRoot, loaded);
+    EXPECT_EQ(loaded, saved);
+    EXPECT_EQ(loader.situation.pathFlops, saver.situation.pathFlops);
 }
 
 } // namespace
