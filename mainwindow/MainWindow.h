@@ -6,6 +6,7 @@
 #include "model/HandCategory.h"
 #include "model/SituationContext.h"
 #include "model/StrategyRefresh.h"
+#include "model/widgets/HandGrid.h"
 
 #include <QColor>
 #include <QDir>
@@ -57,7 +58,6 @@ enum ActionIcon {
     kBlockHalfIcon,
     kRebuildIcon,
 };
-constexpr int kGridCellCount = 169;
 
 // The node a tree-view item shows, or null for an item without one.
 GameNode* NodeOfItem(const QTreeWidgetItem* item);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kGridSide = 13;
-constexpr int kBoxesPerSide = kGridSide + 1;   // the header row and column, then the cells
 constexpr float kListedWeight = 0.0001f;
 constexpr int kLastMadeCategory = kFirstDrawCategory - 1;
 constexpr int kCategoryRowHeight = 20;
@@ -82,25 +80,6 @@ QString SignedValue(double value, int decimals)
     return value > 0 ? QLatin1Char('+') + text : text;
 }
 
-void DrawRankHeaders(QPainter& painter, int sx, int sy, int sizeX, int sizeY)
-{
-    painter.setFont(QFont(QStringLiteral("Monaco"), 9, 75));
-    for (int i = 0; i < kGridSide; ++i) {
-        const QString rank(GridRankLetter(i));
-        painter.drawText(QRect(sx + sizeX * (i + 1), sy, sizeX, sizeY), Qt::AlignCenter, rank);
-        painter.drawText(QRect(sx, sy + sizeY * (i + 1), sizeX, sizeY), Qt::AlignCenter, rank);
-    }
-}
-
-void DrawGridLines(QPainter& painter, int sx, int sy, int sizeX, int sizeY)
-{
-    painter.setPen(Qt::black);
-    for (int i = 1; i <= kGridSide; ++i) {
-        painter.drawLine(sx, sy + sizeY * i, sx + kBoxesPerSide * sizeX, sy + sizeY * i);
-        painter.drawLine(sx + sizeX * i, sy, sx + sizeX * i, sy + kBoxesPerSide * sizeY);
-    }
-}
-
 // The largest and smallest cell mean EV (floored at 0.01 either way) and the heaviest mean
 // weight of the cells, which the EV colours and the normalised fill are scaled to.
 struct GridExtremes {
@@ -110,15 +89,6 @@ struct GridExtremes {
 };
 
 double MeanWeight(const WeightedSums& sums, int liveCount) { return liveCount > 0 ? sums.weight / liveCount : 0.0; }
-
-// Lock state of a grid cell: 0 none of its listed hands locked, 2 all, 1 some.
-int LockState(const NodeInfo& result, const std::vector<int>& hands)
-{
-    const auto locked = std::count_if(hands.begin(), hands.end(), [&](int hand) { return result.handMask[hand]; });
-    if (locked == 0)
-        return 0;
-    return locked == long(hands.size()) ? 2 : 1;
-}
 
 // The palette entries of the legend rows of a show mode; in "Strategy Show" one per action
 // of the decision that led into `node`.
@@ -172,8 +142,7 @@ void TableWindow::paintEvent(QPaintEvent*)
 
 void TableWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY)
 {
-    painter.drawRect(sx, sy, kBoxesPerSide * sizeX - 1, kBoxesPerSide * sizeY - 1);
-    DrawRankHeaders(painter, sx, sy, sizeX, sizeY);
+    DrawGridFrame(painter, sx, sy, sizeX, sizeY);
 
     if (currentNode && currentStrategy) {
         const NodeInfo& result = *currentStrategy;
@@ -203,14 +172,12 @@ void TableWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, in
             const int height = FillHeight(weightMode, sizeY, MeanWeight(cellSums, gridCellLiveCounts[cell]),
                                           extremes.maxMeanWeight);
             const QRect fill(box.left(), box.bottom() - height + 1, sizeX, height);
-            const QRect valueBox(box.left(), box.bottom() - 9, sizeX, 10);
-            painter.setFont(QFont(QStringLiteral("Monaco"), 7, 50));
-            painter.setPen(Qt::black);
+            QString value;
             switch (showMode) {
             case kPlayedShow: {
                 const double frequency = cellSums.strategy / cellSums.weight;
                 painter.fillRect(fill, PlayedColour(actionColours, frequency));
-                painter.drawText(valueBox, Qt::AlignCenter, Percent(frequency));
+                value = Percent(frequency);
                 break;
             }
             case kEvShow: {
@@ -218,7 +185,7 @@ void TableWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, in
                 if (!std::isfinite(ev))
                     ev = 0;
                 painter.fillRect(fill, EvColour(actionColours, ev, extremes.maxEV, extremes.minEV));
-                painter.drawText(valueBox, Qt::AlignCenter, SignedValue(ev, 2));
+                value = SignedValue(ev, 2);
                 break;
             }
             case kStrategyShow:
@@ -227,14 +194,13 @@ void TableWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, in
             case kEquityShow: {
                 const double equity = cellSums.equity / cellSums.weight;
                 painter.fillRect(fill, EquityColour(actionColours, equity));
-                painter.drawText(valueBox, Qt::AlignCenter, Percent(equity));
+                value = Percent(equity);
                 break;
             }
             default:
                 break;
             }
-            painter.setFont(QFont(QStringLiteral("Courier"), 9, 50));
-            painter.drawText(box, Qt::AlignCenter, GridCellName(cell));
+            DrawCellTexts(painter, box, cell, value);
         }
     }
 
@@ -253,48 +219,8 @@ void TableWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, in
 
 void TableWindow::DrawLocksRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY)
 {
-    if (!currentStrategy || !currentStrategy->locked || currentStrategy->handMask.size() != kComboCount)
-        return;
-    int states[kGridSide][kGridSide];
-    for (int column = 0; column < kGridSide; ++column)
-        for (int row = 0; row < kGridSide; ++row)
-            states[column][row] = LockState(*currentStrategy, gridCellHands[column * kGridSide + row]);
-    // Outside the grid counts as unlocked.
-    auto stateAt = [&states](int column, int row) {
-        const bool inside = column >= 0 && column < kGridSide && row >= 0 && row < kGridSide;
-        return inside ? states[column][row] : 0;
-    };
-
-    painter.save();
-    // Fully locked cells first, so that the partly locked cells' edges lie on top.
-    for (int pass : {2, 1}) {
-        for (int column = 0; column < kGridSide; ++column) {
-            for (int row = 0; row < kGridSide; ++row) {
-                if (states[column][row] != pass)
-                    continue;
-                const int left = sx + sizeX * (column + 1);
-                const int right = left + sizeX;
-                const int top = sy + sizeY * (row + 1);
-                const int bottom = top + sizeY;
-                const struct {
-                    int neighbour;
-                    QLine edge;
-                } edges[] = {
-                    {stateAt(column - 1, row), QLine(left, top, left, bottom)},
-                    {stateAt(column, row - 1), QLine(left, top, right, top)},
-                    {stateAt(column + 1, row), QLine(right, top, right, bottom)},
-                    {stateAt(column, row + 1), QLine(left, bottom, right, bottom)},
-                };
-                for (const auto& [neighbour, edge] : edges) {
-                    if (neighbour == pass)
-                        continue;
-                    painter.setPen(QPen(pass == 2 && neighbour == 0 ? Qt::yellow : Qt::blue, 2));
-                    painter.drawLine(edge);
-                }
-            }
-        }
-    }
-    painter.restore();
+    if (currentStrategy && currentStrategy->locked)
+        DrawLockBorders(painter, sx, sy, sizeX, sizeY, *currentStrategy, gridCellHands);
 }
 
 void TableWindow::DrawBoard(QPainter& painter, int posX, int posY, int sizeX, int sizeY)

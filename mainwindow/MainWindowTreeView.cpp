@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kGridSide = 13;
 // A hand with less weight than this is not in the range the grid shows.
 constexpr float kShownWeightFloor = 0.0001f;
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr char kRanksAceFirst[] = "AKQJT98765432";
-constexpr int kGridSide = 13;
 constexpr int kSlotGap = 10;
 // Legend rows repeat every 30 pixels; a row's swatch is 15 x 15, 5 pixels in from the
 // legend's corner.
@@ -97,24 +95,6 @@ int FillHeight(int weightMode, int cellHeight, double meanWeight, double maxMean
     else if (weightMode == 2)
         height = cellHeight * meanWeight;
     return std::clamp(int(height + 0.5), 0, cellHeight);
-}
-
-QChar GridRankLetter(int index) { return QLatin1Char(kRanksAceFirst[index]); }
-
-QString GridCellName(int cell)
-{
-    const int column = cell / kGridSide;
-    const int row = cell % kGridSide;
-    const QChar high = GridRankLetter(std::min(row, column));
-    const QChar low = GridRankLetter(std::max(row, column));
-    if (row == column)
-        return QString(high) + high;
-    return QString(high) + low + QLatin1Char(row < column ? 's' : 'o');
-}
-
-QRect GridCellBox(int sx, int sy, int sizeX, int sizeY, int cell)
-{
-    return QRect(sx + sizeX * (cell / kGridSide + 1), sy + sizeY * (cell % kGridSide + 1), sizeX, sizeY);
 }
 
 int GridCellAt(int sx, int sy, int sizeX, int sizeY, const QPoint& point,

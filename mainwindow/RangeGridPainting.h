@@ -65,16 +65,6 @@ std::vector<int> BarWidths(const std::vector<double>& values, int width);
 // 1 normalised to the heaviest cell, 2 absolute).
 int FillHeight(int weightMode, int cellHeight, double meanWeight, double maxMeanWeight);
 
-// The rank letter of grid row or column `index`, aces first.
-QChar GridRankLetter(int index);
-
-// "AKs", "QQ", "T9o": the hand class of a grid cell (column * 13 + row, aces first).
-QString GridCellName(int cell);
-
-// The box of grid cell `cell` in a grid of sizeX x sizeY boxes whose top-left corner (the
-// corner box left of the column headers) is at (sx, sy).
-QRect GridCellBox(int sx, int sy, int sizeX, int sizeY, int cell);
-
 // The grid cell under a point, among the cells that list hands; a point on the edge shared
 // by two such cells belongs to the right or lower one. -1 when none.
 int GridCellAt(int sx, int sy, int sizeX, int sizeY, const QPoint& point,
