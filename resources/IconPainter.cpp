@@ -142,6 +142,61 @@ void DrawRebuild(QPainter& p)
     p.drawPolygon(lower);
 }
 
+// The suit signs of the range editor's suit toggles, in the card faces' suit colours.
+QPainterPath HeartShape()
+{
+    QPainterPath heart;
+    heart.moveTo(16, 28);
+    heart.cubicTo(4, 19, 2, 12, 5, 8);
+    heart.cubicTo(8, 3, 14, 4, 16, 10);
+    heart.cubicTo(18, 4, 24, 3, 27, 8);
+    heart.cubicTo(30, 12, 28, 19, 16, 28);
+    return heart;
+}
+
+void DrawHeart(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(192, 0, 0));
+    p.drawPath(HeartShape());
+}
+
+void DrawDiamond(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 192));
+    p.drawPolygon(QPolygonF() << QPointF(16, 3) << QPointF(27, 16) << QPointF(16, 29) << QPointF(5, 16));
+}
+
+void DrawStem(QPainter& p)
+{
+    p.drawPolygon(QPolygonF() << QPointF(16, 18) << QPointF(20, 29) << QPointF(12, 29));
+}
+
+void DrawSpade(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    // A heart upside down, a little raised, on a stem.
+    p.save();
+    p.translate(0, 28);
+    p.scale(1, -1);
+    p.translate(0, 5);
+    p.drawPath(HeartShape());
+    p.restore();
+    DrawStem(p);
+}
+
+void DrawClub(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 150, 0));
+    p.drawEllipse(QPointF(16, 9), 6, 6);
+    p.drawEllipse(QPointF(9.5, 18), 6, 6);
+    p.drawEllipse(QPointF(22.5, 18), 6, 6);
+    DrawStem(p);
+}
+
 // The program's own sign: three seats around a green table.
 void DrawProgramIcon(QPainter& p)
 {
@@ -211,6 +266,10 @@ int main(int argc, char* argv[])
         {"paste", 32, DrawPaste},
         {"rebuild", 32, DrawRebuild},
         {"icon2", 64, DrawProgramIcon},
+        {"h", 32, DrawHeart},
+        {"d", 32, DrawDiamond},
+        {"s", 32, DrawSpade},
+        {"c", 32, DrawClub},
     };
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QDir images(folder.filePath(QStringLiteral("images")));

@@ -2,30 +2,13 @@
 
 #include "mainwindow/TableWindowFixture.h"
 #include "model/HandTables.h"
+#include "support/GridCells.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <memory>
 #include <vector>
-
-// The combos of a grid cell (column * 13 + row, aces first; suited above the diagonal) not
-// blocked by `board`.
-inline std::vector<int> CellCombos(int cell, BoardMask board = 0)
-{
-    const int firstRank = 12 - cell / 13;
-    const int secondRank = 12 - cell % 13;
-    std::vector<int> combos;
-    for (int u = 0; u < 4; ++u)
-        for (int v = 0; v < 4; ++v) {
-            const bool wanted = firstRank == secondRank ? u < v : (firstRank < secondRank ? u == v : u != v);
-            const int first = MakeCard(firstRank, u);
-            const int second = MakeCard(secondRank, v);
-            if (wanted && !(board & (CardBit(first) | CardBit(second))))
-                combos.push_back(ComboIndexOfCards[first][second]);
-        }
-    return combos;
-}
 
 inline int Card(const char* text) { return ParseCard(QLatin1String(text)); }
 
@@ -117,9 +100,3 @@ private:
 
 // The box of a grid cell in the window's grid.
 inline QRect CellBox(int cell) { return QRect(20 + 35 * (cell / 13 + 1), 40 + 32 * (cell % 13 + 1), 35, 32); }
-
-constexpr int kAA = 0;
-constexpr int kAKs = 13;
-constexpr int kAKo = 1;
-constexpr int kKK = 14;
-constexpr int k72o = 7 * 13 + 12;   // column of the seven, row of the deuce
