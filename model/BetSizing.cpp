@@ -1,10 +1,9 @@
 #include "model/BetSizing.h"
 
 #include "model/ByteStream.h"
+#include "model/WholeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -99,35 +98,21 @@ bool WriteBetSizingFile(const QString& path, const BetSizing& plan)
     out.putU32(kBetSizingFileMagic);
     WriteBetSizing(out, plan);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(path, contents);
 }
 
 std::optional<BetSizing> ReadBetSizingFile(const QString& path)
 {
-    // Checked before opening: a pipe or device in the folder must not block or flood the read.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() != kBetSizingFileSize)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray contents = file.read(kBetSizingFileSize + 1);
-    if (contents.size() != kBetSizingFileSize)
+    const auto contents = ReadExactFile(path, kBetSizingFileSize);
+    if (!contents)
         return std::nullopt;
 
-    ByteReader in(contents);
+    ByteReader in(*contents);
     quint32 magic = 0;
     BetSizing plan;
     if (!in.getU32(magic) || magic != kBetSizingFileMagic || !ReadBetSizing(in, plan))
         return std::nullopt;
-    plan.name = info.baseName();
+    plan.name = QFileInfo(path).baseName();
     return plan;
 }
 

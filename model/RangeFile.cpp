@@ -2,26 +2,18 @@
 
 #include "model/ByteStream.h"
 #include "model/StrategyEditing.h"
+#include "model/WholeFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 std::optional<RangeWeights> ReadRangeFile(const QString& path)
 {
-    // Checked before opening: a pipe or device in the folder must not block or flood the read.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() != kRangeFileSize)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray contents = file.read(kRangeFileSize + 1);
-    if (contents.size() != kRangeFileSize)
+    const auto contents = ReadExactFile(path, kRangeFileSize);
+    if (!contents)
         return std::nullopt;
 
-    ByteReader in(contents);
+    ByteReader in(*contents);
     quint32 magic = 0;
     if (!in.getU32(magic) || magic != kRangeFileMagic)
         return std::nullopt;
@@ -42,14 +34,7 @@ bool WriteRangeFile(const QString& path, const float weights[kComboCount])
     for (int hand = 0; hand < kComboCount; ++hand)
         out.putF32(weights[hand]);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(contents) != contents.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ReplaceFile(path, contents);
 }
 
 QString PathInRangesFolder(const QString& path)
