@@ -104,7 +104,7 @@ private:
     // A grid edit by the button `button` (right clears, any other applies).
     void editCells(const std::vector<int>& cells, Qt::MouseButton button);
     void fillRangesTree();
-    bool isRangeStub() const { return node_->rangeButton != nullptr; }
+    bool isRangeStub() const { return IsRangeStub(node_); }
     float appliedWeight() const;
 
     void createCategoryBoxes();

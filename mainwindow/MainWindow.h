@@ -188,6 +188,14 @@ public slots:
     void RunDownloadSituation(int situation_id, int node_id, int card) override;
     void LocalCFRMRunCalculate(GameNode* cNode);
     void LocalRemoteRunCalculate(GameNode* cNode);
+    // The range and strategy editor on a node or a range stub, and the range buttons' menus
+    // of the range files.
+    void PushEditStrategy();
+    void PushRange();
+    void EditStrategy(GameNode* cNode);
+    QMenu* CreateMenuRanges(QDir CurDir, QToolButton* parent);
+    void ChooseRanges();
+    void UpdateRangesMenu();
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -329,6 +337,11 @@ private:
     void giveSizingMenus();
     // The player whose sizing button `control` is; 0 for any other control.
     int sizingButtonOf(QObject* control) const;
+
+    // The range stub a range button edits, or null.
+    GameNode* rangeStubOf(const QToolButton* button) const;
+    // Gives the enabled range buttons of a street a fresh menu of the range files.
+    void giveRangeMenus(int street);
 
     // Pay mode 1 (ICM) shows the effective stack and pot of the ICM configuration; the other
     // modes show the spin boxes that edit them.

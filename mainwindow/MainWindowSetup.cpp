@@ -402,6 +402,7 @@ void TableWindow::createStreetControls(int street)
         range->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         range->setStyleSheet(QStringLiteral("text-align: right;"));
         range->setEnabled(false);
+        connect(range, &QToolButton::clicked, this, &TableWindow::PushRange);
         controls.rangeButtons[player] = range;
         situation.rangeButtons[street][player] = range;
 

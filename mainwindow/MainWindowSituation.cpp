@@ -163,6 +163,7 @@ void TableWindow::PushApplySituation()
     GameNode* stubsEnd = nullptr;
     GenStreet(situation, street, fullRanges.get(), &streetRoots[street], &stubsEnd);
     enableStreet(street, true);
+    giveRangeMenus(street);
 
     readPayAmounts();
     situation.oopPlayer = oopPlayerBox->currentIndex();

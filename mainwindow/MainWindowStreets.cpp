@@ -31,8 +31,6 @@ int BoardCardCount(const int (&boardCards)[kBoardCardCount])
     return int(std::count_if(std::begin(boardCards), std::end(boardCards), [](int card) { return card != kNoCard; }));
 }
 
-bool IsRangeStub(const GameNode* node) { return node->rangeButton != nullptr; }
-
 } // namespace
 
 void TableWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int /*column*/)
@@ -79,6 +77,7 @@ void TableWindow::ActivateStreet(GameNode* cNode)
         GameNode* stubsEnd = nullptr;
         GenStreet(situation, street, ranges.get(), &streetRoots[street], &stubsEnd);
         stubsEnd->children.push_back(first);
+        giveRangeMenus(street);
         UpdateTree(street);
     }
     boardCardCount = cNode->street + kFlopCardCount + 1;

@@ -74,3 +74,6 @@ public:
     qint32 downloadSituationId = 0;
     qint32 downloadNodeId = 0;
 };
+
+// A range stub carries a player's range into a street; only stubs have a range button.
+inline bool IsRangeStub(const GameNode* node) { return node->rangeButton != nullptr; }

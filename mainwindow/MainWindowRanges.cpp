@@ -1,0 +1,128 @@
+#include "mainwindow/MainWindow.h"
+
+#include "analysis/StrategyWindow.h"
+#include "model/HandTables.h"
+#include "model/RangeFile.h"
+#include "model/StrategyEditing.h"
+#include "model/UserInterface.h"
+#include "model/widgets/FolderMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The mean of a range file's weights over the hands the board leaves, in percent.
+QString MeanWeightText(const RangeWeights& weights, BoardMask board)
+{
+    double sum = 0;
+    int count = 0;
+    for (int hand = 0; hand < kComboCount; ++hand) {
+        if (ComboMasks[hand] & board)
+            continue;
+        sum += weights[size_t(hand)];
+        ++count;
+    }
+    return QString::number(count > 0 ? sum / count * 100 : 0.0, 'f', 2);
+}
+
+} // namespace
+
+void TableWindow::PushEditStrategy()
+{
+    if (currentNode)
+        EditStrategy(currentNode);
+}
+
+void TableWindow::PushRange()
+{
+    if (GameNode* stub = rangeStubOf(qobject_cast<QToolButton*>(sender())))
+        EditStrategy(stub);
+}
+
+void TableWindow::EditStrategy(GameNode* cNode)
+{
+    // The editor works on the node's siblings: a node without a parent has none.
+    if (!cNode || !cNode->parent)
+        return;
+    float range[kComboCount];
+    std::fill(std::begin(range), std::end(range), 1.0f);
+    if (!IsRangeStub(cNode))
+        parentStrategyOnStreet(cNode->street, cNode, cNode->actor, range);
+    CreateTempStrategies(cNode);
+
+    QPointer<StrategyWindow> editor = new StrategyWindow(cNode, situation.boardCards, range);
+    connect(editor, &StrategyWindow::AddRange, this, &TableWindow::UpdateRangesMenu);
+    const int result = UserInterface::instance().execDialog(editor);
+    // Closing deletes the editor; one that was never closed goes now.
+    if (editor)
+        editor->deleteLater();
+    if (result == QDialog::Accepted)
+        ApplyTempStrategies(cNode);
+}
+
+QMenu* TableWindow::CreateMenuRanges(QDir CurDir, QToolButton* parent)
+{
+    const GameNode* stub = rangeStubOf(parent);
+    if (!stub)
+        return nullptr;
+    const BoardMask board = stub->boardMask;
+    return CreateFolderMenu(CurDir, parent, this, SLOT(ChooseRanges()), [board](const QFileInfo& file) {
+        const auto weights = ReadRangeFile(file.filePath());
+        if (!weights)
+            return QString();
+        return file.baseName() + QStringLiteral(" (") + MeanWeightText(*weights, board) + QStringLiteral("%)");
+    });
+}
+
+void TableWindow::ChooseRanges()
+{
+    const auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const auto weights = ReadRangeFile(action->data().toString());
+    GameNode* stub = rangeStubOf(qobject_cast<QToolButton*>(action->parent()));
+    if (!weights || !stub)
+        return;
+    CreateTempStrategies(stub);
+    for (int hand = 0; hand < kComboCount; ++hand)
+        SetPlayedHand(stub, hand, (*weights)[size_t(hand)]);
+    ApplyTempStrategies(stub);
+}
+
+void TableWindow::UpdateRangesMenu()
+{
+    for (int street = 0; street < kStreetCount; ++street)
+        giveRangeMenus(street);
+}
+
+void TableWindow::giveRangeMenus(int street)
+{
+    for (QToolButton* button : streetControls[street].rangeButtons) {
+        if (!button->isEnabled())
+            continue;
+        if (QMenu* old = button->menu()) {
+            button->setMenu(nullptr);
+            DeleteMenu(old);
+        }
+        if (QMenu* menu = CreateMenuRanges(QDir(QLatin1String(kRangesFolder)), button)) {
+            // The menu goes with its button.
+            menu->setParent(button, menu->windowFlags());
+            button->setMenu(menu);
+        }
+    }
+}
+
+GameNode* TableWindow::rangeStubOf(const QToolButton* button) const
+{
+    for (int street = 0; street < kStreetCount; ++street)
+        for (int player = 0; player < kPlayerCount; ++player)
+            if (button && streetControls[street].rangeButtons[player] == button)
+                return situation.rangeNodes[street][player];
+    return nullptr;
+}
