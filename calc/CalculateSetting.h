@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QThread>
 #include <QtGlobal>
 
@@ -36,3 +37,6 @@ struct CalculateSetting {
         return algorithm * kAccuracyCount + accuracy;
     }
 };
+
+// Passed by value to slots that other windows call by name (the jobs window's batch run).
+Q_DECLARE_METATYPE(CalculateSetting)

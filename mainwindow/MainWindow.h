@@ -18,6 +18,8 @@
 #include <atomic>
 #include <vector>
 
+class ExplorerWindow;
+class JobsWindow;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -196,6 +198,9 @@ public slots:
     QMenu* CreateMenuRanges(QDir CurDir, QToolButton* parent);
     void ChooseRanges();
     void UpdateRangesMenu();
+    // Batch jobs and the windows that browse situation files.
+    void PushExplorer();
+    void PushJobs();
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -255,6 +260,8 @@ public:
     std::atomic<bool> stopAggregation{false};
     QProgressDialog* progressDialog = nullptr;      // of the running calculation, job or download
     QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
+    ExplorerWindow* explorerWindow = nullptr;
+    JobsWindow* jobsWindow = nullptr;
 
 private:
     // The controls that work one street.
@@ -280,6 +287,7 @@ private:
     void createTables();
     void loadActionImages();
     void createStreetControls(int street);
+    void createJobWindows();
     // Rounding per street from the settings; the street's Nash distances are unknown again.
     void readRounding();
 

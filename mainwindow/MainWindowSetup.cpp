@@ -135,6 +135,7 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
         SetSettingString(QStringLiteral("Explorer->Directory"), QStringLiteral("Output"));
 
     ReadCalculateSetting();
+    createJobWindows();
 
     StoredIntOrStore(QStringLiteral("Account->AutoLogin"), 1);
 

@@ -264,7 +264,7 @@ bool DescribeFromTreeBuffer(const QByteArray& tree, Description& description)
             in.getF32(weight);
         percent = RangePercent(range);
     }
-    return in.ok() && BoardIsValid(description);
+    return in.ok();
 }
 
 // Epsilon of a results block: the Nash distances of its first fixed-form record, or
@@ -409,7 +409,9 @@ int ReadTreeDescriptionFromFile(const QString& FilePath, float (&ranges)[2], int
     description.epsilon = epsilon;
     const bool read = file.atEnd() ? DescribeFromBlocks(file, description, inflateCap)
                                    : ReadDescription(file, description);
-    if (!read)
+    // Folder views print the board from the description: a card count or a card out of range
+    // would have them read past the five places or name no card.
+    if (!read || !BoardIsValid(description))
         return -1;
     std::copy(std::begin(description.ranges), std::end(description.ranges), ranges);
     std::copy(std::begin(description.cards), std::end(description.cards), ncards);

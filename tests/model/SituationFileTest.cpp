@@ -324,6 +324,46 @@ TEST_F(SituationFileTest, OnlyASituationFileOpens)
     EXPECT_EQ(cmask, 99);
 }
 
+// Folder views print the board a description names: a description whose card count or
+// cards are out of range is refused whole, so no view reads past its five places.
+TEST_F(SituationFileTest, DescriptionWithBoardOutOfRangeIsRefused)
+{
+    SolvedSituation situation(kRiver);
+    const QString file = path("river.bin");
+    QString message;
+    ASSERT_TRUE(SaveResultFile(situation.context, situation.root(), 60.0f, file, message));
+    const SituationFileParts saved = SituationFileParts::Read(file);
+    ASSERT_TRUE(saved.description);
+
+    constexpr int kCardsOffset = 8;
+    constexpr int kCountOffset = 28;
+    struct Case {
+        const char* label;
+        int offset;
+        qint32 value;
+    };
+    const Case cases[] = {
+        {"card count above five", kCountOffset, 6},
+        {"negative card count", kCountOffset, -1},
+        {"card past the deck", kCardsOffset + 4, 52},
+        {"no card among the counted", kCardsOffset, -1},
+        {"the same card twice", kCardsOffset + 8, SolvedSituation::kDefaultBoard[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SituationFileParts parts = saved;
+        QByteArray description = *parts.description;
+        QByteArray value;
+        ByteWriter(value).putI32(c.value);
+        description.replace(c.offset, value.size(), value);
+        parts.description = description;
+        parts.write(file);
+        DescriptionOut described;
+        EXPECT_EQ(described.read(file), -1);
+        EXPECT_TRUE(described.untouched());
+    }
+}
+
 // Whatever stood at the path before a failed save stays, and the failure is reported.
 TEST_F(SituationFileTest, FailedSaveReportsAndKeepsWhatWasThere)
 {
