@@ -8,6 +8,7 @@
 #include "calc/StreamCalculation.h"
 #include "calc/WorkerDialog.h"
 #include "mainwindow/MessageBoxes.h"
+#include "mainwindow/WidgetPlacement.h"
 #include "model/SettingsStore.h"
 #include "model/SituationFile.h"
 #include "model/TreeBuffer.h"
@@ -66,19 +67,10 @@ QString FreeJobFileName(const QDir& folder, const QString& name)
 // Asks for the job's name, starting from `name`; false when the user cancels.
 bool AskJobName(QString& name)
 {
-    auto* dialog = new QDialog;
-    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    dialog->setWindowTitle(QStringLiteral("Situation name"));
-    dialog->setFixedSize(170, 80);
-    auto* edit = new QLineEdit(name, dialog);
-    edit->setGeometry(10, 10, 150, 20);
+    QDialog* dialog = SmallDialog(QStringLiteral("Situation name"), 170, 80);
+    auto* edit = PlaceWithText<QLineEdit>(dialog, name, {10, 10, 150, 20});
     edit->setAlignment(Qt::AlignCenter);
-    auto* ok = new QPushButton(QStringLiteral("Ok"), dialog);
-    ok->setGeometry(10, 40, 70, 30);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setGeometry(90, 40, 70, 30);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    PlaceOkCancel(dialog, {10, 40, 70, 30}, {90, 40, 70, 30});
     const bool accepted = UserInterface::instance().execDialog(dialog) == QDialog::Accepted;
     name = edit->text();
     dialog->deleteLater();

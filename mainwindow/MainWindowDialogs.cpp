@@ -22,24 +22,6 @@ namespace {
 
 const char* const kRoundingTypes[] = {"Without", "10%", "25%", "33%", "50%", "100%"};
 
-// A fixed-size dialog without the context-help button, released by its opener.
-QDialog* SmallDialog(const QString& title, int width, int height)
-{
-    auto* dialog = new QDialog;
-    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    dialog->setWindowTitle(title);
-    dialog->setFixedSize(width, height);
-    return dialog;
-}
-
-void PlaceOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
-{
-    QObject::connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Ok"), ok), &QPushButton::clicked, dialog,
-                     &QDialog::accept);
-    QObject::connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Cancel"), cancel), &QPushButton::clicked,
-                     dialog, &QDialog::reject);
-}
-
 QLabel* PlaceCentredLabel(QDialog* dialog, const QString& text, const QRect& geometry)
 {
     auto* label = PlaceWithText<QLabel>(dialog, text, geometry);

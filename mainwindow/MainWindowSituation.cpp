@@ -364,19 +364,13 @@ void TableWindow::PushICM()
 
 void TableWindow::editRake()
 {
-    auto* dialog = new QDialog;
-    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    dialog->setWindowTitle(QStringLiteral("Rake"));
-    dialog->setFixedSize(150, 130);
+    QDialog* dialog = SmallDialog(QStringLiteral("Rake"), 150, 130);
     ICMConfig& pay = situation.icmConfig;
     PlaceWithText<QLabel>(dialog, QStringLiteral("Rake %"), {20, 20, 40, 20});
     QDoubleSpinBox* percent = PlaceRakeBox(dialog, 100.0, double(pay.rakePercent), {70, 20, 60, 20});
     PlaceWithText<QLabel>(dialog, QStringLiteral("Cap"), {20, 50, 40, 20});
     QDoubleSpinBox* cap = PlaceRakeBox(dialog, 400.0, double(pay.rakeCap), {70, 50, 60, 20});
-    connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Ok"), {20, 80, 50, 30}), &QPushButton::clicked, dialog,
-            &QDialog::accept);
-    connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Cancel"), {80, 80, 50, 30}), &QPushButton::clicked, dialog,
-            &QDialog::reject);
+    PlaceOkCancel(dialog, {20, 80, 50, 30}, {80, 80, 50, 30});
     if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
         pay.rakePercent = float(percent->value());
         pay.rakeCap = float(cap->value());

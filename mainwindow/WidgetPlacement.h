@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDialog>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QRect>
 #include <QString>
 
@@ -38,4 +40,23 @@ inline QDoubleSpinBox* PlaceAmountBox(QWidget* parent, double value, const QRect
     box->setValue(value);
     box->setAlignment(Qt::AlignCenter);
     return box;
+}
+
+// A fixed-size dialog without parent or context-help button; its opener releases it.
+inline QDialog* SmallDialog(const QString& title, int width, int height)
+{
+    auto* dialog = new QDialog;
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    dialog->setWindowTitle(title);
+    dialog->setFixedSize(width, height);
+    return dialog;
+}
+
+// "Ok" accepts the dialog, "Cancel" rejects it.
+inline void PlaceOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
+{
+    QObject::connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Ok"), ok), &QPushButton::clicked, dialog,
+                     &QDialog::accept);
+    QObject::connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Cancel"), cancel), &QPushButton::clicked,
+                     dialog, &QDialog::reject);
 }

@@ -1,8 +1,7 @@
 #include "model/TableCsv.h"
 
 #include "model/UserInterface.h"
-
-#include <QSaveFile>
+#include "model/WholeFile.h"
 
 namespace TableCsv {
 
@@ -25,11 +24,7 @@ bool Save(const std::vector<QStringList>& rows)
         UserInterface::instance().getSaveFileName(QStringLiteral("Save Table"), QString(), QStringLiteral("*.csv"));
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(Text(rows));
-    return file.commit();
+    return ReplaceFile(path, Text(rows));
 }
 
 } // namespace TableCsv
