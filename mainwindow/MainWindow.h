@@ -18,6 +18,7 @@
 #include <atomic>
 #include <vector>
 
+class CalculateThread;
 class ExplorerWindow;
 class JobsWindow;
 class QButtonGroup;
@@ -201,6 +202,8 @@ public slots:
     // Batch jobs and the windows that browse situation files.
     void PushExplorer();
     void PushJobs();
+    // Solves the job files one after the other with the jobs' own calculation settings.
+    void CalculateJobs(QStringList JobsPath, CalculateSetting ncalcSetting);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -258,6 +261,9 @@ public:
     // Raised by "Stop" on the GUI thread, polled by the worker.
     std::atomic<bool> stopCalculation{false};
     std::atomic<bool> stopAggregation{false};
+    // "Stop" was pressed during the running calculation; the dialog's end raises
+    // stopCalculation in any case, this only when the user asked.
+    bool stopPressed = false;
     QProgressDialog* progressDialog = nullptr;      // of the running calculation, job or download
     QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
     ExplorerWindow* explorerWindow = nullptr;
@@ -372,6 +378,13 @@ private:
     // The street whose Calculate button or "Calculate Restore" entry sent the command.
     int streetOfCalculateSender(bool& restore) const;
     void runLocalEngine(GameNode* cNode);
+    // Runs the worker under its progress dialog until it has finished.
+    void runWorker(CalculateThread* worker, QProgressDialog* dialog);
+    // Batch jobs.
+    enum class JobOutcome { Saved, Failed, Stopped };
+    JobOutcome runJob(const QString& path, int number, int count, const QString& resultPath);
+    // Opens a situation file without a message; false, with the window as it was, when refused.
+    bool openSituationFile(const QString& FilePath);
     // An operation this build has no runner for ends at once, with a notice.
     void endUnavailableOperation(QObject* dialog);
 

@@ -108,8 +108,10 @@ void TableWindow::PushSettings()
 
 void TableWindow::StopCalculate()
 {
-    if (progressDialog)
-        WorkerDialog::Stop(stopCalculation, *progressDialog);
+    if (!progressDialog)
+        return;
+    stopPressed = true;
+    WorkerDialog::Stop(stopCalculation, *progressDialog);
 }
 
 void TableWindow::StopAggregate()
@@ -171,10 +173,7 @@ void TableWindow::PushCalculate()
     ClearStrategyCluster();
     currentStrategy = nullptr;
     UpdateCards();
-    progressDialog = dialog;
-    WorkerDialog::Run(worker, *dialog, &stopCalculation);
-    progressDialog = nullptr;
-    stopCalculation = true;
+    runWorker(worker, dialog);
 
     if (!workerMessage.isEmpty()) {
         ShowOutcome(workerMessage);
@@ -187,6 +186,15 @@ void TableWindow::PushCalculate()
     if (currentNode && currentNode->treeItem && currentNode->street == street)
         ChooseTreeStrategy(currentNode->treeItem, 0);
     update();
+}
+
+void TableWindow::runWorker(CalculateThread* worker, QProgressDialog* dialog)
+{
+    progressDialog = dialog;
+    stopPressed = false;
+    WorkerDialog::Run(worker, *dialog, &stopCalculation);
+    progressDialog = nullptr;
+    stopCalculation = true;
 }
 
 int TableWindow::streetOfCalculateSender(bool& restore) const
@@ -215,9 +223,12 @@ QProgressDialog* TableWindow::createProgressDialog(const QString& title)
     dialog->setAutoReset(false);
     dialog->setRange(0, kProgressMaximum);
     dialog->setValue(0);
-    dialog->setCancelButton(new QPushButton(QStringLiteral("Stop"), dialog));
+    // The button, not the dialog's canceled signal: closing the dialog when the worker is done
+    // emits that one too.
+    auto* stop = new QPushButton(QStringLiteral("Stop"), dialog);
+    dialog->setCancelButton(stop);
     disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
-    connect(dialog, &QProgressDialog::canceled, this, &TableWindow::StopCalculate);
+    connect(stop, &QPushButton::clicked, this, &TableWindow::StopCalculate);
     auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
     hide->setGeometry(10, 57, 75, 23);
     connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);

@@ -60,11 +60,17 @@ bool TableWindow::ReadTreeFromBuffer(const char* buff, int size, bool setCards)
 
 bool TableWindow::OpenResultFile(const QString& FilePath)
 {
+    if (openSituationFile(FilePath))
+        return true;
+    ShowError(kNotASituationText);
+    return false;
+}
+
+bool TableWindow::openSituationFile(const QString& FilePath)
+{
     ReadSituation read;
-    if (!ReadSituationFile(situation, FilePath, read)) {
-        ShowError(QStringLiteral("This file is not situation"));
+    if (!ReadSituationFile(situation, FilePath, read))
         return false;
-    }
     applySituation(read, true);
     scrollArea->setWindowTitle(QLatin1String(kProgramTitle) + QStringLiteral(" [Situation] ") + FilePath);
     return true;

@@ -6,6 +6,9 @@
 
 // The main window's message boxes: refusals and failures are titled "Error", good news
 // "Success".
+// What opening a file that holds no situation answers.
+inline const QString kNotASituationText = QStringLiteral("This file is not situation");
+
 inline void ShowError(const QString& text)
 {
     UserInterface::instance().showMessage(UserInterface::Icon::Warning, QStringLiteral("Error"), text);
