@@ -246,6 +246,10 @@ public:
     int weightMode = 0;
     int rounding[kStreetCount] = {};
     CalculateSetting calculateSetting;
+    // Where the river calculation server listens: settings "Servers->RiverHost" and
+    // "Servers->RiverPort", read with the calculation settings.
+    QString riverServerHost;
+    quint16 riverServerPort = 0;
     QString lastOpenDir;
     QString lastSaveDir;
     QString lastMergeDir;

@@ -1,6 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "calc/CalculateThread.h"
+#include "calc/CfrmEngineRunner.h"
+#include "calc/RiverServerRunner.h"
 #include "calc/CalculationStream.h"
 #include "calc/EngineProcess.h"
 #include "calc/LocalEngineRunner.h"
@@ -252,28 +254,40 @@ void TableWindow::LocalRunCalculate(GameNode* cNode)
     }
 }
 
+namespace {
+
+// What a runner reads of the window for the calculation of the moment.
+StreamCalculation::Window CalculationWindowOf(TableWindow& table)
+{
+    return {table.situation, table.calculateSetting, table.restoreRequested, table.stopCalculation,
+            table.progressDialog};
+}
+
+} // namespace
+
 void TableWindow::runLocalEngine(GameNode* cNode)
 {
     LocalEngineRunner runner(engineProcess, [this] { RunEngineProcess(); });
-    const LocalEngineRunner::Window window{situation, calculateSetting, restoreRequested, stopCalculation,
-                                           progressDialog};
-    if (runner.Run(window, cNode, workerMessage))
+    if (runner.Run(CalculationWindowOf(*this), cNode, workerMessage))
         treeVersion = TreeBufferVersion;
 }
 
-// This build has no CFRM engine: the calculation ends as one whose engine does not start.
-void TableWindow::LocalCFRMRunCalculate(GameNode*)
+// The CFRM engine lies beside the program and is started for this calculation only.
+void TableWindow::LocalCFRMRunCalculate(GameNode* cNode)
 {
-    workerMessage = QStringLiteral("Run CFRMTrelvikEngine error");
-    WorkerDialog::CloseAndDelete(progressDialog);
+    CfrmEngineRunner::Program program;
+    program.path = Platform::HelperProgramPath(QStringLiteral("CFRMTrelvikEngine"));
+    if (CfrmEngineRunner(program).Run(CalculationWindowOf(*this), cNode, workerMessage))
+        treeVersion = TreeBufferVersion;
 }
 
-// This build has no river server: the calculation ends as one that reaches no server.
-void TableWindow::LocalRemoteRunCalculate(GameNode*)
+void TableWindow::LocalRemoteRunCalculate(GameNode* cNode)
 {
-    workerMessage = CalculationText::kConnectionTimeout;
-    WorkerDialog::CloseAndDelete(progressDialog);
+    RiverServerRunner runner(riverServerHost, riverServerPort, {login, accessToken});
+    if (runner.Run(CalculationWindowOf(*this), cNode, workerMessage))
+        treeVersion = TreeBufferVersion;
 }
+
 
 void TableWindow::RemoteRunCalculate(GameNode*) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDialog); }

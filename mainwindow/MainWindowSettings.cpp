@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "calc/CalculateSettingStore.h"
+#include "calc/RiverServerRunner.h"
 #include "mainwindow/RangeGridPainting.h"
 #include "mainwindow/StoredSettings.h"
 #include "model/ByteStream.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -258,6 +260,14 @@ void TableWindow::WriteConfig()
 void TableWindow::ReadCalculateSetting()
 {
     calculateSetting = LoadCalculateSetting(CalculateSettingKeys::MainWindow(), CalculateSetting());
+    const QString hostKey = QStringLiteral("Servers->RiverHost");
+    riverServerHost = GetSettingString(hostKey);
+    if (riverServerHost.isEmpty()) {
+        riverServerHost = QStringLiteral("127.0.0.1");
+        SetSettingString(hostKey, riverServerHost);
+    }
+    const int port = StoredIntOrStore(QStringLiteral("Servers->RiverPort"), RiverServerRunner::kPort);
+    riverServerPort = port > 0 && port <= std::numeric_limits<quint16>::max() ? quint16(port) : RiverServerRunner::kPort;
 }
 
 void TableWindow::WriteCalculateSetting()

@@ -11,12 +11,21 @@
 
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <vector>
+
+// A loopback port on which nothing listens.
+inline quint16 ClosedPort()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    return probe.serverPort();
+}
 
 // Solved with the engine that lies beside the tests: Low accuracy, tiny ranges, one bet size.
 class EngineWindowTest : public TableWindowTest {

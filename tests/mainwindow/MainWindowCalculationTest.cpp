@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -174,34 +176,38 @@ TEST_F(MainWindowCalculationTest, RefusalsComeBeforeAnyWorker)
 
 // Modes of 12 and more leave the local engine alone; until their runners exist they end with
 // the text of a runner that could not start or reach its server.
+// Modes of 12 and more go past the local engine: a turn in a CFRM mode is solved by the CFRM
+// engine that lies beside the program, a river in the remote mode goes to the river server
+// the settings name, and a server that is not there is a connection timeout.
 TEST_F(MainWindowCalculationTest, ExternalModesDivertFromTheLocalEngine)
 {
     TableWindow& table = start();
     ASSERT_EQ(table.engineStatus, 1);
+    EXPECT_EQ(table.riverServerHost, "127.0.0.1");
+    EXPECT_EQ(table.riverServerPort, 3920);
     const qint64 engine = table.engineProcess.processId();
-    const struct {
-        int street;
-        qint32 mode;
-        const char* text;
-    } cases[] = {
-        {kFlop, 14, "Run CFRMTrelvikEngine error"},
-        {kRiver, 12, "Connection timeout error"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.street);
-        table.PushClearSituation();
-        streetButton(c.street)->setChecked(true);
-        table.PushApplySituation();
-        table.calculateSetting.mode[c.street] = c.mode;
-        ui.messages.clear();
-        calculateButton(c.street)->click();
-        ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].title, "Error");
-        EXPECT_EQ(ui.messages[0].text, c.text);
-        EXPECT_EQ(table.engineProcess.processId(), engine);
-        EXPECT_EQ(table.progressDialog, nullptr);
-        EXPECT_TRUE(table.stopCalculation);
-    }
+
+    applyHeadsUp(table, kTurn);
+    table.calculateSetting.mode[kTurn] = CalculateSetting::ModeOf(3, 0);   // "ESCFR", "Low"
+    ui.messages.clear();
+    // Stopped at once: the engine measures what it has and delivers it.
+    calculate(table, kTurn, [&table](QProgressDialog*) { table.StopCalculate(); });
+    EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0].text.toStdString());
+    ExpectStreetSolved(kTurn, view(kTurn));
+    EXPECT_EQ(table.engineProcess.processId(), engine);
+
+    table.PushClearSituation();
+    streetButton(kRiver)->setChecked(true);
+    table.PushApplySituation();
+    table.calculateSetting.mode[kRiver] = CalculateSetting::ModeOf(3, 0);   // "Remote"
+    table.riverServerPort = ClosedPort();
+    ui.messages.clear();
+    calculateButton(kRiver)->click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "Error");
+    EXPECT_EQ(ui.messages[0].text, "Connection timeout error");
+    EXPECT_EQ(table.engineProcess.processId(), engine);
+    EXPECT_EQ(table.progressDialog, nullptr);
 }
 
 // "Calculate Restore" comes with a reopened solved river whose root holds restore rows.
@@ -220,7 +226,8 @@ TEST_F(MainWindowCalculationTest, CalculateRestoreAsksForTheRestoreAndAPlainClic
 
     TableWindow& table = start();
     ASSERT_TRUE(table.OpenResultFile(path));
-    table.calculateSetting.mode[kRiver] = 12;   // a runner that ends at once
+    table.calculateSetting.mode[kRiver] = 12;   // a runner that ends at once: no server there
+    table.riverServerPort = ClosedPort();
     QMenu* menu = calculateButton(kRiver)->menu();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);

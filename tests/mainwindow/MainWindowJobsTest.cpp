@@ -3,11 +3,17 @@
 #include "calc/ExplorerWindow.h"
 #include "calc/JobsWindow.h"
 #include "calc/SituationFileTable.h"
+#include "calc/StreamCalculation.h"
+#include "mainwindow/EngineWindowFixture.h"
 #include "mainwindow/TableWindowFixture.h"
+#include "model/SettingsStore.h"
 
 #include "support/SituationDescriptionFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMetaObject>
+#include <QPushButton>
 
 using MainWindowJobsTest = TableWindowTest;
 
@@ -54,5 +60,155 @@ TEST_F(MainWindowJobsTest, ChosenSituationOpensInTheMainWindow)
         EXPECT_EQ(w.situationApplied, 1);
         EXPECT_EQ(w.scrollArea->windowTitle(), "Trelvik v1.01 [Situation] " + path);
     }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+namespace {
+
+// Batch runs over job files solved by the engine beside the tests.
+class MainWindowBatchJobsTest : public EngineWindowTest {
+protected:
+    // A heads-up situation of the street saved as a job; its path.
+    QString writeJob(TableWindow& table, int street, const QString& name)
+    {
+        if (table.situationApplied)
+            table.PushClearSituation();
+        applyHeadsUp(table, street);
+        return saveSituation(QStringLiteral("Input/") + name);
+    }
+
+    // The turn is solved by the local engine; the river goes to a river server that is not there.
+    CalculateSetting jobsSetting(const TableWindow& table) const
+    {
+        CalculateSetting setting = table.calculateSetting;
+        setting.mode[kTurn] = CalculateSetting::ModeOf(0, 0);
+        setting.mode[kRiver] = StreamCalculation::kFirstNonLocalMode;
+        return setting;
+    }
+
+    QStringList filesIn(const QString& folder) const
+    {
+        return QDir(QDir(folder).absolutePath()).entryList(QDir::Files, QDir::Name);
+    }
+
+    static QString readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+    static const QRegularExpression& logLine()
+    {
+        static const QRegularExpression line(
+            QStringLiteral("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d\\tERROR\\t([^\\t]+)\\t([^\\r\\n]+)\\r\\n"),
+            QRegularExpression::MultilineOption);
+        return line;
+    }
+};
+
+} // namespace
+
+// A good job, one its engine cannot solve and a file that is no situation: one result in
+// Output, two files in Error, a log line for each failure and no message box.
+TEST_F(MainWindowBatchJobsTest, EachJobEndsInOutputOrInErrorWithItsLogLine)
+{
+    TableWindow& table = startWithEngine();
+    const QString good = writeJob(table, kTurn, "good.bin");
+    const QString unsolvable = writeJob(table, kRiver, "river.bin");
+    const QString junk = QDir(folder.path()).filePath("Input/junk.bin");
+    QFile(junk).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ui.messages.empty());
+    const CalculateSetting ownSetting = table.calculateSetting;
+    table.riverServerPort = ClosedPort();
+
+    table.CalculateJobs({good, unsolvable, junk}, jobsSetting(table));
+
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text.toStdString();
+    EXPECT_EQ(filesIn("Input"), QStringList{"log.txt"});
+    EXPECT_EQ(filesIn("Output"), QStringList{"good.bin"});
+    EXPECT_EQ(filesIn("Error"), (QStringList{"junk.bin", "river.bin"}));
+    QStringList logged;
+    for (auto it = logLine().globalMatch(readAll("Input/log.txt")); it.hasNext();) {
+        const QRegularExpressionMatch line = it.next();
+        logged << line.captured(1) + ": " + line.captured(2);
+    }
+    ASSERT_EQ(logged.size(), 2) << readAll("Input/log.txt").toStdString();
+    EXPECT_TRUE(logged[0].startsWith("river.bin: ")) << logged[0].toStdString();
+    EXPECT_EQ(logged[1], "junk.bin: This file is not situation");
+    EXPECT_EQ(table.calculateSetting.mode[kRiver], ownSetting.mode[kRiver]) << "the window's own settings are back";
+    EXPECT_EQ(table.jobsWindow->table->rowCount(), 2) << "good and river afresh; junk has no description";
+
+    ASSERT_TRUE(table.OpenResultFile(QDir(folder.path()).filePath("Output/good.bin")));
+    ExpectStreetSolved(kTurn, view(kTurn));
+}
+
+// "Stop" during the second of five jobs ends the run: the first is solved, the rest wait in
+// Input untouched, and nothing is logged.
+TEST_F(MainWindowBatchJobsTest, StopDuringTheSecondJobLeavesItAndTheRestInInput)
+{
+    TableWindow& table = startWithEngine();
+    QStringList jobs;
+    for (int job = 1; job <= 5; ++job)
+        jobs << writeJob(table, kTurn, QStringLiteral("job%1.bin").arg(job));
+    QStringList titles;
+    bool stopped = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        auto* dialog = table.findChild<QProgressDialog*>();
+        if (!dialog || (!titles.isEmpty() && titles.back() == dialog->windowTitle()))
+            return;
+        titles << dialog->windowTitle();
+        if (dialog->windowTitle() == "Calculate... 2/5") {
+            dialog->findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)->click();
+            stopped = true;
+        }
+    });
+    stopper.start(5);
+
+    table.CalculateJobs(jobs, jobsSetting(table));
+
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(titles.mid(0, 2), (QStringList{"Calculate... 1/5", "Calculate... 2/5"}));
+    EXPECT_FALSE(titles.contains("Calculate... 3/5"));
+    EXPECT_EQ(filesIn("Output"), QStringList{"job1.bin"});
+    EXPECT_EQ(filesIn("Input"), (QStringList{"job2.bin", "job3.bin", "job4.bin", "job5.bin", "log.txt"}));
+    EXPECT_TRUE(filesIn("Error").isEmpty());
+    EXPECT_TRUE(readAll("Input/log.txt").isEmpty());
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// Results that could not be saved are not calculated: the jobs stay in Input and the user
+// is told why.
+TEST_F(MainWindowBatchJobsTest, UnwritableOutputKeepsTheJobsInInput)
+{
+    TableWindow& table = startWithEngine();
+    const QString job = writeJob(table, kTurn, "job.bin");
+    QFile blocker(QDir(folder.path()).filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    SetSettingString("Jobs->Output", blocker.fileName());
+
+    table.CalculateJobs({job}, jobsSetting(table));
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.front().title, "Error");
+    EXPECT_TRUE(ui.messages.front().text.contains("the jobs stay in the input folder"));
+    EXPECT_EQ(filesIn("Input"), (QStringList{"job.bin", "log.txt"}));
+    EXPECT_TRUE(filesIn("Error").isEmpty());
+}
+
+// A solved job whose result cannot be written is never lost: it goes to Error with its line.
+TEST_F(MainWindowBatchJobsTest, ResultThatCannotBeSavedSendsTheJobToError)
+{
+    TableWindow& table = startWithEngine();
+    const QString job = writeJob(table, kTurn, "job.bin");
+    ASSERT_TRUE(QDir(folder.path()).mkpath("Output/job.bin/occupied"));
+
+    table.CalculateJobs({job}, jobsSetting(table));
+
+    EXPECT_EQ(filesIn("Error"), QStringList{"job.bin"});
+    EXPECT_EQ(filesIn("Input"), QStringList{"log.txt"});
+    const QRegularExpressionMatch line = logLine().match(readAll("Input/log.txt"));
+    ASSERT_TRUE(line.hasMatch());
+    EXPECT_EQ(line.captured(1), "job.bin");
     EXPECT_TRUE(ui.messages.empty());
 }
