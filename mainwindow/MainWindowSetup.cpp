@@ -179,6 +179,9 @@ void TableWindow::createMenus()
     cloudMenu->addAction(tr("Login"));
 
     connect(standaloneMenu->addAction(tr("Settings")), &QAction::triggered, this, &TableWindow::PushSettings);
+    // The batch jobs and the solved situations need a way in from the window itself.
+    connect(standaloneMenu->addAction(tr("Jobs")), &QAction::triggered, this, &TableWindow::PushJobs);
+    connect(standaloneMenu->addAction(tr("Explorer")), &QAction::triggered, this, &TableWindow::PushExplorer);
 }
 
 void TableWindow::createCategoryControls()

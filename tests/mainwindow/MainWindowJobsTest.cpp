@@ -10,14 +10,16 @@
 
 #include "support/SituationDescriptionFile.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QMetaObject>
 #include <QPushButton>
 
 using MainWindowJobsTest = TableWindowTest;
 
-// The jobs and explorer windows are reached only by name; each lists its folders afresh.
+// The jobs and explorer windows open from the Standalone menu; each lists its folders afresh.
 TEST_F(MainWindowJobsTest, PushJobsAndPushExplorerShowFreshLists)
 {
     TableWindow& w = start();
@@ -32,12 +34,12 @@ TEST_F(MainWindowJobsTest, PushJobsAndPushExplorerShowFreshLists)
     ASSERT_TRUE(described.write("Input/job.bin"));
     ASSERT_TRUE(described.write("Output/done.bin"));
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "PushJobs"));
+    w.standaloneMenu->actions().at(1)->trigger();
     EXPECT_TRUE(w.jobsWindow->isVisible());
     EXPECT_EQ(w.jobsWindow->table->rowCount(), 2);
     w.jobsWindow->close();
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "PushExplorer"));
+    w.standaloneMenu->actions().at(2)->trigger();
     EXPECT_TRUE(w.explorerWindow->isVisible());
     EXPECT_EQ(w.explorerWindow->table->rowCount(), 2) << "\"..\" and done";
     w.explorerWindow->close();

@@ -69,7 +69,7 @@ TEST_F(MainWindowSetupTest, TopLevelWindowHoldsTheFixedTableAndTheMenus)
 
     EXPECT_EQ(TitlesOf(table.fileMenu->actions()), QStringList({"Open", "Save", "Update", "About", "Exit"}));
     EXPECT_EQ(TitlesOf(table.cloudMenu->actions()), QStringList({"Situations", "Register", "Login"}));
-    EXPECT_EQ(TitlesOf(table.standaloneMenu->actions()), QStringList({"Settings"}));
+    EXPECT_EQ(TitlesOf(table.standaloneMenu->actions()), QStringList({"Settings", "Jobs", "Explorer"}));
     // Shift, not Ctrl, is the modifier.
     const std::tuple<QMenu*, int, const char*> shortcuts[] = {
         {table.fileMenu, 0, "Shift+O"}, {table.fileMenu, 1, "Shift+S"}, {table.fileMenu, 2, ""},
