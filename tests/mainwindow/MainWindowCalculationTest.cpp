@@ -13,15 +13,15 @@
 #include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTest>
-#include <QHostAddress>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -146,8 +146,13 @@ protected:
 
 const QRegularExpression kEpsilonLabel(QStringLiteral("^Calculate \\d+ sec\\. epsilon \\d+\\.\\d{3}$"));
 
-// Every decision of the street got a strategy that sums to one for each hand of its actor,
-// and the labels show frequencies and the Nash distance.
+// A hand that reaches a node this rarely is shown playing none of its actions.
+constexpr float kShownReach = 0.0001f;
+
+// Every decision of the street got a strategy that sums to one for each hand of its actor
+// that the display shows, and none for a hand that hardly reaches the node (an average
+// strategy can leave a hand a reach of a few millionths, which is not 0); the labels show
+// frequencies and the Nash distance.
 void ExpectStreetSolved(int street, QTreeWidget* view)
 {
     GameNode* first = NodeOfItem(view->topLevelItem(0));
@@ -169,9 +174,10 @@ void ExpectStreetSolved(int street, QTreeWidget* view)
         }
         const NodeInfo* firstEntry = EntryOf(n->children.front(), n->children.front()->boardMask);
         for (int hand = 0; hand < kComboCount; ++hand) {
-            if (firstEntry->absoluteWeights[hand] > 0.0f) {
-                EXPECT_NEAR(sums[size_t(hand)], 1.0, 1e-3) << n->name.toStdString() << " " << hand;
-            }
+            const float reach = firstEntry->absoluteWeights[hand];
+            const double shown = reach >= kShownReach ? 1.0 : 0.0;
+            EXPECT_NEAR(sums[size_t(hand)], reach > 0.0f ? shown : sums[size_t(hand)], 1e-3)
+                << n->name.toStdString() << " hand " << hand << " reach " << reach;
         }
     });
     EXPECT_GT(decisions, 0);
@@ -294,11 +300,9 @@ TEST_F(MainWindowCalculationTest, RefusalsComeBeforeAnyWorker)
     }
 }
 
-// Modes of 12 and more leave the local engine alone; until their runners exist they end with
-// the text of a runner that could not start or reach its server.
-// Modes of 12 and more go past the local engine: a turn in a CFRM mode is solved by the CFRM
-// engine that lies beside the program, a river in the remote mode goes to the river server
-// the settings name, and a server that is not there is a connection timeout.
+// Modes of 12 and more go past the local engine: a flop or turn in a CFRM mode is solved by
+// the CFRM engine that lies beside the program, a river in the remote mode goes to the river
+// server the settings name, and a server that is not there is a connection timeout.
 TEST_F(MainWindowCalculationTest, ExternalModesDivertFromTheLocalEngine)
 {
     TableWindow& table = start();
@@ -307,14 +311,30 @@ TEST_F(MainWindowCalculationTest, ExternalModesDivertFromTheLocalEngine)
     EXPECT_EQ(table.riverServerPort, 3920);
     const qint64 engine = table.engineProcess.processId();
 
-    applyHeadsUp(table, kTurn);
-    table.calculateSetting.mode[kTurn] = CalculateSetting::ModeOf(3, 0);   // "ESCFR", "Low"
-    ui.messages.clear();
-    // Stopped at once: the engine measures what it has and delivers it.
-    calculate(table, kTurn, [&table](QProgressDialog*) { table.StopCalculate(); });
-    EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0].text.toStdString());
-    ExpectStreetSolved(kTurn, view(kTurn));
-    EXPECT_EQ(table.engineProcess.processId(), engine);
+    // The flop in the default mode, stopped once it shows a distance; the turn stopped at once.
+    // Either way the engine measures what it has and delivers it.
+    const struct {
+        int street;
+        qint32 mode;
+        bool stopAtOnce;
+    } cfrmCases[] = {
+        {kFlop, CalculateSetting::ModeOf(3, 2), false},   // "ESCFR", "High"
+        {kTurn, CalculateSetting::ModeOf(3, 0), true},    // "ESCFR", "Low"
+    };
+    for (const auto& c : cfrmCases) {
+        SCOPED_TRACE(c.street);
+        table.PushClearSituation();
+        applyHeadsUp(table, c.street);
+        table.calculateSetting.mode[c.street] = c.mode;
+        ui.messages.clear();
+        calculate(table, c.street, [&](QProgressDialog* dialog) {
+            if (c.stopAtOnce || kEpsilonLabel.match(dialog->labelText()).hasMatch())
+                table.StopCalculate();
+        });
+        EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0].text.toStdString());
+        ExpectStreetSolved(c.street, view(c.street));
+        EXPECT_EQ(table.engineProcess.processId(), engine);
+    }
 
     table.PushClearSituation();
     streetButton(kRiver)->setChecked(true);
