@@ -1,5 +1,6 @@
 #include "engine/CfrSolver.h"
 
+#include "engine/StallWatch.h"
 #include "model/HandTables.h"
 #include "model/RiverRanking.h"
 
@@ -602,6 +603,7 @@ SolverResult CfrSolver::Solve()
     const int lastIteration = int(std::min<qint64>(qint64(iteration) + input_.maxIterations, INT32_MAX));
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
+    StallWatch stall;
     while (iteration < lastIteration) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
@@ -621,6 +623,8 @@ SolverResult CfrSolver::Solve()
             progress.nashDistance = MeanDistance(distances);
             measureSeconds = Seconds(measuring);
             trainingSeconds = 0.0;
+            if (Sampling())
+                stall.Add(iteration, progress.nashDistance);
         }
         progress.seconds = Seconds(start);
         if (input_.progress)
@@ -629,6 +633,12 @@ SolverResult CfrSolver::Solve()
             break;
         if (input_.stop && input_.stop->load())
             break;
+        // A target under the floor of the card abstraction, or of the samples' noise, is
+        // never reached: the solve ends there and reports the distance it measured.
+        if (stall.Stalled()) {
+            result.stalled = true;
+            break;
+        }
     }
 
     PrepareEntries(result);

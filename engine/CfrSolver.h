@@ -58,8 +58,9 @@ public:
     // After a discounted-CFR Solve: the state to continue from; empty otherwise.
     SolverState State() const;
 
-    // Iterates until the mean Nash distance reaches the target, the iteration cap is hit or
-    // the stop flag is raised (the current iteration is finished and measured first). A
+    // Iterates until the mean Nash distance reaches the target, the iteration cap is hit,
+    // the stop flag is raised (the current iteration is finished and measured first) or,
+    // for the sampling algorithms, the distance has stopped falling (StallWatch). A
     // restored solve counts the cap from where its state stopped.
     SolverResult Solve();
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as

@@ -278,6 +278,8 @@ void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const
         Refuse(QStringLiteral("The result does not compress"));
         return;
     }
+    if (result.stalled)
+        Log(QStringLiteral("The Nash distance stopped falling short of the target: the calculation ends here"));
     Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot, %4 records in %5 bytes")
             .arg(result.iterations)
             .arg(result.seconds, 0, 'f', 2)

@@ -184,6 +184,35 @@ TEST_F(CfrSolverTest, TargetAndCapEndTheSolve)
     EXPECT_EQ(CfrSolver(spot.input).Solve().iterations, 7);
 }
 
+// Small buckets of river cards leave this turn well above 1 % of the pot however long it
+// runs, and the sampling solve went on to its cap of a million iterations. It ends where
+// its distance stops falling, and says what it measured there.
+TEST_F(CfrSolverTest, ASamplingSolveOnTheFloorOfItsAbstractionEndsThere)
+{
+    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
+    SolverInput input;
+    input.root = spot->root;
+    input.board = bruteforce::ParseCards(QStringLiteral("9s7h4dKc"));
+    input.ranges = spot->ranges;
+    input.startPot = 10.0f;
+    input.algorithm = SolverAlgorithm::ExternalSampling;
+    input.abstractionLevel = CardAbstraction::Small;
+    input.targetNashDistance = 1.0;
+    input.maxIterations = 1000000;
+    input.threadCount = 2;
+    double lastMeasured = 0.0;
+    input.progress = [&lastMeasured](const SolverProgress& progress) {
+        if (progress.measured)
+            lastMeasured = progress.nashDistance;
+    };
+    const SolverResult result = CfrSolver(input).Solve();
+    ExpectSolverInvariants(result, input);
+    EXPECT_TRUE(result.stalled);
+    EXPECT_LT(result.iterations, 400000);
+    EXPECT_GT(result.nashDistance, input.targetNashDistance);
+    EXPECT_NEAR(result.nashDistance, lastMeasured, 0.05 * lastMeasured);
+}
+
 TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)
 {
     struct Case {
