@@ -318,8 +318,8 @@ void CfrSolver::BuildRiverOrders()
     }
 }
 
-// Discounted CFR: what was summed up to the previous step t - 1 is scaled before step t adds
-// to it. The sampling algorithms count steps per strategy, each far beyond what the strategy
+// The full-pass algorithms: what was summed up to the previous step t - 1 is scaled before
+// step t adds to it; linear weights (t - 1) / t leave each step's share proportional to t. The sampling algorithms count steps per strategy, each far beyond what the strategy
 // sums' half precision holds as a sum: they keep means weighted linearly (step t weighs t),
 // which leave the regrets' signs and the strategies' proportions as the sums would.
 CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
@@ -331,10 +331,24 @@ CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
         discounts.positive = discounts.negative = discounts.strategy = 1.0f - discounts.gain;
         return discounts;
     }
-    const double grown = std::pow(previous, kAlpha);
-    discounts.positive = float(grown / (grown + 1.0));
-    discounts.negative = 0.5f;   // beta 0: t^0 / (t^0 + 1)
-    discounts.strategy = float(std::pow(previous / step, kGamma));
+    const float linear = float(previous / step);
+    switch (input_.algorithm) {
+    case SolverAlgorithm::CfrPlus:
+        discounts.positive = discounts.negative = 1.0f;
+        discounts.floorAtZero = true;
+        discounts.strategy = linear;
+        break;
+    case SolverAlgorithm::Linear:
+        discounts.positive = discounts.negative = discounts.strategy = linear;
+        break;
+    default: {
+        const double grown = std::pow(previous, kAlpha);
+        discounts.positive = float(grown / (grown + 1.0));
+        discounts.negative = 0.5f;   // beta 0: t^0 / (t^0 + 1)
+        discounts.strategy = float(std::pow(previous / step, kGamma));
+        break;
+    }
+    }
     return discounts;
 }
 

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -220,8 +221,13 @@ void EngineSession::ApplyRunSettings(const StreamHeader& header, qint32 secondSe
     input.targetNashDistance = accuracy.targetNashDistance;
     input.maxIterations = accuracy.maxIterations;
     input.threadCount = environment_.threadCount > 0 ? environment_.threadCount : Platform::AvailableProcessorCount();
-    if (kind_ != EngineKind::Cfrm)
+    if (kind_ != EngineKind::Cfrm) {
+        // "Local A1", "A2", "A3"; a street that was to run remotely comes as algorithm 0.
+        static const SolverAlgorithm local[] = {SolverAlgorithm::Discounted, SolverAlgorithm::CfrPlus,
+                                                SolverAlgorithm::Linear};
+        input.algorithm = header.algorithm < std::size(local) ? local[header.algorithm] : SolverAlgorithm::Discounted;
         return;
+    }
     input.algorithm = header.algorithm == 1 ? SolverAlgorithm::ChanceSampling : SolverAlgorithm::ExternalSampling;
     input.abstractionLevel = std::min<int>(header.compressionLevel, CardAbstraction::Perfect);
     // numCPU travels where the local engine's stream has linearModeDuring.

@@ -3,7 +3,8 @@
 // pot, for 1, 2 and all threads. Run by hand:
 //   solver_bench [--threads N] [--seconds S] [--algorithm A] [--abstraction L] [spot ...]
 // (default: three-way-river; --threads runs that thread count only, --seconds stops a run
-// after S s; A is local (discounted CFR, the default), escfr or cscfr; L is the card
+// after S s; A is local or a1 (discounted CFR, the default), a2 (CFR+), a3 (linear CFR),
+// escfr or cscfr; L is the card
 // abstraction of the sampling algorithms, 0 Small .. 3 Perfect, default 0). The peak memory
 // is the process's, so one run per process tells each configuration's own.
 
@@ -264,6 +265,8 @@ int main(int argc, char** argv)
             const char* name = argv[++i];
             options.algorithm = std::strcmp(name, "escfr") == 0 ? SolverAlgorithm::ExternalSampling
                 : std::strcmp(name, "cscfr") == 0                ? SolverAlgorithm::ChanceSampling
+                : std::strcmp(name, "a2") == 0                   ? SolverAlgorithm::CfrPlus
+                : std::strcmp(name, "a3") == 0                   ? SolverAlgorithm::Linear
                                                                  : SolverAlgorithm::Discounted;
         }
         else

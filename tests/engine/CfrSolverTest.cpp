@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -99,6 +100,30 @@ TEST_F(CfrSolverTest, PolarisedRiverMatchesTheClosedForm)
     EXPECT_LT(result.nashDistance, 0.1);
     EXPECT_LT(result.nashDistances[0], 0.1);
     EXPECT_LT(result.nashDistances[1], 0.1);
+}
+
+// The local engine's three algorithms each reach the closed form, each by its own road: the
+// iterations they take to a tight target differ.
+TEST_F(CfrSolverTest, EachFullPassAlgorithmReachesTheClosedForm)
+{
+    const SolverAlgorithm algorithms[] = {SolverAlgorithm::Discounted, SolverAlgorithm::CfrPlus,
+                                          SolverAlgorithm::Linear};
+    std::set<int> iterations;
+    for (SolverAlgorithm algorithm : algorithms) {
+        SCOPED_TRACE(int(algorithm));
+        PolarisedRiver spot;
+        spot.input.algorithm = algorithm;
+        spot.input.targetNashDistance = 0.01;
+        const SolverResult result = CfrSolver(spot.input).Solve();
+        ExpectSolverInvariants(result, spot.input);
+        EXPECT_LE(result.nashDistance, 0.01);
+        const SolverEntry* root = result.Find(spot.input.root, MaskOf(spot.input.board));
+        ASSERT_NE(root, nullptr);
+        EXPECT_NEAR(root->nodeValues[0], 45.0 / 7.0, 0.01);
+        EXPECT_NEAR(root->nodeValues[1], 25.0 / 7.0, 0.01);
+        iterations.insert(result.iterations);
+    }
+    EXPECT_EQ(iterations.size(), std::size(algorithms));
 }
 
 TEST_F(CfrSolverTest, LockedStrategiesAreKeptAndExploited)
