@@ -192,9 +192,12 @@ void RunSpot(const Spot& spot, const Options& options)
     input.algorithm = options.algorithm;
     input.abstractionLevel = options.abstractionLevel;
     // A sampling iteration deals one sample of cards: many more of them fit in the same time.
-    input.maxIterations = spot.maxIterations * (options.algorithm == SolverAlgorithm::Discounted ? 1 : 100000);
+    const bool sampling = options.algorithm == SolverAlgorithm::ExternalSampling
+                          || options.algorithm == SolverAlgorithm::ChanceSampling;
+    input.maxIterations = spot.maxIterations * (sampling ? 100000 : 1);
 
-    const char* algorithmNames[] = {"local", "escfr", "cscfr"};
+    // In the order of SolverAlgorithm.
+    const char* algorithmNames[] = {"a1", "a2", "a3", "escfr", "cscfr"};
     std::printf("%s (%s, abstraction %d): %d nodes, %d decisions", spot.name, algorithmNames[int(options.algorithm)],
                 options.abstractionLevel, CountNodes(root), CountDecisions(root));
     for (int p = 0; p < kPlayerCount; ++p)
