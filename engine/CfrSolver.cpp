@@ -1,5 +1,6 @@
 #include "engine/CfrSolver.h"
 
+#include "engine/StallWatch.h"
 #include "model/HandTables.h"
 #include "model/RiverRanking.h"
 
@@ -317,8 +318,8 @@ void CfrSolver::BuildRiverOrders()
     }
 }
 
-// Discounted CFR: what was summed up to the previous step t - 1 is scaled before step t adds
-// to it. The sampling algorithms count steps per strategy, each far beyond what the strategy
+// The full-pass algorithms: what was summed up to the previous step t - 1 is scaled before
+// step t adds to it; linear weights (t - 1) / t leave each step's share proportional to t. The sampling algorithms count steps per strategy, each far beyond what the strategy
 // sums' half precision holds as a sum: they keep means weighted linearly (step t weighs t),
 // which leave the regrets' signs and the strategies' proportions as the sums would.
 CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
@@ -330,10 +331,24 @@ CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
         discounts.positive = discounts.negative = discounts.strategy = 1.0f - discounts.gain;
         return discounts;
     }
-    const double grown = std::pow(previous, kAlpha);
-    discounts.positive = float(grown / (grown + 1.0));
-    discounts.negative = 0.5f;   // beta 0: t^0 / (t^0 + 1)
-    discounts.strategy = float(std::pow(previous / step, kGamma));
+    const float linear = float(previous / step);
+    switch (input_.algorithm) {
+    case SolverAlgorithm::CfrPlus:
+        discounts.positive = discounts.negative = 1.0f;
+        discounts.floorAtZero = true;
+        discounts.strategy = linear;
+        break;
+    case SolverAlgorithm::Linear:
+        discounts.positive = discounts.negative = discounts.strategy = linear;
+        break;
+    default: {
+        const double grown = std::pow(previous, kAlpha);
+        discounts.positive = float(grown / (grown + 1.0));
+        discounts.negative = 0.5f;   // beta 0: t^0 / (t^0 + 1)
+        discounts.strategy = float(std::pow(previous / step, kGamma));
+        break;
+    }
+    }
     return discounts;
 }
 
@@ -602,6 +617,7 @@ SolverResult CfrSolver::Solve()
     const int lastIteration = int(std::min<qint64>(qint64(iteration) + input_.maxIterations, INT32_MAX));
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
+    StallWatch stall;
     while (iteration < lastIteration) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
@@ -621,6 +637,8 @@ SolverResult CfrSolver::Solve()
             progress.nashDistance = MeanDistance(distances);
             measureSeconds = Seconds(measuring);
             trainingSeconds = 0.0;
+            if (Sampling())
+                stall.Add(iteration, progress.nashDistance);
         }
         progress.seconds = Seconds(start);
         if (input_.progress)
@@ -629,6 +647,12 @@ SolverResult CfrSolver::Solve()
             break;
         if (input_.stop && input_.stop->load())
             break;
+        // A target under the floor of the card abstraction, or of the samples' noise, is
+        // never reached: the solve ends there and reports the distance it measured.
+        if (stall.Stalled()) {
+            result.stalled = true;
+            break;
+        }
     }
 
     PrepareEntries(result);

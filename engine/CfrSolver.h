@@ -24,7 +24,7 @@
 
 // Vector-form counterfactual regret minimisation over the public tree of one street and
 // the streets after it, for two or three players: discounted CFR (alpha 1.5, beta 0,
-// gamma 2) with alternating updates, terminals valued with exact card removal, dealt cards
+// gamma 2), CFR+ or linear CFR with alternating updates, terminals valued with exact card removal, dealt cards
 // enumerated (one card per orbit of the suit permutations that keep the spot), subtrees
 // spread over a thread pool. The sampling algorithms (SolverAlgorithm) walk a sample of the
 // dealt cards instead, may keep one strategy per bucket of cards (CardAbstraction), and
@@ -58,8 +58,9 @@ public:
     // After a discounted-CFR Solve: the state to continue from; empty otherwise.
     SolverState State() const;
 
-    // Iterates until the mean Nash distance reaches the target, the iteration cap is hit or
-    // the stop flag is raised (the current iteration is finished and measured first). A
+    // Iterates until the mean Nash distance reaches the target, the iteration cap is hit,
+    // the stop flag is raised (the current iteration is finished and measured first) or,
+    // for the sampling algorithms, the distance has stopped falling (StallWatch). A
     // restored solve counts the cap from where its state stopped.
     SolverResult Solve();
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
@@ -127,6 +128,7 @@ private:
         float negative = 0.0f;
         float strategy = 0.0f;
         float gain = 1.0f;
+        bool floorAtZero = false;   // regrets are kept at 0 or above (CFR+)
     };
     struct Workspace {
         ScratchStack scratch;
@@ -141,7 +143,10 @@ private:
     void BuildRiverOrders();
     void TakeRestoredState();
     double RootMass(int player);
-    bool Sampling() const { return input_.algorithm != SolverAlgorithm::Discounted; }
+    bool Sampling() const
+    {
+        return input_.algorithm == SolverAlgorithm::ExternalSampling || input_.algorithm == SolverAlgorithm::ChanceSampling;
+    }
     // Cards a sampling pass deals at a chance node at `depth` (fewer where there are fewer
     // buckets): the first deal spreads over the threads.
     int SampleCount(int depth) const { return depth == 0 ? std::max(1, input_.threadCount) : 1; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -464,12 +465,14 @@ void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float*
     const float positive = discounts.positive;
     const float negative = discounts.negative;
     const float gain = discounts.gain;
+    const float least = discounts.floorAtZero ? 0.0f : -std::numeric_limits<float>::max();
     for (int a = 0; a < node.childCount; ++a) {
         const size_t row = size_t(a) * size_t(count);
         for (int h = 0; h < count; ++h) {
             const size_t i = row + size_t(h);
             const float regret = regrets[i];
-            regrets[i] = regret * (regret > 0.0f ? positive : negative) + gain * childValues[i] - gain * values[h];
+            regrets[i] = std::max(least, regret * (regret > 0.0f ? positive : negative) + gain * childValues[i]
+                                             - gain * values[h]);
         }
         if (Sampling()) {
             float* means = strategyMeans_.data() + offset + qint64(row);

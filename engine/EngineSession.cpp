@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -220,8 +221,13 @@ void EngineSession::ApplyRunSettings(const StreamHeader& header, qint32 secondSe
     input.targetNashDistance = accuracy.targetNashDistance;
     input.maxIterations = accuracy.maxIterations;
     input.threadCount = environment_.threadCount > 0 ? environment_.threadCount : Platform::AvailableProcessorCount();
-    if (kind_ != EngineKind::Cfrm)
+    if (kind_ != EngineKind::Cfrm) {
+        // "Local A1", "A2", "A3"; a street that was to run remotely comes as algorithm 0.
+        static const SolverAlgorithm local[] = {SolverAlgorithm::Discounted, SolverAlgorithm::CfrPlus,
+                                                SolverAlgorithm::Linear};
+        input.algorithm = header.algorithm < std::size(local) ? local[header.algorithm] : SolverAlgorithm::Discounted;
         return;
+    }
     input.algorithm = header.algorithm == 1 ? SolverAlgorithm::ChanceSampling : SolverAlgorithm::ExternalSampling;
     input.abstractionLevel = std::min<int>(header.compressionLevel, CardAbstraction::Perfect);
     // numCPU travels where the local engine's stream has linearModeDuring.
@@ -278,6 +284,8 @@ void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const
         Refuse(QStringLiteral("The result does not compress"));
         return;
     }
+    if (result.stalled)
+        Log(QStringLiteral("The Nash distance stopped falling short of the target: the calculation ends here"));
     Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot, %4 records in %5 bytes")
             .arg(result.iterations)
             .arg(result.seconds, 0, 'f', 2)

@@ -15,7 +15,8 @@ class QIODevice;
 class TreeBufferSituation;
 
 // Which of our engine programs serves the stream. The local engine solves with discounted
-// CFR and reads linearModeDuring as its second settings integer. The CFRM engine reads the
+// CFR, CFR+ or linear CFR as the header's algorithm says (0, 1, 2: "Local A1", "A2", "A3")
+// and reads linearModeDuring as its second settings integer. The CFRM engine reads the
 // header's algorithm as 0 external sampling, 1 chance sampling, its third byte as the card
 // abstraction level (0 Small .. 3 Perfect), and the second settings integer as the number
 // of threads (numCPU).

@@ -32,7 +32,11 @@ struct SolverProgress {
 // How the training passes walk the tree. Whatever the algorithm, the Nash distance is
 // measured by full best-response passes over every card and every action.
 enum class SolverAlgorithm {
-    Discounted,         // every dealt card, every action: discounted CFR
+    // Every dealt card, every action, alternating updates; the three differ in how they weigh
+    // earlier iterations. Discounted CFR (alpha 1.5, beta 0, gamma 2): the local engine's A1.
+    Discounted,
+    CfrPlus,            // CFR+: regrets never below 0, strategies averaged by iteration: A2
+    Linear,             // linear CFR: regrets and strategies weighed by their iteration: A3
     // Monte Carlo CFR: every pass deals a sample of the next cards, and the other players'
     // hands each take one action drawn from their current strategy.
     ExternalSampling,

@@ -36,6 +36,8 @@ struct SolverResult {
     double seconds = 0.0;
     double nashDistance = 0.0;                         // mean over the players in the hand, % of the root pot
     std::array<double, kPlayerCount> nashDistances{};  // per player (0 for a player out of the hand)
+    // A sampling solve stopped short of its target because its distance had stopped falling.
+    bool stalled = false;
     std::array<PlayerHands, kPlayerCount> hands;
     std::vector<SolverEntry> entries;                  // the root first, then the nodes in tree order
 

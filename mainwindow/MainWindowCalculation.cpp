@@ -1,11 +1,11 @@
 #include "mainwindow/MainWindow.h"
 
 #include "calc/CalculateThread.h"
-#include "calc/CfrmEngineRunner.h"
-#include "calc/RiverServerRunner.h"
 #include "calc/CalculationStream.h"
+#include "calc/CfrmEngineRunner.h"
 #include "calc/EngineProcess.h"
 #include "calc/LocalEngineRunner.h"
+#include "calc/RiverServerRunner.h"
 #include "calc/SettingsWindow.h"
 #include "calc/StreamCalculation.h"
 #include "calc/WorkerDialog.h"
@@ -287,7 +287,6 @@ void TableWindow::LocalRemoteRunCalculate(GameNode* cNode)
     if (runner.Run(CalculationWindowOf(*this), cNode, workerMessage))
         treeVersion = TreeBufferVersion;
 }
-
 
 void TableWindow::RemoteRunCalculate(GameNode*) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDialog); }

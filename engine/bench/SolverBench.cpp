@@ -3,7 +3,8 @@
 // pot, for 1, 2 and all threads. Run by hand:
 //   solver_bench [--threads N] [--seconds S] [--algorithm A] [--abstraction L] [spot ...]
 // (default: three-way-river; --threads runs that thread count only, --seconds stops a run
-// after S s; A is local (discounted CFR, the default), escfr or cscfr; L is the card
+// after S s; A is local or a1 (discounted CFR, the default), a2 (CFR+), a3 (linear CFR),
+// escfr or cscfr; L is the card
 // abstraction of the sampling algorithms, 0 Small .. 3 Perfect, default 0). The peak memory
 // is the process's, so one run per process tells each configuration's own.
 
@@ -191,9 +192,12 @@ void RunSpot(const Spot& spot, const Options& options)
     input.algorithm = options.algorithm;
     input.abstractionLevel = options.abstractionLevel;
     // A sampling iteration deals one sample of cards: many more of them fit in the same time.
-    input.maxIterations = spot.maxIterations * (options.algorithm == SolverAlgorithm::Discounted ? 1 : 100000);
+    const bool sampling = options.algorithm == SolverAlgorithm::ExternalSampling
+                          || options.algorithm == SolverAlgorithm::ChanceSampling;
+    input.maxIterations = spot.maxIterations * (sampling ? 100000 : 1);
 
-    const char* algorithmNames[] = {"local", "escfr", "cscfr"};
+    // In the order of SolverAlgorithm.
+    const char* algorithmNames[] = {"a1", "a2", "a3", "escfr", "cscfr"};
     std::printf("%s (%s, abstraction %d): %d nodes, %d decisions", spot.name, algorithmNames[int(options.algorithm)],
                 options.abstractionLevel, CountNodes(root), CountDecisions(root));
     for (int p = 0; p < kPlayerCount; ++p)
@@ -264,6 +268,8 @@ int main(int argc, char** argv)
             const char* name = argv[++i];
             options.algorithm = std::strcmp(name, "escfr") == 0 ? SolverAlgorithm::ExternalSampling
                 : std::strcmp(name, "cscfr") == 0                ? SolverAlgorithm::ChanceSampling
+                : std::strcmp(name, "a2") == 0                   ? SolverAlgorithm::CfrPlus
+                : std::strcmp(name, "a3") == 0                   ? SolverAlgorithm::Linear
                                                                  : SolverAlgorithm::Discounted;
         }
         else

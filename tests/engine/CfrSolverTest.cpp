@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -101,6 +102,30 @@ TEST_F(CfrSolverTest, PolarisedRiverMatchesTheClosedForm)
     EXPECT_LT(result.nashDistances[1], 0.1);
 }
 
+// The local engine's three algorithms each reach the closed form, each by its own road: the
+// iterations they take to a tight target differ.
+TEST_F(CfrSolverTest, EachFullPassAlgorithmReachesTheClosedForm)
+{
+    const SolverAlgorithm algorithms[] = {SolverAlgorithm::Discounted, SolverAlgorithm::CfrPlus,
+                                          SolverAlgorithm::Linear};
+    std::set<int> iterations;
+    for (SolverAlgorithm algorithm : algorithms) {
+        SCOPED_TRACE(int(algorithm));
+        PolarisedRiver spot;
+        spot.input.algorithm = algorithm;
+        spot.input.targetNashDistance = 0.01;
+        const SolverResult result = CfrSolver(spot.input).Solve();
+        ExpectSolverInvariants(result, spot.input);
+        EXPECT_LE(result.nashDistance, 0.01);
+        const SolverEntry* root = result.Find(spot.input.root, MaskOf(spot.input.board));
+        ASSERT_NE(root, nullptr);
+        EXPECT_NEAR(root->nodeValues[0], 45.0 / 7.0, 0.01);
+        EXPECT_NEAR(root->nodeValues[1], 25.0 / 7.0, 0.01);
+        iterations.insert(result.iterations);
+    }
+    EXPECT_EQ(iterations.size(), std::size(algorithms));
+}
+
 TEST_F(CfrSolverTest, LockedStrategiesAreKeptAndExploited)
 {
     PolarisedRiver spot;
@@ -182,6 +207,35 @@ TEST_F(CfrSolverTest, TargetAndCapEndTheSolve)
     spot.input.maxIterations = 7;
     spot.input.progress = nullptr;
     EXPECT_EQ(CfrSolver(spot.input).Solve().iterations, 7);
+}
+
+// Small buckets of river cards leave this turn well above 1 % of the pot however long it
+// runs, and the sampling solve went on to its cap of a million iterations. It ends where
+// its distance stops falling, and says what it measured there.
+TEST_F(CfrSolverTest, ASamplingSolveOnTheFloorOfItsAbstractionEndsThere)
+{
+    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
+    SolverInput input;
+    input.root = spot->root;
+    input.board = bruteforce::ParseCards(QStringLiteral("9s7h4dKc"));
+    input.ranges = spot->ranges;
+    input.startPot = 10.0f;
+    input.algorithm = SolverAlgorithm::ExternalSampling;
+    input.abstractionLevel = CardAbstraction::Small;
+    input.targetNashDistance = 1.0;
+    input.maxIterations = 1000000;
+    input.threadCount = 2;
+    double lastMeasured = 0.0;
+    input.progress = [&lastMeasured](const SolverProgress& progress) {
+        if (progress.measured)
+            lastMeasured = progress.nashDistance;
+    };
+    const SolverResult result = CfrSolver(input).Solve();
+    ExpectSolverInvariants(result, input);
+    EXPECT_TRUE(result.stalled);
+    EXPECT_LT(result.iterations, 400000);
+    EXPECT_GT(result.nashDistance, input.targetNashDistance);
+    EXPECT_NEAR(result.nashDistance, lastMeasured, 0.05 * lastMeasured);
 }
 
 TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)

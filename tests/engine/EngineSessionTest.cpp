@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -287,3 +288,29 @@ TEST_F(EngineSessionTest, RestoreRowsThatDoNotFitTheTreeAreRefused)
         EXPECT_EQ(exchanges[1].Last().code, ResultMessage);
     }
 }
+
+namespace {
+
+// "Local A1", "A2" and "A3" each solve the street to the accuracy asked for, each as its own
+// algorithm: the layout check of the state sent back for a restore names the algorithm, and
+// the three differ.
+TEST_F(EngineSessionTest, EachLocalAlgorithmSolvesTheStreetItsOwnWay)
+{
+    constexpr quint8 kLow = 0;
+    std::set<qint32> layouts;
+    for (quint8 algorithm : {0, 1, 2}) {
+        SCOPED_TRACE(int(algorithm));
+        std::unique_ptr<EngineSpot> spot = ThreeWayRiverSpot();
+        const std::vector<EngineExchange> exchanges = RunSession(
+            StreamRequestBytes(CompressedOrEmpty(spot->TreeBufferBytes()), {algorithm, kLow, 0, 4}, 0, 90));
+        ASSERT_EQ(exchanges.size(), 1u);
+        ASSERT_EQ(exchanges.front().Last().code, ResultMessage);
+        ReadBackResult(*spot, exchanges.front());
+        ExpectStreetFilled(*spot);
+        EXPECT_LE(RootNashDistance(*spot), EngineSession::AccuracyOf(kLow).targetNashDistance);
+        layouts.insert(spot->root->restoreValues[1]);
+    }
+    EXPECT_EQ(layouts.size(), 3u);
+}
+
+} // namespace

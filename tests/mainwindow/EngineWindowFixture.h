@@ -113,8 +113,13 @@ protected:
 
 inline const QRegularExpression kEpsilonLabel(QStringLiteral("^Calculate \\d+ sec\\. epsilon \\d+\\.\\d{3}$"));
 
-// Every decision of the street got a strategy that sums to one for each hand of its actor,
-// and the labels show frequencies and the Nash distance.
+// A hand that reaches a node this rarely is shown playing none of its actions.
+constexpr float kShownReach = 0.0001f;
+
+// Every decision of the street got a strategy that sums to one for each hand of its actor
+// that the display shows, and none for a hand that hardly reaches the node (an average
+// strategy can leave a hand a reach of a few millionths, which is not 0); the labels show
+// frequencies and the Nash distance.
 inline void ExpectStreetSolved(int street, QTreeWidget* view)
 {
     GameNode* first = NodeOfItem(view->topLevelItem(0));
@@ -136,9 +141,10 @@ inline void ExpectStreetSolved(int street, QTreeWidget* view)
         }
         const NodeInfo* firstEntry = EntryOf(n->children.front(), n->children.front()->boardMask);
         for (int hand = 0; hand < kComboCount; ++hand) {
-            if (firstEntry->absoluteWeights[hand] > 0.0f) {
-                EXPECT_NEAR(sums[size_t(hand)], 1.0, 1e-3) << n->name.toStdString() << " " << hand;
-            }
+            const float reach = firstEntry->absoluteWeights[hand];
+            const double shown = reach >= kShownReach ? 1.0 : 0.0;
+            EXPECT_NEAR(sums[size_t(hand)], reach > 0.0f ? shown : sums[size_t(hand)], 1e-3)
+                << n->name.toStdString() << " hand " << hand << " reach " << reach;
         }
     });
     EXPECT_GT(decisions, 0);

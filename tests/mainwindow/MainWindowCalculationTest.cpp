@@ -14,15 +14,15 @@
 #include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTest>
-#include <QHostAddress>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -174,11 +174,9 @@ TEST_F(MainWindowCalculationTest, RefusalsComeBeforeAnyWorker)
     }
 }
 
-// Modes of 12 and more leave the local engine alone; until their runners exist they end with
-// the text of a runner that could not start or reach its server.
-// Modes of 12 and more go past the local engine: a turn in a CFRM mode is solved by the CFRM
-// engine that lies beside the program, a river in the remote mode goes to the river server
-// the settings name, and a server that is not there is a connection timeout.
+// Modes of 12 and more go past the local engine: a flop or turn in a CFRM mode is solved by
+// the CFRM engine that lies beside the program, a river in the remote mode goes to the river
+// server the settings name, and a server that is not there is a connection timeout.
 TEST_F(MainWindowCalculationTest, ExternalModesDivertFromTheLocalEngine)
 {
     TableWindow& table = start();
@@ -187,14 +185,30 @@ TEST_F(MainWindowCalculationTest, ExternalModesDivertFromTheLocalEngine)
     EXPECT_EQ(table.riverServerPort, 3920);
     const qint64 engine = table.engineProcess.processId();
 
-    applyHeadsUp(table, kTurn);
-    table.calculateSetting.mode[kTurn] = CalculateSetting::ModeOf(3, 0);   // "ESCFR", "Low"
-    ui.messages.clear();
-    // Stopped at once: the engine measures what it has and delivers it.
-    calculate(table, kTurn, [&table](QProgressDialog*) { table.StopCalculate(); });
-    EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0].text.toStdString());
-    ExpectStreetSolved(kTurn, view(kTurn));
-    EXPECT_EQ(table.engineProcess.processId(), engine);
+    // The flop in the default mode, stopped once it shows a distance; the turn stopped at once.
+    // Either way the engine measures what it has and delivers it.
+    const struct {
+        int street;
+        qint32 mode;
+        bool stopAtOnce;
+    } cfrmCases[] = {
+        {kFlop, CalculateSetting::ModeOf(3, 2), false},   // "ESCFR", "High"
+        {kTurn, CalculateSetting::ModeOf(3, 0), true},    // "ESCFR", "Low"
+    };
+    for (const auto& c : cfrmCases) {
+        SCOPED_TRACE(c.street);
+        table.PushClearSituation();
+        applyHeadsUp(table, c.street);
+        table.calculateSetting.mode[c.street] = c.mode;
+        ui.messages.clear();
+        calculate(table, c.street, [&](QProgressDialog* dialog) {
+            if (c.stopAtOnce || kEpsilonLabel.match(dialog->labelText()).hasMatch())
+                table.StopCalculate();
+        });
+        EXPECT_TRUE(ui.messages.empty()) << (ui.messages.empty() ? "" : ui.messages[0].text.toStdString());
+        ExpectStreetSolved(c.street, view(c.street));
+        EXPECT_EQ(table.engineProcess.processId(), engine);
+    }
 
     table.PushClearSituation();
     streetButton(kRiver)->setChecked(true);
