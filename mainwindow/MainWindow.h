@@ -377,6 +377,8 @@ private:
     void giveRangeMenus(int street);
 
     // Tree editing.
+    // The current node when a player is to act there: only decisions get new actions.
+    GameNode* currentDecision() const;
     // The bet-amount dialog at decision n, opening on startBet; the new action or null.
     GameNode* askBetAction(GameNode* n, float startBet);
     // Links a new action of n, first dropping what leads nowhere in it.

@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -97,9 +96,14 @@ void TableWindow::forgetActionResults(GameNode* decision)
     currentStrategy = nullptr;
 }
 
+GameNode* TableWindow::currentDecision() const
+{
+    return currentNode && currentNode->type == kDecision ? currentNode : nullptr;
+}
+
 void TableWindow::PushAddNode()
 {
-    GameNode* n = currentNode;
+    GameNode* n = currentDecision();
     if (!n)
         return;
     GameNode* bet = askBetAction(n, 0.0f);
@@ -111,7 +115,7 @@ void TableWindow::PushAddNode()
 
 void TableWindow::PushAddCheck()
 {
-    if (GameNode* n = currentNode) {
+    if (GameNode* n = currentDecision()) {
         addAction(n, NewCheckNode(situation, n), 0);
         refreshNodeDisplays();
     }
@@ -119,7 +123,7 @@ void TableWindow::PushAddCheck()
 
 void TableWindow::PushAddCall()
 {
-    if (GameNode* n = currentNode) {
+    if (GameNode* n = currentDecision()) {
         addAction(n, NewCallNode(situation, n), 0);
         refreshNodeDisplays();
     }
@@ -127,7 +131,7 @@ void TableWindow::PushAddCall()
 
 void TableWindow::PushAddFold()
 {
-    if (GameNode* n = currentNode) {
+    if (GameNode* n = currentDecision()) {
         addAction(n, NewFoldNode(situation, n), FoldPosition(n));
         refreshNodeDisplays();
     }
