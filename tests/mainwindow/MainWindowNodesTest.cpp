@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/DoubleSlider.h"
+#include "mainwindow/StrategyMenuEntries.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/ByteStream.h"
 #include "model/HandTables.h"
@@ -18,6 +19,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -92,6 +94,27 @@ protected:
     QStringList dialogTitles;
     double dialogStart = -1.0;
 };
+
+TEST_F(MainWindowNodesTest, EveryEntryOfTheNodeMenusRunsACommandOfTheWindow)
+{
+    TableWindow& table = applyFlop();
+    GameNode* root = table.treeRoot;
+    GameNode* check = root->children.front();
+    GameNode* bet = firstBet(root);
+    giveEntry(bet, 0.5f);
+    // Actions taken away so that the menus offer them again.
+    table.DeleteNode(check->children.front());
+    table.DeleteNode(Follow(bet, {"Player2 Fold"}));
+    table.DeleteNode(Follow(bet, {"Player2 Call 10.00"}));
+    QSet<QString> offered;
+    for (GameNode* node : {root, check, bet}) {
+        for (const StrategyMenuEntry& entry : StrategyMenuEntries(node, table.situation.playerStacks)) {
+            EXPECT_GE(table.metaObject()->indexOfSlot(entry.slot), 0) << entry.text;
+            offered << QLatin1String(entry.slot);
+        }
+    }
+    EXPECT_EQ(offered.size(), 12) << QStringList(offered.values()).join(' ').toStdString();
+}
 
 TEST_F(MainWindowNodesTest, ABetAddedThroughTheDialogTakesItsPlaceAndVoidsTheDecisionsResults)
 {
