@@ -204,6 +204,27 @@ public slots:
     void PushJobs();
     // Solves the job files one after the other with the jobs' own calculation settings.
     void CalculateJobs(QStringList JobsPath, CalculateSetting ncalcSetting);
+    // Reshaping the tree by hand, and locking, copying and pasting an action's strategy; each
+    // command works on the current node.
+    GameNode* GenTreeFromDialog(QString title, float minBet, float maxBet, float startBet, GameNode* nGameNode);
+    void ChangeBetValue(double value);
+    void AddNode(GameNode* cNode, GameNode* nNode, int position);
+    void PushAddNode();
+    void PushAddCheck();
+    void PushAddCall();
+    void PushAddFold();
+    void PushEditNode();
+    void PushDeleteNode();
+    void PushRecreateNode();
+    void PushLockStrategy();
+    void PushCopyStrategy();
+    void PushCopyAbsStrategy();
+    void PushPasteStrategy();
+    // Solved situation files of a folder that hold the tree on show become its path flops.
+    void PushMergeTries();
+    // Files the results of a restore file named by a saved tree into the tree; a file that
+    // cannot be read is passed over.
+    void ReadRestoreFlopFile(QString FilePath);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -272,6 +293,10 @@ public:
     QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
     ExplorerWindow* explorerWindow = nullptr;
     JobsWindow* jobsWindow = nullptr;
+    // The bet-amount dialog's title: the base, then the amount and, when the street started
+    // with chips in, the total in parentheses.
+    float betDialogStreetBet = 0.0f;
+    QString betDialogTitle;
 
 private:
     // The controls that work one street.
@@ -361,10 +386,33 @@ private:
     // Gives the enabled range buttons of a street a fresh menu of the range files.
     void giveRangeMenus(int street);
 
+    // Tree editing.
+    // The current node when a player is to act there: only decisions get new actions.
+    GameNode* currentDecision() const;
+    // The bet-amount dialog at decision n, opening on startBet; the new action or null.
+    GameNode* askBetAction(GameNode* n, float startBet);
+    // Links a new action of n, first dropping what leads nowhere in it.
+    void addAction(GameNode* n, GameNode* action, int position);
+    // After an edit that may have freed the current node: the view's selection, if any,
+    // becomes current; the displays follow.
+    void chooseSelectedNode(int street);
+    void refreshNodeDisplays();
+    // The actions of a decision changed: their results no longer hold.
+    void forgetActionResults(GameNode* decision);
+    // Sets how often node's action is played per hand, the siblings taking the rest, and
+    // stores the result locked.
+    void playWeights(GameNode* node, const float* weights);
+    // Puts the current node's strategy on the clipboard as range text; timesReach scales each
+    // hand by the share of it that reaches the node.
+    void copyStrategy(bool timesReach);
+
     // Pay mode 1 (ICM) shows the effective stack and pot of the ICM configuration; the other
     // modes show the spin boxes that edit them.
     void showPayAmounts(bool icmAmounts);
 
+    // The first node of the view of the street chosen by the street buttons, which stay
+    // disabled from now on; the board then counts that street's cards.
+    GameNode* checkedStreetRoot();
     // Applying a situation that was read and checked whole.
     void applySituation(ReadSituation& read, bool setCards);
     void takePayAmounts(const ReadSituation& read);

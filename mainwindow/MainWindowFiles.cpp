@@ -3,10 +3,14 @@
 #include "mainwindow/MessageBoxes.h"
 #include "mainwindow/TableScrool.h"
 #include "model/AmountText.h"
+#include "model/FlopTreeFile.h"
 #include "model/SettingsStore.h"
 #include "model/SituationFile.h"
 #include "model/SituationReader.h"
+#include "model/StrategiesBlock.h"
 #include "model/StreetStubs.h"
+#include "model/TreeBuffer.h"
+#include "model/TreeWalks.h"
 #include "model/UserInterface.h"
 
 #include <QAbstractButton>
@@ -14,6 +18,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -123,6 +128,8 @@ void TableWindow::applySituation(ReadSituation& read, bool setCards)
     enableStreet(street, true);
 
     CheckAndEditTree(treeRoot);
+    if (!situation.restoreFilePath.isEmpty())
+        ReadRestoreFlopFile(situation.restoreFilePath);
     showStreetTree(street, treeRoot);
     // The results came with the tree, so a solved street offers its restore at once.
     giveCalculateMenu(street, treeRoot);
@@ -192,18 +199,59 @@ void TableWindow::PushSave()
     SetSettingString(QStringLiteral("LastSaveDir"), lastSaveDir);
 }
 
-void TableWindow::SaveResultFile(const QString& FilePath)
+GameNode* TableWindow::checkedStreetRoot()
 {
     for (QAbstractButton* button : streetGroup->buttons())
         button->setEnabled(false);
-    const int street = streetGroup->checkedId();
+    const int street = std::max(streetGroup->checkedId(), int(kFlop));
     boardCardCount = kFlopCardCount + street;
-    GameNode* root = firstNodeOfView(street);
+    return firstNodeOfView(street);
+}
+
+void TableWindow::SaveResultFile(const QString& FilePath)
+{
+    GameNode* root = checkedStreetRoot();
     if (!root) {
         workerMessage = QStringLiteral("Not found situation for save");
         return;
     }
     ::SaveResultFile(situation, root, effStack, FilePath, workerMessage);
+}
+
+void TableWindow::PushMergeTries()
+{
+    const QString folder =
+        UserInterface::instance().getExistingDirectory(QStringLiteral("Choose situations directory"), lastMergeDir);
+    if (folder.isEmpty())
+        return;
+    GameNode* root = checkedStreetRoot();
+    if (!root)
+        return;
+    QByteArray tree;
+    TreeBuffer(situation).GenTreeBufferWithHeader(root, tree);
+    if (!CheckInputRanges(tree)) {
+        ShowError(QStringLiteral("This feature is not available for the current input ranges."));
+        return;
+    }
+    lastMergeDir = folder;
+    SetSettingString(QStringLiteral("LastMergeDir"), lastMergeDir);
+
+    // Files of this tree on other flops compare equal once both buffers forget their board.
+    StandartizationBuffer(tree);
+    int merged = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+        BoardMask flop = 0;
+        if (CompareTrie(file.filePath(), tree, flop) && situation.pathFlops.emplace(flop, file.filePath()).second)
+            ++merged;
+    }
+    ShowSuccess(QString::number(merged) + QStringLiteral(" situation(s) were merged"));
+    runCommand("UpdatePathFlops()");
+}
+
+void TableWindow::ReadRestoreFlopFile(QString FilePath)
+{
+    if (const std::optional<QByteArray> block = ReadRestoreFile(FilePath))
+        ReadStrategiesFromBuffer(situation, block->constData(), block->size(), nullptr);
 }
 
 void TableWindow::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }

@@ -87,12 +87,7 @@ void TableWindow::PushSaveSituation()
         QStringLiteral("*.bin"));
     if (path.isEmpty())
         return;
-    for (QAbstractButton* street : streetGroup->buttons())
-        street->setEnabled(false);
-    const int street = std::max(streetGroup->checkedId(), int(kFlop));
-    boardCardCount = kFlopCardCount + street;
-    QTreeWidget* view = streetControls[street].tree;
-    GameNode* root = view->topLevelItemCount() > 0 ? NodeOfItem(view->topLevelItem(0)) : nullptr;
+    GameNode* root = checkedStreetRoot();
     if (!root)
         return;
     QByteArray tree;

@@ -3,7 +3,6 @@
 #include "analysis/StrategyWindow.h"
 #include "model/HandTables.h"
 #include "model/RangeFile.h"
-#include "model/StrategyEditing.h"
 #include "model/UserInterface.h"
 #include "model/widgets/FolderMenu.h"
 
@@ -89,10 +88,7 @@ void TableWindow::ChooseRanges()
     GameNode* stub = rangeStubOf(qobject_cast<QToolButton*>(action->parent()));
     if (!weights || !stub)
         return;
-    CreateTempStrategies(stub);
-    for (int hand = 0; hand < kComboCount; ++hand)
-        SetPlayedHand(stub, hand, (*weights)[size_t(hand)]);
-    ApplyTempStrategies(stub);
+    playWeights(stub, weights->data());
 }
 
 void TableWindow::UpdateRangesMenu()

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/StrategyMenuEntries.h"
+#include "model/StrategyEditing.h"
 #include "model/StrategyLookup.h"
 #include "model/StreetStubs.h"
 #include "model/TreeWalks.h"
@@ -19,12 +20,26 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
 // Where a context menu opens below the pointer.
 const QPoint kMenuOffset(0, 20);
-constexpr float kReachFloor = 0.0001f;
+
+std::unordered_set<const GameNode*> SubtreeNodes(const GameNode* root)
+{
+    std::unordered_set<const GameNode*> nodes;
+    std::vector<const GameNode*> pending{root};
+    while (!pending.empty()) {
+        const GameNode* node = pending.back();
+        pending.pop_back();
+        nodes.insert(node);
+        pending.insert(pending.end(), node->children.begin(), node->children.end());
+    }
+    return nodes;
+}
 
 int BoardCardCount(const int (&boardCards)[kBoardCardCount])
 {
@@ -207,14 +222,17 @@ void TableWindow::DeleteNode(GameNode* cNode)
         currentItem = nullptr;
     if (GameNode* parent = cNode->parent) {
         // The alternatives changed: what was solved or locked for them no longer holds.
-        for (GameNode* sibling : parent->children)
-            sibling->strategies.clear();
-        currentStrategy = nullptr;
+        forgetActionResults(parent);
         parent->children.erase(std::find(parent->children.begin(), parent->children.end(), cNode));
     }
+    // Results read later by node id must not reach the freed nodes.
+    const std::unordered_set<const GameNode*> freed = SubtreeNodes(cNode);
+    for (auto entry = situation.nodeIdMap.begin(); entry != situation.nodeIdMap.end();)
+        entry = freed.count(entry->second) ? situation.nodeIdMap.erase(entry) : std::next(entry);
     delete cNode->treeItem;
     DeleteTree(cNode);
     situation.pathFlops.clear();
+    runCommand("UpdatePathFlops()");
 }
 
 void TableWindow::StrategyContextMenu(const QPoint& point)
@@ -284,11 +302,7 @@ void TableWindow::CreateTempStrategies(GameNode* cNode)
         const auto entry = FindStrategy(sibling, sibling->boardMask);
         if (entry != sibling->strategies.end()) {
             temp = entry->second;
-            if (temp.handMask.empty()) {
-                temp.handMask.resize(kComboCount);
-                for (int hand = 0; hand < kComboCount; ++hand)
-                    temp.handMask[size_t(hand)] = temp.absoluteWeights[hand] > kReachFloor;
-            }
+            MarkReachedHands(temp);
         } else {
             // Without a result the actions split every hand the board leaves evenly.
             temp = GenStrategy(share, sibling->boardMask);

@@ -58,3 +58,23 @@ std::optional<QByteArray> ReadFlopTreeFile(const QString& path)
         return std::nullopt;
     return tree;
 }
+
+std::optional<QByteArray> ReadRestoreFile(const QString& path, qsizetype inflateCap)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(sizeof(qint32));
+    ByteReader in(head);
+    qint32 length = 0;
+    if (!in.getI32(length) || length <= 0 || length > info.size() - head.size())
+        return std::nullopt;
+    const QByteArray compressed = file.read(length);
+    QByteArray block;
+    if (compressed.size() != length || !InflateBlock(compressed, block, inflateCap) || block.isEmpty())
+        return std::nullopt;
+    return block;
+}

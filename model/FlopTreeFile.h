@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Zlib.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,3 +22,8 @@ bool WriteFlopTreeFile(const QString& path, const QByteArray& tree);
 // The tree buffer and path-flops table a saved tree holds; nothing for a file that is not
 // one, whose stream is damaged or empty, or that inflates beyond kMaxFlopTreeSize.
 std::optional<QByteArray> ReadFlopTreeFile(const QString& path);
+
+// The strategies block of a restore file, which a saved tree may name for its street: i32 n,
+// then n bytes of a zlib stream, no magic. Nothing when the path names no regular file, n
+// does not fit the file, or the stream is damaged, empty or inflates beyond inflateCap.
+std::optional<QByteArray> ReadRestoreFile(const QString& path, qsizetype inflateCap = kInflateCap);

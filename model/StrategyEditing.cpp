@@ -11,6 +11,8 @@ namespace {
 
 // The share of a hand that whole-fifths rounding works in.
 constexpr int kRoundingSteps = 5;
+// Less of a hand than this does not reach a node.
+constexpr float kReachFloor = 0.0001f;
 
 bool Touches(int hand, BoardMask mask) { return (ComboMasks[hand] & mask) != 0; }
 
@@ -73,6 +75,15 @@ void SetPlayedHand(GameNode* node, int hand, float played)
         Frequency(passive, hand) = pool - played;
     }
     Frequency(node, hand) = played;
+}
+
+void MarkReachedHands(NodeInfo& entry)
+{
+    if (!entry.handMask.empty())
+        return;
+    entry.handMask.resize(kComboCount);
+    for (int hand = 0; hand < kComboCount; ++hand)
+        entry.handMask[size_t(hand)] = entry.absoluteWeights[hand] > kReachFloor;
 }
 
 void SetLockHand(GameNode* node, int hand, bool lock)

@@ -15,6 +15,10 @@
 // value that is not a number counts as 0. Lock marks are left as they are.
 void SetPlayedHand(GameNode* node, int hand, float played);
 
+// Gives an entry without a hand mask the hands that reach its node (absolute weight above a
+// hundredth of a percent); a mask it has stays.
+void MarkReachedHands(NodeInfo& entry);
+
 // Marks or clears `hand` as locked in the temporary record of `node` and of every sibling.
 void SetLockHand(GameNode* node, int hand, bool lock);
 

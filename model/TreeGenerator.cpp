@@ -61,14 +61,6 @@ float RoundUp(float x, float step)
     return x - std::fmod(x, step) + step;
 }
 
-// Two actions whose amounts print alike would be the same line in the tree.
-bool HasChildWithBet(const GameNode* n, float amount)
-{
-    const QString text = Amount(amount);
-    return std::any_of(n->children.begin(), n->children.end(),
-                       [&text](const GameNode* child) { return Amount(child->Bet) == text; });
-}
-
 // A point where a player may bet or raise, as both generators see it.
 struct BetSpot {
     const GameNode* node;        // the node the action leaves from
@@ -130,6 +122,13 @@ std::vector<float> OfferedAmounts(const BetSizing& plan, const BetSpot& spot)
 }
 
 } // namespace
+
+bool HasChildWithBet(const GameNode* n, float amount)
+{
+    const QString text = Amount(amount);
+    return std::any_of(n->children.begin(), n->children.end(),
+                       [&text](const GameNode* child) { return Amount(child->Bet) == text; });
+}
 
 struct TreeGenerator::ThreeWay {
     int street;

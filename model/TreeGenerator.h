@@ -8,6 +8,10 @@
 #include <array>
 #include <vector>
 
+// True when an action of n adds `amount` as printed with two decimals: two actions whose
+// amounts print alike would be the same line in the tree.
+bool HasChildWithBet(const GameNode* n, float amount);
+
 // Grows game trees from a situation and the players' bet-sizing plans. Every call reads
 // the context afresh, so a tree reflects the plans and stacks in force when it was grown.
 // The name "recreate" regrows the children of `parent` in place instead of creating a

@@ -4,6 +4,7 @@
 
 #include "support/TemporaryWorkingFolder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,52 @@ TEST(FlopTreeFileTest, AnythingElseIsNoSavedTree)
     }
     EXPECT_FALSE(IsFlopTreeFile("missing"));
     EXPECT_FALSE(ReadFlopTreeFile(".").has_value());
+}
+
+QByteArray LengthThen(qint32 length, const QByteArray& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(&length), 4) + bytes;
+}
+
+TEST(FlopTreeFileTest, ARestoreFileGivesItsStrategiesBlockOrNothing)
+{
+    TemporaryWorkingFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray block = QByteArray("strategies block ").repeated(300);
+    QByteArray stream;
+    ASSERT_TRUE(CompressBlock(block, stream));
+    QByteArray empty;
+    ASSERT_TRUE(CompressBlock(QByteArray(), empty));
+    ASSERT_TRUE(QDir().mkdir("folder"));
+    struct Case {
+        const char* name;
+        QByteArray bytes;   // null: the path names no file
+        bool read;
+    };
+    const Case cases[] = {
+        {"restore", LengthThen(stream.size(), stream), true},
+        {"trailing bytes", LengthThen(stream.size(), stream + "more"), true},
+        {"length beyond the file", LengthThen(stream.size() + 1, stream), false},
+        {"negative length", LengthThen(-1, stream), false},
+        {"no length", QByteArray("\x01\x00", 2), false},
+        {"damaged stream", LengthThen(stream.size() - 5, stream.left(stream.size() - 5)), false},
+        {"empty block", LengthThen(empty.size(), empty), false},
+        {"missing", QByteArray(), false},
+        {"folder", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(WriteFile(c.name, c.bytes));
+        }
+        const std::optional<QByteArray> read = ReadRestoreFile(c.name);
+        EXPECT_EQ(read.has_value(), c.read);
+        if (read) {
+            EXPECT_EQ(*read, block);
+        }
+    }
+    // A stream that inflates beyond the cap is refused rather than read in part.
+    EXPECT_FALSE(ReadRestoreFile("restore", block.size() - 1));
 }
 
 } // namespace
