@@ -16,8 +16,10 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
+class BoardGeneratorWindow;
 class ExplorerWindow;
 class JobsWindow;
 class QButtonGroup;
@@ -201,6 +203,10 @@ public slots:
     // Batch jobs and the windows that browse situation files.
     void PushExplorer();
     void PushJobs();
+    // Flop sets: the board generator on the applied flop tree, and one job file per flop of
+    // its list.
+    void PushGenerateBoards();
+    void SaveBoards(QString FolderPath, QString PatternNames);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -262,6 +268,7 @@ public:
     QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
     ExplorerWindow* explorerWindow = nullptr;
     JobsWindow* jobsWindow = nullptr;
+    std::unique_ptr<BoardGeneratorWindow> boardGeneratorWindow;   // has no parent
 
 private:
     // The controls that work one street.
@@ -288,6 +295,7 @@ private:
     void loadActionImages();
     void createStreetControls(int street);
     void createJobWindows();
+    void createBoardWindows();
     // Rounding per street from the settings; the street's Nash distances are unknown again.
     void readRounding();
 
