@@ -27,7 +27,7 @@ BoardDialog::BoardDialog(const QString& title, int type, const std::vector<int>&
         typeBox_->addItem(BoardTypeText(t));
     connect(typeBox_, SIGNAL(currentIndexChanged(int)), this, SLOT(AddChangeType(int)));
     if (weight) {
-        PlaceWithText<QLabel>(this, QStringLiteral("Weight"), {160, 10, 30, 20});
+        PlaceWithText<QLabel>(this, QStringLiteral("Weight"), {160, 10, 40, 20});
         weightBox_ = Place<QDoubleSpinBox>(this, {200, 10, 60, 20});
         weightBox_->setAlignment(Qt::AlignCenter);
         weightBox_->setRange(0.0, kMaxWeight);
@@ -35,7 +35,7 @@ BoardDialog::BoardDialog(const QString& title, int type, const std::vector<int>&
         weightBox_->setValue(double(*weight));
     }
     for (int row = 0; row < kRankRows; ++row) {
-        rankLabels_[row] = PlaceWithText<QLabel>(this, QStringLiteral("Rank%1:").arg(row + 1), {10, RowTop(row), 30, 20});
+        rankLabels_[row] = PlaceWithText<QLabel>(this, QStringLiteral("Rank%1:").arg(row + 1), {10, RowTop(row), 40, 20});
         rankGroups_[row] = new QButtonGroup(this);
         rankGroups_[row]->setExclusive(false);
         for (int column = 0; column < kRankColumns; ++column) {

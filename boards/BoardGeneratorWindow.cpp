@@ -96,7 +96,7 @@ void BoardGeneratorWindow::createRankRows()
 {
     for (int row = 0; row < kRankRows; ++row) {
         const int top = RankRowTop(row);
-        rankLabels_[row] = PlaceWithText<QLabel>(this, QStringLiteral("Rank%1:").arg(row + 1), {10, top, 30, 20});
+        rankLabels_[row] = PlaceWithText<QLabel>(this, QStringLiteral("Rank%1:").arg(row + 1), {10, top, 40, 20});
         checkedButtons_[row] = PlaceWithText<QPushButton>(this, QStringLiteral("Checked"), {50, top, 70, 20});
         connect(checkedButtons_[row], SIGNAL(clicked()), this, SLOT(PushCheckedButton()));
         uncheckedButtons_[row] = PlaceWithText<QPushButton>(this, QStringLiteral("Unchecked"), {130, top, 70, 20});
@@ -208,7 +208,7 @@ void BoardGeneratorWindow::PushSaveButton()
 {
     std::unique_ptr<QDialog> dialog(new QDialog);
     SetUpBoardWindow(dialog.get(), QStringLiteral("Save boards"), 250, 80);
-    PlaceWithText<QLabel>(dialog.get(), QStringLiteral("Pattern for filenames"), {10, 10, 100, 20});
+    PlaceWithText<QLabel>(dialog.get(), QStringLiteral("Pattern for filenames"), {10, 10, 110, 20});
     auto* pattern = PlaceWithText<QLineEdit>(dialog.get(), kBoardToken, {120, 10, 120, 20});
     pattern->setAlignment(Qt::AlignCenter);
     connect(pattern, SIGNAL(textChanged(QString)), this, SLOT(SaveChanged(QString)));
@@ -268,10 +268,7 @@ void BoardGeneratorWindow::PushEditButton()
 
 void BoardGeneratorWindow::PushDeleteButton()
 {
-    std::vector<Board> selected;
-    for (int row : SelectedRows(boardsTable_))
-        selected.push_back(BoardOfRow(boardsTable_, row));
-    DeleteBoards(selected);
+    DeleteBoards(SelectedBoards(boardsTable_));
     refreshTables();
 }
 

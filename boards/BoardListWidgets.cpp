@@ -122,6 +122,14 @@ std::vector<int> SelectedRows(const QTableWidget* table)
     return std::vector<int>(rows.begin(), rows.end());
 }
 
+std::vector<Board> SelectedBoards(const QTableWidget* table)
+{
+    std::vector<Board> boards;
+    for (int row : SelectedRows(table))
+        boards.push_back(BoardOfRow(table, row));
+    return boards;
+}
+
 QString BoardText(const Board& board)
 {
     QStringList cards;

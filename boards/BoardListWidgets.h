@@ -46,6 +46,8 @@ std::vector<size_t> ShowBoards(QTableWidget* table, const std::vector<Board>& bo
 Board BoardOfRow(const QTableWidget* table, int row);
 // The rows that hold a selected cell, ascending.
 std::vector<int> SelectedRows(const QTableWidget* table);
+// The boards of those rows.
+std::vector<Board> SelectedBoards(const QTableWidget* table);
 
 // "As Kd Qh": the cards as text, separated by spaces.
 QString BoardText(const Board& board);

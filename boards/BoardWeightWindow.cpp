@@ -106,22 +106,22 @@ void BoardWeightWindow::PushClearAllButton() { replaceBoards({}, {}); }
 void BoardWeightWindow::PushRandomButton()
 {
     std::unique_ptr<QDialog> dialog(new QDialog);
-    SetUpBoardWindow(dialog.get(), QStringLiteral("Generate random"), 190, 110);
-    auto* boardsRadio = PlaceWithText<QRadioButton>(dialog.get(), QStringLiteral("Generate boards to"), {10, 10, 100, 20});
+    SetUpBoardWindow(dialog.get(), QStringLiteral("Generate random"), 200, 110);
+    auto* boardsRadio = PlaceWithText<QRadioButton>(dialog.get(), QStringLiteral("Generate boards to"), {10, 10, 118, 20});
     boardsRadio->setChecked(true);
-    auto* boardsBox = Place<QSpinBox>(dialog.get(), {120, 10, 60, 20});
+    auto* boardsBox = Place<QSpinBox>(dialog.get(), {130, 10, 60, 20});
     boardsBox->setAlignment(Qt::AlignCenter);
     boardsBox->setRange(1, kCanonicalFlopCount);
     boardsBox->setValue(1);
     connect(boardsRadio, &QRadioButton::toggled, boardsBox, &QSpinBox::setEnabled);
-    auto* chancesRadio = PlaceWithText<QRadioButton>(dialog.get(), QStringLiteral("Generate chances"), {10, 40, 100, 20});
-    auto* chancesBox = Place<QSpinBox>(dialog.get(), {120, 40, 60, 20});
+    auto* chancesRadio = PlaceWithText<QRadioButton>(dialog.get(), QStringLiteral("Generate chances"), {10, 40, 118, 20});
+    auto* chancesBox = Place<QSpinBox>(dialog.get(), {130, 40, 60, 20});
     chancesBox->setAlignment(Qt::AlignCenter);
     chancesBox->setRange(1000, 100000);
     chancesBox->setValue(kFlopCount);
     chancesBox->setEnabled(false);
     connect(chancesRadio, &QRadioButton::toggled, chancesBox, &QSpinBox::setEnabled);
-    PlaceOkCancel(dialog.get(), {20, 70, 70, 30}, {100, 70, 70, 30});
+    PlaceOkCancel(dialog.get(), {25, 70, 70, 30}, {105, 70, 70, 30});
     if (UserInterface::instance().execDialog(dialog.get()) != QDialog::Accepted)
         return;
 
@@ -199,10 +199,7 @@ bool BoardWeightWindow::AddBoard(QString addTittle, int ctype, std::vector<int> 
 
 void BoardWeightWindow::PushDeleteButton()
 {
-    std::vector<Board> selected;
-    for (int row : SelectedRows(boardsTable_))
-        selected.push_back(BoardOfRow(boardsTable_, row));
-    DeleteBoards(selected);
+    DeleteBoards(SelectedBoards(boardsTable_));
     refreshTables();
 }
 

@@ -1,15 +1,22 @@
 #include "mainwindow/MainWindow.h"
 
 #include "boards/BoardGeneratorWindow.h"
+#include "boards/BoardWeightWindow.h"
+#include "mainwindow/ProgramFont.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/HandTables.h"
 #include "model/SituationReader.h"
 #include "model/StrategyLookup.h"
 
+#include "support/CaptionFit.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QToolButton>
@@ -143,4 +150,37 @@ TEST_F(MainWindowBoardsTest, SaveBoardsStaysInTheChosenFolderAndNamesEveryFileIt
     EXPECT_TRUE(text.startsWith("0 board(s) was saved; 2 could not be written (")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("): AsKd7h_v1.bin, 2s2d2h_v1.bin")) << text.toStdString();
     EXPECT_TRUE(std::equal(kAppliedBoard.begin(), kAppliedBoard.end(), table.situation.boardCards));
+}
+
+// The board windows and each of their small dialogs, in the program's font.
+TEST_F(MainWindowBoardsTest, EveryCaptionOfTheBoardWindowsFitsItsPlace)
+{
+    const QFont previousFont = QApplication::font();
+    const QList<int> registered = RegisterDialogFontStandIn();
+    QApplication::setFont(ProgramFont());
+    TableWindow& table = applyFlop();
+    QStringList clipped;
+    if (QFontInfo(QApplication::font()).family() != "Tahoma") {
+        ADD_FAILURE() << "the Tahoma stand-in of fonts-wine is not installed";
+    } else {
+        BoardGeneratorWindow& generator = *table.boardGeneratorWindow;
+        BoardWeightWindow weights({}, nullptr);
+        clipped << CaptionFit::ClippedCaptions(generator) << CaptionFit::ClippedCaptions(weights);
+        listBoards(table, "AhKd7c\n");
+        for (int k = 0; k < 5; ++k)
+            ui.dialogAnswers.push_back([&clipped](QDialog* dialog) {
+                clipped << CaptionFit::ClippedCaptions(*dialog);
+                return int(QDialog::Rejected);
+            });
+        generator.PushAddButton();
+        generator.PushRandomButton();
+        generator.PushSaveButton();
+        weights.PushAddButton();
+        weights.PushRandomButton();
+        EXPECT_TRUE(ui.dialogAnswers.empty());
+    }
+    for (int id : registered)
+        QFontDatabase::removeApplicationFont(id);
+    QApplication::setFont(previousFont);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
 }
