@@ -18,7 +18,8 @@ int RowTop(int row) { return 40 + 30 * row; }
 
 } // namespace
 
-BoardDialog::BoardDialog(const QString& title, int type, const std::vector<int>& ranks, std::optional<float> weight)
+BoardDialog::BoardDialog(const QString& title, int type, const std::vector<int>& rankColumns,
+                         std::optional<float> weight)
 {
     SetUpBoardWindow(this, title, 580, 180);
     PlaceWithText<QLabel>(this, QStringLiteral("Type"), {10, 10, 30, 20});
@@ -36,12 +37,13 @@ BoardDialog::BoardDialog(const QString& title, int type, const std::vector<int>&
     }
     for (int row = 0; row < kRankRows; ++row) {
         rankLabels_[row] = PlaceWithText<QLabel>(this, QStringLiteral("Rank%1:").arg(row + 1), {10, RowTop(row), 40, 20});
-        rankGroups_[row] = new QButtonGroup(this);
-        rankGroups_[row]->setExclusive(false);
+        // Rows do not exclude each other; the dialog keeps one rank per row itself.
+        auto* group = new QButtonGroup(this);
+        group->setExclusive(false);
         for (int column = 0; column < kRankColumns; ++column) {
             const QString letter(QLatin1Char(RankLetter(kRankCount - 1 - column)));
             auto* button = PlaceWithText<QRadioButton>(this, letter, {50 + 40 * column, RowTop(row), 30, 20});
-            rankGroups_[row]->addButton(button);
+            group->addButton(button);
             rankButtons_[row][column] = button;
             connect(button, SIGNAL(clicked()), this, SLOT(ChooseAddRadio()));
         }
@@ -50,9 +52,17 @@ BoardDialog::BoardDialog(const QString& title, int type, const std::vector<int>&
 
     AddChangeType(TripsBoard);
     typeBox_->setCurrentIndex(type);
-    for (size_t row = 0; row < ranks.size() && row < size_t(kRankRows); ++row)
-        if (ranks[row] >= 0 && ranks[row] < kRankCount)
-            chooseRank(int(row), kRankCount - 1 - ranks[row]);
+    for (size_t row = 0; row < rankColumns.size() && row < size_t(kRankRows); ++row)
+        if (rankColumns[row] >= 0 && rankColumns[row] < kRankColumns)
+            chooseRank(int(row), rankColumns[row]);
+}
+
+std::vector<int> BoardDialog::RankColumnsOf(const Board& board)
+{
+    std::vector<int> columns;
+    for (int rank : GenerationRanks(board))
+        columns.push_back(kRankCount - 1 - rank);
+    return columns;
 }
 
 std::vector<Board> BoardDialog::chosenBoards() const

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-class QButtonGroup;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -27,9 +26,11 @@ public:
     static constexpr int kRankRows = 3;
     static constexpr int kRankColumns = kRankCount;   // column c stands for rank 12 - c
 
-    // Opens on `type` with the ranks `ranks` (rank numbers, one per row from row 1) chosen.
-    BoardDialog(const QString& title, int type, const std::vector<int>& ranks,
+    // Opens on `type` with, in row j, the rank of column rankColumns[j] chosen.
+    BoardDialog(const QString& title, int type, const std::vector<int>& rankColumns,
                 std::optional<float> weight = std::nullopt);
+    // The columns, row by row, that name the class of `board` again.
+    static std::vector<int> RankColumnsOf(const Board& board);
 
     // The boards the choice names: those Generate builds of the type from the chosen ranks.
     std::vector<Board> chosenBoards() const;
@@ -50,7 +51,6 @@ private:
 
     QComboBox* typeBox_ = nullptr;
     QLabel* rankLabels_[kRankRows] = {};
-    QButtonGroup* rankGroups_[kRankRows] = {};
     QRadioButton* rankButtons_[kRankRows][kRankColumns] = {};
     QDoubleSpinBox* weightBox_ = nullptr;
     QPushButton* okButton_ = nullptr;

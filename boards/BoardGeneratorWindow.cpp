@@ -260,7 +260,7 @@ void BoardGeneratorWindow::PushEditButton()
     if (rows.size() != 1)
         return;
     const Board cards = BoardOfRow(boardsTable_, rows.front());
-    if (AddBoard(QStringLiteral("Edit board"), GetType(cards), GenerationRanks(cards))) {
+    if (AddBoard(QStringLiteral("Edit board"), GetType(cards), BoardDialog::RankColumnsOf(cards))) {
         DeleteBoards({cards});
         refreshTables();
     }

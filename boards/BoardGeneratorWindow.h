@@ -11,7 +11,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
@@ -67,8 +66,9 @@ public slots:
     void SaveChanged(QString input);
     void UpdateTypesTable();
     void UpdateBoardsTable();
-    // The board dialog on `ctype` with the ranks `cranks` (one per row); true when the board
-    // it names was added to the end of the list. Does not refresh the tables.
+    // The board dialog on `ctype` with the rank of column `cranks`[j] (0 = "A" ... 12 = "2")
+    // chosen in row j; true when the board it names was added to the end of the list. Does not
+    // refresh the tables.
     bool AddBoard(QString addTittle, int ctype, std::vector<int> cranks);
     void DeleteBoards(std::vector<Board> bBoards);
     // Appends the representative of each board's class not listed yet; boards that are no

@@ -8,7 +8,6 @@
 #include "model/UserInterface.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -164,7 +163,7 @@ void BoardWeightWindow::PushEditButton()
         return;
     const Board cards = BoardOfRow(boardsTable_, rows.front());
     const int index = boardsTable_->item(rows.front(), kWeightColumn)->data(Qt::UserRole).toInt();
-    AddBoard(QStringLiteral("Edit board"), GetType(cards), GenerationRanks(cards), weights_[size_t(index)], index);
+    AddBoard(QStringLiteral("Edit board"), GetType(cards), BoardDialog::RankColumnsOf(cards), weights_[size_t(index)], index);
     refreshTables();
 }
 

@@ -49,8 +49,9 @@ public slots:
     void ChooseBoardsTable();
     void UpdateTypesTable();
     void UpdateBoardsTable();
-    // The board dialog; `pos` -1 appends a new board, any other position edits the board
-    // there. True when the list changed; on false it is as before.
+    // The board dialog on `ctype` with the rank of column `cranks`[j] (0 = "A" ... 12 = "2")
+    // chosen in row j and the weight `cweight`; `pos` -1 appends a new board, any other
+    // position edits the board there. True when the list changed; on false it is as before.
     bool AddBoard(QString addTittle, int ctype, std::vector<int> cranks, float cweight, int pos);
     void DeleteBoards(std::vector<Board> bBoards);
     // Appends each board whose mask is not listed yet, with its weight, as it is given.
