@@ -16,9 +16,11 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class CalculateThread;
+class BoardGeneratorWindow;
 class ExplorerWindow;
 class JobsWindow;
 class QButtonGroup;
@@ -225,6 +227,10 @@ public slots:
     // Files the results of a restore file named by a saved tree into the tree; a file that
     // cannot be read is passed over.
     void ReadRestoreFlopFile(QString FilePath);
+    // Flop sets: the board generator on the applied flop tree, and one job file per flop of
+    // its list.
+    void PushGenerateBoards();
+    void SaveBoards(QString FolderPath, QString PatternNames);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -297,6 +303,7 @@ public:
     // with chips in, the total in parentheses.
     float betDialogStreetBet = 0.0f;
     QString betDialogTitle;
+    std::unique_ptr<BoardGeneratorWindow> boardGeneratorWindow;   // has no parent
 
 private:
     // The controls that work one street.
@@ -323,6 +330,7 @@ private:
     void loadActionImages();
     void createStreetControls(int street);
     void createJobWindows();
+    void createBoardWindows();
     // Rounding per street from the settings; the street's Nash distances are unknown again.
     void readRounding();
 

@@ -1,4 +1,5 @@
 #include "mainwindow/MainWindow.h"
+#include "boards/BoardGeneratorWindow.h"
 
 #include "mainwindow/HandDelegate.h"
 #include "mainwindow/StoredSettings.h"
@@ -136,6 +137,7 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
 
     ReadCalculateSetting();
     createJobWindows();
+    createBoardWindows();
 
     StoredIntOrStore(QStringLiteral("Account->AutoLogin"), 1);
 

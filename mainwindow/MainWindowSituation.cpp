@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "analysis/ICMWindow.h"
+#include "boards/BoardGeneratorWindow.h"
 #include "mainwindow/TableScrool.h"
 #include "mainwindow/WidgetPlacement.h"
 #include "model/AmountText.h"

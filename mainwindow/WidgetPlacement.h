@@ -52,11 +52,13 @@ inline QDialog* SmallDialog(const QString& title, int width, int height)
     return dialog;
 }
 
-// "Ok" accepts the dialog, "Cancel" rejects it.
-inline void PlaceOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
+// "Ok" accepts the dialog, "Cancel" rejects it; returns "Ok", which some dialogs enable only
+// for a complete input.
+inline QPushButton* PlaceOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel)
 {
-    QObject::connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Ok"), ok), &QPushButton::clicked, dialog,
-                     &QDialog::accept);
+    auto* okButton = PlaceWithText<QPushButton>(dialog, QStringLiteral("Ok"), ok);
+    QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(PlaceWithText<QPushButton>(dialog, QStringLiteral("Cancel"), cancel), &QPushButton::clicked,
                      dialog, &QDialog::reject);
+    return okButton;
 }

@@ -88,6 +88,23 @@ int FlopsPerClass(int type)
     return kFlopsPerClass[type];
 }
 
+int RankListsNeeded(int type)
+{
+    switch (type) {
+    case TripsBoard:
+        return 1;
+    case PairedRainbowBoard:
+    case PairedTwoSuitBoard:
+        return 2;
+    case RainbowBoard:
+    case TwoSuitBoard:
+    case MonotoneBoard:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 int GetType(const Board& board)
 {
     std::set<int> ranks;
@@ -167,6 +184,40 @@ std::vector<Board> GenerateAll()
     for (const auto& row : CanonicalFlops)
         boards.push_back(SortBoard({row[0], row[1], row[2]}));
     return boards;
+}
+
+std::vector<int> GenerationRanks(const Board& board)
+{
+    const int type = GetType(board);
+    if (board.size() != size_t(kFlopCardCount) || type == NoBoardType)
+        return {};
+    std::vector<int> ranks;
+    auto take = [&ranks](int rank) {
+        if (std::find(ranks.begin(), ranks.end(), rank) == ranks.end())
+            ranks.push_back(rank);
+    };
+    // The card that stands apart: the single rank of a paired flop, the odd suit of a
+    // two-suited one. Its rank goes last, after the ranks of the other two.
+    auto oddOneOut = [&board](auto feature) {
+        for (size_t k = 0; k < board.size(); ++k) {
+            const int others = int(std::count_if(board.begin(), board.end(),
+                                                 [&](int card) { return feature(card) == feature(board[k]); }));
+            if (others == 1)
+                return int(k);
+        }
+        return -1;
+    };
+    int odd = -1;
+    if (type == PairedRainbowBoard || type == PairedTwoSuitBoard)
+        odd = oddOneOut(CardRank);
+    else if (type == TwoSuitBoard)
+        odd = oddOneOut(CardSuit);
+    for (size_t k = 0; k < board.size(); ++k)
+        if (int(k) != odd)
+            take(CardRank(board[k]));
+    if (odd >= 0)
+        take(CardRank(board[size_t(odd)]));
+    return ranks;
 }
 
 void AddBoard(std::vector<Board>& boards, const Board& board, std::set<BoardMask>& listed)

@@ -31,6 +31,10 @@ QString BoardTypeText(int type);
 // How many concrete flops one class of the type stands for (4, 12, 12, 24, 12, 4).
 int FlopsPerClass(int type);
 
+// How many rank lists Generate reads for the type: 1 for trips, 2 for a pair and a card,
+// 3 for three ranks, 0 for anything else.
+int RankListsNeeded(int type);
+
 // Counts the distinct ranks and suits only, so it also answers for boards of other sizes.
 int GetType(const Board& board);
 // Display order: the most frequent suit first, the higher suit number first among suits of
@@ -42,6 +46,11 @@ Board SortBoard(Board board);
 std::vector<Board> Generate(const std::vector<int>& types, const std::vector<int> (&ranks)[3]);
 // The representative of every class (the canonical flops in their order), in display order.
 std::vector<Board> GenerateAll();
+// One rank per rank list from which Generate builds the flop's class again, so a dialog can
+// offer the flop for editing: a paired flop gives its pair's rank, then its single rank; a
+// two-suited flop its two suited ranks, then the other; any other flop its distinct ranks in
+// card order. Empty for a board that is no flop of a known type.
+std::vector<int> GenerationRanks(const Board& board);
 // Appends `board` unless its mask is listed already.
 void AddBoard(std::vector<Board>& boards, const Board& board, std::set<BoardMask>& listed);
 // The representative of the board's class in display order; empty when the board is no flop

@@ -11,6 +11,7 @@ constexpr char16_t kSuitGlyphs[] = {u'\u2665', u'\u2666', u'\u2660', u'\u2663'};
 
 char RankLetter(int rank) { return kRankLetters[rank]; }
 char SuitLetter(int suit) { return kSuitLetters[suit]; }
+QChar SuitGlyph(int suit) { return QChar(kSuitGlyphs[suit]); }
 
 int RankOfLetter(QChar letter)
 {
@@ -52,7 +53,7 @@ QString CardToHtml(int card)
         return QStringLiteral("--");
     const int suit = CardSuit(card);
     return QStringLiteral("<font size=4 color=\"") + QLatin1String(kSuitColours[suit])
-        + QStringLiteral("\" face=\"Courier\">") + QChar(kSuitGlyphs[suit])
+        + QStringLiteral("\" face=\"Courier\">") + SuitGlyph(suit)
         + QLatin1Char(RankLetter(CardRank(card))) + QStringLiteral("</font>");
 }
 

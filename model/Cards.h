@@ -32,6 +32,8 @@ int SuitOfLetter(QChar letter);
 QString CardToString(int card);
 int ParseCard(const QString& text);
 QString CardToHtml(int card);
+// The suit's symbol: U+2665, U+2666, U+2660, U+2663 for h, d, s, c.
+QChar SuitGlyph(int suit);
 
 // The mask with every card rank*4+s moved to rank*4+suitmap[s].
 BoardMask PermuteSuits(BoardMask mask, const int suitmap[4]);

@@ -52,20 +52,27 @@ std::optional<float> WeightOfLine(const QStringList& pieces)
 
 } // namespace
 
-FlopWeightList ParseFlops(const QString& text)
+FlopWeightList ParseFlops(const QString& text, int* skippedLines)
 {
     QString cleaned = text;
     cleaned.remove(QLatin1Char(' ')).remove(QLatin1Char('\r'));
 
     FlopWeightList flops;
     std::set<BoardMask> listed;
+    int skipped = 0;
     for (const QString& line : cleaned.split(QLatin1Char('\n'))) {
         const QStringList pieces = line.split(QLatin1Char(':'));
         const std::optional<float> weight = WeightOfLine(pieces);
         const std::optional<BoardMask> flop = FlopClassOfText(pieces[0]);
-        if (weight && flop && listed.insert(*flop).second)
+        if (!weight || !flop) {
+            skipped += line.isEmpty() ? 0 : 1;
+            continue;
+        }
+        if (listed.insert(*flop).second)
             flops.push_back({*flop, *weight});
     }
+    if (skippedLines)
+        *skippedLines = skipped;
     return flops;
 }
 

@@ -197,6 +197,47 @@ TEST_F(BoardTypesTest, CanonicalBoardAnswersOnlyForFlops)
         EXPECT_TRUE(CanonicalBoard(board).empty()) << Text(board);
 }
 
+// Every flop, with its cards in any order, is offered to the board dialog so that the
+// dialog's Ok gives back its class.
+TEST_F(BoardTypesTest, GenerationRanksRebuildTheClassOfEveryFlop)
+{
+    for (int a = 0; a < kCardCount; ++a) {
+        for (int b = a + 1; b < kCardCount; ++b) {
+            for (int c = b + 1; c < kCardCount; ++c) {
+                const Board flop = {a, b, c};
+                const Board representative = CanonicalBoard(flop);
+                for (const Board& order : {flop, SortBoard(flop), Board{c, a, b}}) {
+                    const std::vector<int> ranks = GenerationRanks(order);
+                    std::vector<int> lists[3];
+                    for (size_t row = 0; row < ranks.size(); ++row)
+                        lists[row] = {ranks[row]};
+                    const std::vector<Board> built = Generate({GetType(order)}, lists);
+                    ASSERT_EQ(built.size(), size_t(1)) << Text(order);
+                    ASSERT_EQ(CanonicalBoard(built[0]), representative) << Text(order);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BoardTypesTest, GenerationRanksPutTheOddCardLast)
+{
+    const struct {
+        const char* board;
+        std::vector<int> ranks;
+    } cases[] = {
+        {"Ks Ad Ah", {12, 11}},       // the single card first in display order
+        {"Ah Kh Ad", {12, 11}},
+        {"Qd Ah Kh", {12, 11, 10}},   // the suited cards after the odd one
+        {"Qs Kd Ah", {10, 11, 12}},
+        {"Ah Ad As", {12}},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(GenerationRanks(Cards(test.board)), test.ranks) << test.board;
+    for (const Board& board : {Cards("Ah Kd"), Cards("Ah Kd Qs Jc"), Cards("Ah Ad Ac Kc")})
+        EXPECT_TRUE(GenerationRanks(board).empty()) << Text(board);
+}
+
 TEST_F(BoardTypesTest, AddBoardKeepsOneBoardPerMask)
 {
     std::vector<Board> boards;

@@ -91,6 +91,24 @@ TEST_F(FlopSubsetTest, TextsGiveTheirFlopClassesAndWeights)
         ExpectList(ParseFlops(QString::fromLatin1(test.text)), test.flops, test.name);
 }
 
+TEST_F(FlopSubsetTest, LinesThatNameNoFlopAreCountedBlankOnesAreNot)
+{
+    const struct {
+        const char* text;
+        int skipped;
+    } cases[] = {
+        {"AhKd7c\r\nQsQd2c\r\n", 0},
+        {"\n \r\n\n", 0},
+        {"AhKd7c\nAsKh7d", 0},   // a class twice is no fault
+        {"xx\nAhKd7c\n:\nAhKd\n2s3s4s:0.25\nAhKd7c:nan\nahkdqs", 5},
+    };
+    for (const auto& test : cases) {
+        int skipped = -1;
+        ParseFlops(QString::fromLatin1(test.text), &skipped);
+        EXPECT_EQ(skipped, test.skipped) << test.text;
+    }
+}
+
 TEST_F(FlopSubsetTest, FileIsReadAsUtf8UpToTheFirstNulByte)
 {
     TemporaryWorkingFolder folder;
