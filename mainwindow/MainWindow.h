@@ -19,6 +19,7 @@
 #include <vector>
 
 class ExplorerWindow;
+class StrategyAggregationWindow;
 class JobsWindow;
 class QButtonGroup;
 class QCheckBox;
@@ -201,6 +202,11 @@ public slots:
     // Batch jobs and the windows that browse situation files.
     void PushExplorer();
     void PushJobs();
+    // Runouts: the strategy aggregation over the cards of the current node's street or over
+    // the stored flops, and the "Flop runouts" entry of the "Apply Situation" menu.
+    void PushRunouts();
+    void UpdateRunouts();
+    void UpdateFlopRunnaouts();
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -262,6 +268,9 @@ public:
     QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
     ExplorerWindow* explorerWindow = nullptr;
     JobsWindow* jobsWindow = nullptr;
+    StrategyAggregationWindow* strategyAggregationWindow = nullptr;
+    // Set by the runout worker: its walk went through every board without a stop.
+    bool runoutsCompleted = false;
 
 private:
     // The controls that work one street.
@@ -374,6 +383,12 @@ private:
     void runLocalEngine(GameNode* cNode);
     // An operation this build has no runner for ends at once, with a notice.
     void endUnavailableOperation(QObject* dialog);
+    // The dialog of a runout or EV aggregation: "Stop" and nothing else.
+    QProgressDialog* createAggregationDialog(const QString& title);
+    // The strategy aggregation window and what leads to it.
+    void createRunoutsWindow();
+    // Refreshes the figures of the streets from `street` on without touching a widget.
+    void refreshWithoutLabels(int street);
 
     // Parts of ReadConfig.
     void readBoard();

@@ -77,6 +77,21 @@ bool AskJobName(QString& name)
     return accepted;
 }
 
+// A worker's progress dialog without a close button, whose "Stop" leaves it open: the
+// worker closes it once it has stopped.
+QProgressDialog* NewWorkerDialog(QWidget* parent, const QString& title)
+{
+    auto* dialog = new QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setWindowTitle(title);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setRange(0, kProgressMaximum);
+    dialog->setValue(0);
+    dialog->setCancelButton(new QPushButton(QStringLiteral("Stop"), dialog));
+    QObject::disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
+    return dialog;
+}
+
 } // namespace
 
 void TableWindow::RunEngineProcess()
@@ -209,18 +224,19 @@ int TableWindow::streetOfCalculateSender(bool& restore) const
 // "Stop" asks the worker to stop at its next progress message; the worker closes the dialog.
 QProgressDialog* TableWindow::createProgressDialog(const QString& title)
 {
-    auto* dialog = new QProgressDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setWindowTitle(title);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setRange(0, kProgressMaximum);
-    dialog->setValue(0);
-    dialog->setCancelButton(new QPushButton(QStringLiteral("Stop"), dialog));
-    disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
+    QProgressDialog* dialog = NewWorkerDialog(this, title);
     connect(dialog, &QProgressDialog::canceled, this, &TableWindow::StopCalculate);
     auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
     hide->setGeometry(10, 57, 75, 23);
     connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);
+    dialog->setFixedSize(dialog->sizeHint());
+    return dialog;
+}
+
+QProgressDialog* TableWindow::createAggregationDialog(const QString& title)
+{
+    QProgressDialog* dialog = NewWorkerDialog(this, title);
+    connect(dialog, &QProgressDialog::canceled, this, &TableWindow::StopAggregate);
     dialog->setFixedSize(dialog->sizeHint());
     return dialog;
 }
@@ -268,7 +284,6 @@ void TableWindow::RemoteRunCalculate(GameNode*) { endUnavailableOperation(progre
 void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadSituation(int, int, int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadPreflopSituation(int) { endUnavailableOperation(progressDialog); }
-void TableWindow::RunoutsProcess() { endUnavailableOperation(aggregationDialog); }
 void TableWindow::EvAggregationProcess() { endUnavailableOperation(aggregationDialog); }
 
 void TableWindow::endUnavailableOperation(QObject* dialog)

@@ -136,6 +136,7 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
 
     ReadCalculateSetting();
     createJobWindows();
+    createRunoutsWindow();
 
     StoredIntOrStore(QStringLiteral("Account->AutoLogin"), 1);
 

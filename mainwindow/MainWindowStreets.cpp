@@ -48,6 +48,8 @@ void TableWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int /*column*/)
         DeleteStreet(node);
     UpdateStrategy();
     UpdateCards();
+    UpdateRunouts();
+    UpdateFlopRunnaouts();
     update();
 }
 
