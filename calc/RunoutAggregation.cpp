@@ -146,18 +146,18 @@ void RunoutAggregation::walkCards(int street, const int (&known)[kBoardCardCount
 void RunoutAggregation::walkStoredFlops(FlopRunoutFigures& flopResults)
 {
     SituationContext& situation = window_.situation;
-    GameNode* top = flopViewTop();
-    GameNode* root = top ? top->children.front() : nullptr;
+    GameNode* stub = flopRangeStub();
+    GameNode* root = stub && !stub->children.empty() ? stub->children.front() : nullptr;
     if (!root)
         return;
     situation.nodeIdMap.clear();
     UpdateMapTree(situation.nodeIdMap, root);
-    const SavedResults onShow(top, situation);
+    const SavedResults onShow(stub, situation);
 
     const int flopCount = int(situation.pathFlops.size());
     int done = 0;
     for (const auto& [flop, path] : situation.pathFlops) {
-        window_.clearStrategy(top);
+        window_.clearStrategy(stub);
         window_.currentNode->boardMask = flop;
         window_.viewBoardMask = flop;
         const std::vector<int> cards = MaskToCards(flop);
@@ -167,8 +167,9 @@ void RunoutAggregation::walkStoredFlops(FlopRunoutFigures& flopResults)
         OpenResultFile(situation, path, kIdentitySuits);
         window_.refreshStreet(kFlop);
 
+        // From the root: the stubs above it belong to the street before and lead nowhere on the flop.
         std::vector<std::pair<NodeInfo, GameNode*>> entries;
-        StrategiesCurrentStreet(top, entries);
+        StrategiesCurrentStreet(root, entries);
         // Of a node's entries, the one its board lookup finds: the first whose key the flop holds.
         for (const auto& [entry, node] : entries)
             if ((flop & entry.boardMask) == entry.boardMask)
@@ -180,7 +181,7 @@ void RunoutAggregation::walkStoredFlops(FlopRunoutFigures& flopResults)
     }
 }
 
-GameNode* RunoutAggregation::flopViewTop() const
+GameNode* RunoutAggregation::flopRangeStub() const
 {
     GameNode* stub = window_.situation.rangeNodes[kFlop][1];
     return stub && !stub->children.empty() ? stub->children.front() : nullptr;

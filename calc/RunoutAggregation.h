@@ -42,8 +42,8 @@ public:
 private:
     void walkCards(int street, const int (&known)[kBoardCardCount]);
     void walkStoredFlops(FlopRunoutFigures& flopResults);
-    // The first node of the flop's view, below the stubs of the flop's ranges.
-    GameNode* flopViewTop() const;
+    // Player3's range stub on the flop, whose child is the tree's root.
+    GameNode* flopRangeStub() const;
 
     Window window_;
     const std::atomic<bool>& stop_;

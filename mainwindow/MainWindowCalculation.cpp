@@ -77,18 +77,22 @@ bool AskJobName(QString& name)
     return accepted;
 }
 
-// A worker's progress dialog without a close button, whose "Stop" leaves it open: the
-// worker closes it once it has stopped.
-QProgressDialog* NewWorkerDialog(QWidget* parent, const QString& title)
+// A worker's progress dialog without a close button. Its "Stop" calls `stop` and leaves the
+// dialog open: the worker closes it once it has stopped. Nothing listens to the dialog's own
+// cancel signal, which a late close of a finished dialog would raise as well.
+template <typename Stop>
+QProgressDialog* NewWorkerDialog(TableWindow* owner, const QString& title, Stop stop)
 {
-    auto* dialog = new QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* dialog = new QProgressDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog->setWindowTitle(title);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
     dialog->setRange(0, kProgressMaximum);
     dialog->setValue(0);
-    dialog->setCancelButton(new QPushButton(QStringLiteral("Stop"), dialog));
-    QObject::disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
+    auto* button = new QPushButton(QStringLiteral("Stop"), dialog);
+    dialog->setCancelButton(button);
+    QObject::disconnect(dialog, &QProgressDialog::canceled, nullptr, nullptr);
+    QObject::connect(button, &QPushButton::clicked, owner, stop);
     return dialog;
 }
 
@@ -224,8 +228,7 @@ int TableWindow::streetOfCalculateSender(bool& restore) const
 // "Stop" asks the worker to stop at its next progress message; the worker closes the dialog.
 QProgressDialog* TableWindow::createProgressDialog(const QString& title)
 {
-    QProgressDialog* dialog = NewWorkerDialog(this, title);
-    connect(dialog, &QProgressDialog::canceled, this, &TableWindow::StopCalculate);
+    QProgressDialog* dialog = NewWorkerDialog(this, title, &TableWindow::StopCalculate);
     auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
     hide->setGeometry(10, 57, 75, 23);
     connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);
@@ -235,8 +238,7 @@ QProgressDialog* TableWindow::createProgressDialog(const QString& title)
 
 QProgressDialog* TableWindow::createAggregationDialog(const QString& title)
 {
-    QProgressDialog* dialog = NewWorkerDialog(this, title);
-    connect(dialog, &QProgressDialog::canceled, this, &TableWindow::StopAggregate);
+    QProgressDialog* dialog = NewWorkerDialog(this, title, &TableWindow::StopAggregate);
     dialog->setFixedSize(dialog->sizeHint());
     return dialog;
 }

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "mainwindow/TableWindowFixture.h"
+#include "model/ByteStream.h"
+#include "model/HandTables.h"
+#include "platform/Platform.h"
+
+#include "support/EngineProgramSupport.h"
+#include "support/EngineSpotSupport.h"
+
+#include <QProgressDialog>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+// Solved with the engine that lies beside the tests: Low accuracy, tiny ranges, one bet size.
+class SolvingWindowTest : public TableWindowTest {
+protected:
+    QToolButton* calculateButton(int street) const
+    {
+        static const char* const names[] = {"Calculate Flop", "Calculate Turn", "Calculate River"};
+        return qobject_cast<QToolButton*>(placed(names[street], {230 + 370 * street, 628, 140, 20}));
+    }
+
+    // A window whose engine reports its progress every 50 ms, so that a spot solved in
+    // seconds shows its epsilon several times.
+    TableWindow& startWithEngine()
+    {
+        TableWindow& table = start();
+        table.engineProcess.close();
+        table.engineProcess.start(Platform::HelperProgramPath("TrelvikEngine"), kFrequentProgress);
+        EXPECT_TRUE(table.engineProcess.waitForStarted(5000));
+        EXPECT_TRUE(table.engineProcess.waitForReadyRead(5000));
+        qint32 status = 0;
+        ByteReader(table.engineProcess.read(4)).getI32(status);
+        EXPECT_EQ(status, 1);
+        return table;
+    }
+
+    // Player3 folded before the street; Player1 and Player2 bet the pot, each with a few hands.
+    void applyHeadsUp(TableWindow& table, int street)
+    {
+        streetButton(street)->setChecked(true);
+        table.playerFolds[2] = 1;
+        for (int player = 0; player < 2; ++player)
+            table.situation.betSizings[player] = StreetPlan({street, kRiver}, {1.0f}, 1);
+        table.PushApplySituation();
+        ASSERT_EQ(table.situationApplied, 1);
+        setRange(table, street, 0, {"AsAd", "KsKd", "4s6s", "QcJc", "8h8d"});
+        setRange(table, street, 1, {"AcKc", "6h6d", "Th8c", "AhQh", "JdTd"});
+    }
+
+    void setRange(TableWindow& table, int street, int player, const std::vector<const char*>& hands)
+    {
+        GameNode* play = table.situation.rangeNodes[street][player];
+        table.CreateTempStrategies(play);
+        for (GameNode* action : play->parent->children)
+            std::fill(std::begin(action->TempStrategy().strategy), std::end(action->TempStrategy().strategy),
+                      action == play ? 0.0f : 1.0f);
+        for (const char* hand : hands) {
+            const QString text = QString::fromLatin1(hand);
+            const int combo = ComboIndexOfCards[ParseCard(text.left(2))][ParseCard(text.mid(2))];
+            for (GameNode* action : play->parent->children)
+                action->TempStrategy().strategy[combo] = action == play ? 1.0f : 0.0f;
+        }
+        table.ApplyTempStrategies(play);
+    }
+
+    // Clicks the street's Calculate button and records every label the progress dialog shows;
+    // `watch` sees the dialog after each change.
+    QStringList calculate(TableWindow& table, int street,
+                          const std::function<void(QProgressDialog*)>& watch = nullptr)
+    {
+        QStringList labels;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&table, &labels, &watch] {
+            auto* dialog = table.findChild<QProgressDialog*>();
+            if (!dialog || (!labels.isEmpty() && labels.back() == dialog->labelText()))
+                return;
+            labels << dialog->labelText();
+            if (watch)
+                watch(dialog);
+        });
+        sampler.start(5);
+        calculateButton(street)->click();
+        return labels;
+    }
+
+
+
+    QTreeWidgetItem* endOfStreetItem(int street) const
+    {
+        for (QTreeWidgetItemIterator it(view(street)); *it; ++it)
+            if (NodeOfItem(*it)->type == kEndOfStreet)
+                return *it;
+        return nullptr;
+    }
+};
