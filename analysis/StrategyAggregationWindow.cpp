@@ -189,11 +189,8 @@ void StrategyAggregationWindow::UpdateTable(int street, std::map<int, std::vecto
 
 void StrategyAggregationWindow::ChooseCard()
 {
-    if (!selectionLive_)
-        return;
-    const int row = cardsTable_->currentRow();
-    const QTableWidgetItem* key = row >= 0 ? cardsTable_->item(row, 0) : nullptr;
-    if (!key)
+    const QTableWidgetItem* key = currentKeyItem();
+    if (!selectionLive_ || !key)
         return;
     if (street != 0)
         emit SendCard(street, key->data(Qt::UserRole).toInt());
@@ -203,8 +200,7 @@ void StrategyAggregationWindow::ChooseCard()
 
 void StrategyAggregationWindow::UpdateFlopCardsTable()
 {
-    const int row = cardsTable_->currentRow();
-    const QTableWidgetItem* key = row >= 0 ? cardsTable_->item(row, 0) : nullptr;
+    const QTableWidgetItem* key = currentKeyItem();
     if (!key)
         return;
     const int flopIndex = key->data(Qt::UserRole).toInt() + kFlopKeyOffset;
@@ -227,6 +223,12 @@ void StrategyAggregationWindow::UpdateFlopCardsTable()
     flopsTable_->setSortingEnabled(true);
     selectionLive_ = true;
     flopsTable_->selectRow(0);
+}
+
+QTableWidgetItem* StrategyAggregationWindow::currentKeyItem() const
+{
+    const int row = cardsTable_->currentRow();
+    return row >= 0 ? cardsTable_->item(row, 0) : nullptr;
 }
 
 void StrategyAggregationWindow::ChooseFlopCards()

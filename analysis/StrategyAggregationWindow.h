@@ -12,6 +12,7 @@
 class QPoint;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 // "Strategy aggregation": for the decision chosen in the main window, one row per card that
 // can be its street's card (turn or river) or per stored flop (flop), with a column per
@@ -60,6 +61,8 @@ protected:
 
 private:
     void createFilterButtons();
+    // Column 0 of the cards table's current row, or null.
+    QTableWidgetItem* currentKeyItem() const;
     // The table as the CSV file holds it: header, then the rows on show in display order.
     std::vector<QStringList> csvRows() const;
 

@@ -3,6 +3,7 @@
 #include "model/HandTables.h"
 
 #include "support/ScriptedUserInterface.h"
+#include "support/StrategiesBlockSupport.h"
 #include "support/TemporaryWorkingFolder.h"
 
 #include <QFile>
@@ -19,16 +20,12 @@
 
 namespace {
 
-BoardMask Flop(const char* text)
+// The canonical row of a flop written as "AhKd7c".
+int FlopRow(const char* text)
 {
     const QString cards = QLatin1String(text);
-    BoardMask mask = 0;
-    for (int at = 0; at < cards.size(); at += 2)
-        mask |= CardBit(ParseCard(cards.mid(at, 2)));
-    return mask;
+    return FlopIndexMap.value(Board({qPrintable(cards.mid(0, 2)), qPrintable(cards.mid(2, 2)), qPrintable(cards.mid(4, 2))}));
 }
-
-int FlopRow(const char* text) { return FlopIndexMap.value(Flop(text)); }
 
 class StrategyAggregationWindowTest : public ::testing::Test {
 protected:
@@ -198,7 +195,7 @@ TEST_F(StrategyAggregationWindowTest, RankFiltersKeepFlopsWithTheChosenRanks)
 
 TEST_F(StrategyAggregationWindowTest, ClosingForgetsTheStoredFlopResults)
 {
-    window.storedFlopResults[{Flop("AhKd7c"), nullptr}] = {};
+    window.storedFlopResults[{Board({"Ah", "Kd", "7c"}), nullptr}] = {};
     window.show();
     window.close();
     EXPECT_TRUE(window.storedFlopResults.empty());

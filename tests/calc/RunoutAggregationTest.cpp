@@ -3,20 +3,14 @@
 #include "model/GameNode.h"
 #include "model/HandTables.h"
 
+#include "support/StrategiesBlockSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
 
 namespace {
-
-BoardMask Board(std::initializer_list<const char*> cards)
-{
-    BoardMask mask = 0;
-    for (const char* card : cards)
-        mask |= CardBit(ParseCard(QLatin1String(card)));
-    return mask;
-}
 
 void SetBoard(SituationContext& situation, std::initializer_list<const char*> cards)
 {

@@ -138,11 +138,7 @@ TEST_F(MainWindowCalculationTest, RiverIsSolvedStoppedSavedAndReopenedWithItsStr
 TEST_F(MainWindowCalculationTest, TurnIsSolvedWithItsRiversAndReopened)
 {
     TableWindow& table = startWithEngine();
-    table.calculateSetting.mode[kTurn] = CalculateSetting::ModeOf(0, 0);
-    table.calculateSetting.loadNextStreet = 1;
-    applyHeadsUp(table, kTurn);
-
-    calculate(table, kTurn);
+    solveTurnWithRivers(table);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text.toStdString();
     ExpectStreetSolved(kTurn, view(kTurn));
     const QStringList turn = itemTexts(kTurn);

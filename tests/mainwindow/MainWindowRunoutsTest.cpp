@@ -4,6 +4,8 @@
 #include "mainwindow/SolvingWindowFixture.h"
 #include "model/StrategyLookup.h"
 
+#include "support/StrategiesBlockSupport.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QProgressDialog>
@@ -16,15 +18,6 @@
 #include <set>
 
 namespace {
-
-BoardMask Cards(const char* text)
-{
-    const QString cards = QLatin1String(text);
-    BoardMask mask = 0;
-    for (int at = 0; at < cards.size(); at += 2)
-        mask |= CardBit(ParseCard(cards.mid(at, 2)));
-    return mask;
-}
 
 class MainWindowRunoutsTest : public SolvingWindowTest {
 protected:
@@ -89,10 +82,7 @@ protected:
 TEST_F(MainWindowRunoutsTest, RiverRunoutsOfASolvedTurnAreTheRiversAsTheTreeShowsThem)
 {
     TableWindow& table = startWithEngine();
-    table.calculateSetting.mode[kTurn] = CalculateSetting::ModeOf(0, 0);
-    table.calculateSetting.loadNextStreet = 1;
-    applyHeadsUp(table, kTurn);
-    calculate(table, kTurn);
+    solveTurnWithRivers(table);
     ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text.toStdString();
     table.ChooseTreeStrategy(endOfStreetItem(kTurn), 0);
     ASSERT_TRUE(view(kRiver)->isEnabled());
@@ -241,8 +231,8 @@ protected:
         return nullptr;
     }
 
-    const BoardMask onShow = Cards("2h3c5s");   // the board of a fresh window
-    const BoardMask other = Cards("9c9d4h");
+    const BoardMask onShow = Board({"2h", "3c", "5s"});   // the board of a fresh window
+    const BoardMask other = Board({"9c", "9d", "4h"});
     GameNode* root = nullptr;
     QToolButton* saveTreeButton = nullptr;
 };

@@ -94,6 +94,15 @@ protected:
 
 
 
+    // The heads-up turn, solved by the local engine with the results of every river.
+    void solveTurnWithRivers(TableWindow& table)
+    {
+        table.calculateSetting.mode[kTurn] = CalculateSetting::ModeOf(0, 0);
+        table.calculateSetting.loadNextStreet = 1;
+        applyHeadsUp(table, kTurn);
+        calculate(table, kTurn);
+    }
+
     QTreeWidgetItem* endOfStreetItem(int street) const
     {
         for (QTreeWidgetItemIterator it(view(street)); *it; ++it)
