@@ -171,9 +171,12 @@ void StrategyAggregationWindow::UpdateTable(int street, std::map<int, std::vecto
     int row = 0;
     for (const auto& [key, values] : mapStrategies) {
         cardsTable_->setItem(row, 0, KeyItem(street, key));
-        for (int column = 1; column <= actionCount && size_t(column) <= values.size(); ++column) {
-            const float value = values[size_t(column - 1)];
-            cardsTable_->setItem(row, column, NewItem(QString::number(double(value), 'f', 2), value));
+        for (size_t i = 0; i < size_t(actionCount); ++i) {
+            // A row without a value for the column gets an empty cell, never a hole.
+            QTableWidgetItem* cell = i < values.size()
+                                         ? NewItem(QString::number(double(values[i]), 'f', 2), values[i])
+                                         : NewItem(QString(), QVariant());
+            cardsTable_->setItem(row, int(i) + 1, cell);
         }
         ++row;
     }

@@ -110,7 +110,7 @@ TEST_F(StrategyAggregationWindowTest, LaysOutCardAndFlopTablesByStreet)
 }
 
 // Card rows and flop rows both sort by what column 0 holds, the others by value, and a refill
-// leaves no cell empty.
+// leaves no cell without an item.
 TEST_F(StrategyAggregationWindowTest, RowsSortByKeyDescendingAndByValueOnAnyOtherColumn)
 {
     window.UpdateTable(1, {{3, {12.5f}}, {40, {-1.0f}}, {7, {99.0f}}}, {"Check"});
@@ -120,8 +120,10 @@ TEST_F(StrategyAggregationWindowTest, RowsSortByKeyDescendingAndByValueOnAnyOthe
     table()->sortByColumn(1, Qt::AscendingOrder);
     EXPECT_EQ(keys(), (std::vector<qint64>{40, 3, 7}));
 
+    // Rows short of values get empty cells.
     table()->sortByColumn(0, Qt::DescendingOrder);
-    fillFlops({"2s2d9h", "AhKd7c", "QsJsTs"});
+    window.UpdateTable(0, {{FlopRow("2s2d9h"), {1.0f}}, {FlopRow("AhKd7c"), {1.0f, 2.0f, 3.0f}}, {FlopRow("QsJsTs"), {}}},
+                       {"Check", "Player1 EV", "Player2 EV"});
     std::vector<qint64> expected;
     for (const char* flop : {"2s2d9h", "AhKd7c", "QsJsTs"})
         expected.push_back(FlopRow(flop) - kCanonicalFlopCount);
