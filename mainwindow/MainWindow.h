@@ -19,7 +19,6 @@
 #include <vector>
 
 class ExplorerWindow;
-class StrategyAggregationWindow;
 class JobsWindow;
 class QButtonGroup;
 class QCheckBox;
@@ -40,6 +39,7 @@ class QTableWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class StrategyAggregationWindow;
 class TableScrool;
 struct ReadSituation;
 
