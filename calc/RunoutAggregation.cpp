@@ -7,6 +7,7 @@
 #include "model/TreeWalks.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <utility>
 
@@ -60,7 +61,9 @@ bool RunoutRow(GameNode* node, const SituationContext& situation, const float (&
 }
 
 // The results of a subtree and the Nash table as they stood, put back when it goes: the walk
-// over the stored flops replaces the results on show board by board.
+// over the stored flops replaces the results on show board by board. The results move out
+// and back without copies; only locked entries, which the walk keeps (a stub's range among
+// them), are copied for it.
 class SavedResults {
 public:
     SavedResults(GameNode* top, SituationContext& situation) : situation_(situation)
@@ -92,13 +95,19 @@ private:
 
     void save(GameNode* node)
     {
-        nodes_.push_back({node, node->strategies, node->restores, node->restoreFlag, node->downloadFlag});
+        Node& saved = nodes_.emplace_back(
+            Node{node, std::move(node->strategies), std::move(node->restores), node->restoreFlag, node->downloadFlag});
+        node->strategies.clear();
+        node->restores.clear();
+        for (const auto& [key, entry] : saved.strategies)
+            if (entry.locked)
+                node->strategies.emplace(key, entry);
         for (GameNode* child : node->children)
             save(child);
     }
 
     SituationContext& situation_;
-    std::vector<Node> nodes_;
+    std::deque<Node> nodes_;
     float nashTable_[kStreetCount * kNashLevelCount];
 };
 

@@ -282,11 +282,19 @@ TEST_F(FlopRunoutsTest, StoredFlopsAreRowsByFlopClassAndTheTreeKeepsItsResults)
     }
     EXPECT_EQ(check->strategies.begin()->second.nodeValues[0], 4.0f);
 
+    // "Stop" leaves the results on show too.
+    runAggregation([&] { entry->trigger(); }, [](QProgressDialog* dialog) {
+        dialog->findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)->click();
+    });
+    EXPECT_FALSE(runoutsWindow()->isVisible());
+    EXPECT_EQ(itemTexts(kFlop), labels);
+    EXPECT_EQ(check->strategies.begin()->first, onShow);
+
     // Without stored flops the entry goes; a cleared situation empties the gathered figures.
     table.situation.pathFlops.clear();
     table.UpdateFlopRunnaouts();
     EXPECT_EQ(flopRunoutsEntry(), nullptr);
-    ASSERT_FALSE(runoutsWindow()->storedFlopResults.empty());
+    runoutsWindow()->storedFlopResults[{onShow, check}] = {};
     table.PushClearSituation();
     EXPECT_TRUE(runoutsWindow()->storedFlopResults.empty());
     EXPECT_FALSE(runoutsWindow()->isVisible());
