@@ -36,6 +36,8 @@ void WaitUntilShown(const QWidget& dialog, const std::atomic<bool>& stop)
 {
     constexpr int kPollMs = 10;
     constexpr int kSettleMs = 1000;
+    // Only the visibility flag is read here; the GUI thread sets it once, in exec(), and
+    // changes nothing else of the dialog meanwhile.
     while (!dialog.isVisible() && !stop)
         QThread::msleep(kPollMs);
     for (int waited = 0; waited < kSettleMs && !stop; waited += kPollMs)
