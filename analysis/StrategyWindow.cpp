@@ -6,6 +6,7 @@
 #include "model/StrategyEditing.h"
 #include "model/UserInterface.h"
 #include "model/widgets/CardFace.h"
+#include "model/widgets/ToggleButtonStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,18 +42,6 @@ constexpr int kSuitPresetRows = 6;
 constexpr int kFirstSuitPreset = 2;   // "Hearts - All"; one row per suit follows
 
 const char* const kSuitImages[kSuitCount] = {":images/h.png", ":images/d.png", ":images/s.png", ":images/c.png"};
-
-const QString kToggleOnStyle = QStringLiteral(
-    "QPushButton { border: 1px solid #8f8f91; border-radius: 3px;"
-    " background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #E5F4FC, stop: 1 #6DB6DD); }");
-const QString kToggleOffStyle = QStringLiteral(
-    "QPushButton { border: 1px solid #8f8f91; border-radius: 3px;"
-    " background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #F0F0F0, stop: 1 #CFCFCF); }");
-const QString kToggleStateStyles = QStringLiteral(
-    "QPushButton:hover { background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,"
-    " stop: 0 #EAF6FD, stop: 1 #A7D9F5); }"
-    "QPushButton:pressed { border: 2px solid #8f8f91; background-color: qlineargradient(x1: 0, y1: 0,"
-    " x2: 0, y2: 1, stop: 0 #E5F4FC, stop: 1 #6DB6DD); }");
 
 bool Touches(int hand, BoardMask mask) { return (ComboMasks[hand] & mask) != 0; }
 
@@ -309,8 +298,7 @@ void StrategyWindow::ChooseSuit()
 void StrategyWindow::UpdateSuit()
 {
     for (int index = 0; index < 2 * kSuitCount; ++index)
-        suitButtons_[index]->setStyleSheet((suitToggles_[index] ? kToggleOnStyle : kToggleOffStyle)
-                                           + kToggleStateStyles);
+        suitButtons_[index]->setStyleSheet(ToggleButtonStyle(suitToggles_[index]));
     for (int column = 0; column < kGridSide; ++column) {
         for (int row = 0; row < kGridSide; ++row) {
             std::vector<int>& hands = cellHands_[column * kGridSide + row];

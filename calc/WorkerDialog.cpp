@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 
 namespace WorkerDialog {
@@ -29,6 +30,18 @@ void CloseAndDelete(QObject* dialog)
 {
     Close(dialog);
     QMetaObject::invokeMethod(dialog, "deleteLater", Qt::QueuedConnection);
+}
+
+void WaitUntilShown(const QWidget& dialog, const std::atomic<bool>& stop)
+{
+    constexpr int kPollMs = 10;
+    constexpr int kSettleMs = 1000;
+    // Only the visibility flag is read here; the GUI thread sets it once, in exec(), and
+    // changes nothing else of the dialog meanwhile.
+    while (!dialog.isVisible() && !stop)
+        QThread::msleep(kPollMs);
+    for (int waited = 0; waited < kSettleMs && !stop; waited += kPollMs)
+        QThread::msleep(kPollMs);
 }
 
 void Run(CalculateThread* worker, QDialog& dialog, std::atomic<bool>* stopWhenDialogEnds)

@@ -23,6 +23,11 @@ void Close(QObject* dialog);
 // their dialog themselves).
 void CloseAndDelete(QObject* dialog);
 
+// Worker side, before the first call on an aggregation's dialog: waits until the GUI thread
+// shows `dialog`, then a second more, so that the user sees it come up before the work moves
+// it. Gives up as soon as `stop` is raised.
+void WaitUntilShown(const QWidget& dialog, const std::atomic<bool>& stop);
+
 // GUI side. Starts `worker` with the engine process and runs `dialog` modally. Returns only
 // once the worker has finished, so the caller may touch the tree and the engine process even
 // when the dialog ended before the worker closed it. `stopWhenDialogEnds`, when given, is

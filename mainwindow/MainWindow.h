@@ -42,6 +42,7 @@ class QTableWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class StrategyAggregationWindow;
 class TableScrool;
 struct ReadSituation;
 
@@ -231,6 +232,11 @@ public slots:
     // its list.
     void PushGenerateBoards();
     void SaveBoards(QString FolderPath, QString PatternNames);
+    // Runouts: the strategy aggregation over the cards of the current node's street or over
+    // the stored flops, and the "Flop runouts" entry of the "Apply Situation" menu.
+    void PushRunouts();
+    void UpdateRunouts();
+    void UpdateFlopRunnaouts();
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -304,6 +310,9 @@ public:
     float betDialogStreetBet = 0.0f;
     QString betDialogTitle;
     std::unique_ptr<BoardGeneratorWindow> boardGeneratorWindow;   // has no parent
+    StrategyAggregationWindow* strategyAggregationWindow = nullptr;
+    // Set by the runout worker: its walk went through every board without a stop.
+    bool runoutsCompleted = false;
 
 private:
     // The controls that work one street.
@@ -447,6 +456,12 @@ private:
     bool openSituationFile(const QString& FilePath);
     // An operation this build has no runner for ends at once, with a notice.
     void endUnavailableOperation(QObject* dialog);
+    // The dialog of a runout or EV aggregation: "Stop" and nothing else.
+    QProgressDialog* createAggregationDialog(const QString& title);
+    // The strategy aggregation window and what leads to it.
+    void createRunoutsWindow();
+    // Refreshes the figures of the streets from `street` on without touching a widget.
+    void refreshWithoutLabels(int street);
 
     // Parts of ReadConfig.
     void readBoard();

@@ -79,6 +79,25 @@ bool AskJobName(QString& name)
     return accepted;
 }
 
+// A worker's progress dialog without a close button. Its "Stop" calls `stop` and leaves the
+// dialog open: the worker closes it once it has stopped. Nothing listens to the dialog's own
+// cancel signal, which a late close of a finished dialog would raise as well.
+template <typename Stop>
+QProgressDialog* NewWorkerDialog(TableWindow* owner, const QString& title, Stop stop)
+{
+    auto* dialog = new QProgressDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setWindowTitle(title);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setRange(0, kProgressMaximum);
+    dialog->setValue(0);
+    auto* button = new QPushButton(QStringLiteral("Stop"), dialog);
+    dialog->setCancelButton(button);
+    QObject::disconnect(dialog, &QProgressDialog::canceled, nullptr, nullptr);
+    QObject::connect(button, &QPushButton::clicked, owner, stop);
+    return dialog;
+}
+
 } // namespace
 
 void TableWindow::RunEngineProcess()
@@ -219,21 +238,17 @@ int TableWindow::streetOfCalculateSender(bool& restore) const
 // "Stop" asks the worker to stop at its next progress message; the worker closes the dialog.
 QProgressDialog* TableWindow::createProgressDialog(const QString& title)
 {
-    auto* dialog = new QProgressDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setWindowTitle(title);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setRange(0, kProgressMaximum);
-    dialog->setValue(0);
-    // The button, not the dialog's canceled signal: closing the dialog when the worker is done
-    // emits that one too.
-    auto* stop = new QPushButton(QStringLiteral("Stop"), dialog);
-    dialog->setCancelButton(stop);
-    disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
-    connect(stop, &QPushButton::clicked, this, &TableWindow::StopCalculate);
+    QProgressDialog* dialog = NewWorkerDialog(this, title, &TableWindow::StopCalculate);
     auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
     hide->setGeometry(10, 57, 75, 23);
     connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);
+    dialog->setFixedSize(dialog->sizeHint());
+    return dialog;
+}
+
+QProgressDialog* TableWindow::createAggregationDialog(const QString& title)
+{
+    QProgressDialog* dialog = NewWorkerDialog(this, title, &TableWindow::StopAggregate);
     dialog->setFixedSize(dialog->sizeHint());
     return dialog;
 }
@@ -292,7 +307,6 @@ void TableWindow::RemoteRunCalculate(GameNode*) { endUnavailableOperation(progre
 void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadSituation(int, int, int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadPreflopSituation(int) { endUnavailableOperation(progressDialog); }
-void TableWindow::RunoutsProcess() { endUnavailableOperation(aggregationDialog); }
 void TableWindow::EvAggregationProcess() { endUnavailableOperation(aggregationDialog); }
 
 void TableWindow::endUnavailableOperation(QObject* dialog)

@@ -138,6 +138,7 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
     ReadCalculateSetting();
     createJobWindows();
     createBoardWindows();
+    createRunoutsWindow();
 
     StoredIntOrStore(QStringLiteral("Account->AutoLogin"), 1);
 

@@ -2,6 +2,7 @@
 
 #include "analysis/ICMWindow.h"
 #include "boards/BoardGeneratorWindow.h"
+#include "analysis/StrategyAggregationWindow.h"
 #include "mainwindow/TableScrool.h"
 #include "mainwindow/WidgetPlacement.h"
 #include "model/AmountText.h"
@@ -304,6 +305,8 @@ void TableWindow::PushClearSituation()
     readRounding();
     for (int street = kTurn; street <= kRiver; ++street)
         streetControls[street].runoutsButton->setEnabled(false);
+    // Its flop figures are keyed by nodes that are gone now.
+    strategyAggregationWindow->close();
     scrollArea->setWindowTitle(QLatin1String(kProgramTitle));
     update();
 }

@@ -63,6 +63,8 @@ void TableWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int /*column*/)
         DeleteStreet(node);
     UpdateStrategy();
     UpdateCards();
+    UpdateRunouts();
+    UpdateFlopRunnaouts();
     update();
 }
 

@@ -28,3 +28,11 @@ bool Save(const std::vector<QStringList>& rows)
 }
 
 } // namespace TableCsv
+
+QString CsvTextCell(const QString& name)
+{
+    static const QString kFormulaStarts = QStringLiteral("=+-@");
+    if (!name.isEmpty() && kFormulaStarts.contains(name.front()))
+        return QLatin1Char('\'') + name;
+    return name;
+}

@@ -16,3 +16,8 @@ QByteArray Text(const std::vector<QStringList>& rows);
 bool Save(const std::vector<QStringList>& rows);
 
 } // namespace TableCsv
+
+// A cell that comes from a name rather than a number. A spreadsheet runs a cell that starts
+// with "=", "+", "-" or "@" as a formula, so such a name is written with a leading
+// apostrophe, which shows it as text.
+QString CsvTextCell(const QString& name);

@@ -1,7 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/EngineWindowFixture.h"
-#include "mainwindow/TableWindowFixture.h"
+#include "mainwindow/SolvingWindowFixture.h"
 #include "model/ByteStream.h"
 #include "model/HandTables.h"
 #include "model/SituationReader.h"
@@ -55,7 +54,7 @@ TEST_F(TableWindowTest, StopRaisesTheFlagOfItsOwnDialogOnly)
 
 namespace {
 
-using MainWindowCalculationTest = EngineWindowTest;
+using MainWindowCalculationTest = SolvingWindowTest;
 
 // Three players with every hand and a target that takes long to reach: the dialog shows the
 // epsilon of the run, "Stop" ends it, and the engine delivers what it has.
@@ -110,11 +109,7 @@ TEST_F(MainWindowCalculationTest, RiverIsSolvedStoppedSavedAndReopenedWithItsStr
 TEST_F(MainWindowCalculationTest, TurnIsSolvedWithItsRiversAndReopened)
 {
     TableWindow& table = startWithEngine();
-    table.calculateSetting.mode[kTurn] = CalculateSetting::ModeOf(0, 0);
-    table.calculateSetting.loadNextStreet = 1;
-    applyHeadsUp(table, kTurn);
-
-    calculate(table, kTurn);
+    solveTurnWithRivers(table);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text.toStdString();
     ExpectStreetSolved(kTurn, view(kTurn));
     const QStringList turn = itemTexts(kTurn);

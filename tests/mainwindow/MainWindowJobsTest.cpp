@@ -4,7 +4,7 @@
 #include "calc/JobsWindow.h"
 #include "calc/SituationFileTable.h"
 #include "calc/StreamCalculation.h"
-#include "mainwindow/EngineWindowFixture.h"
+#include "mainwindow/SolvingWindowFixture.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/SettingsStore.h"
 
@@ -68,7 +68,7 @@ TEST_F(MainWindowJobsTest, ChosenSituationOpensInTheMainWindow)
 namespace {
 
 // Batch runs over job files solved by the engine beside the tests.
-class MainWindowBatchJobsTest : public EngineWindowTest {
+class MainWindowBatchJobsTest : public SolvingWindowTest {
 protected:
     // A heads-up situation of the street saved as a job; its path.
     QString writeJob(TableWindow& table, int street, const QString& name)

@@ -1,22 +1,26 @@
 #pragma once
 
-#include "mainwindow/MainWindow.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/ByteStream.h"
 #include "model/HandTables.h"
 #include "platform/Platform.h"
 
 #include "support/EngineProgramSupport.h"
+#include "support/EngineSpotSupport.h"
 #include "support/GameTreeSupport.h"
 
+#include <QHostAddress>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 // A loopback port on which nothing listens.
@@ -28,7 +32,7 @@ inline quint16 ClosedPort()
 }
 
 // Solved with the engine that lies beside the tests: Low accuracy, tiny ranges, one bet size.
-class EngineWindowTest : public TableWindowTest {
+class SolvingWindowTest : public TableWindowTest {
 protected:
     QToolButton* calculateButton(int street) const
     {
@@ -101,6 +105,15 @@ protected:
     }
 
 
+
+    // The heads-up turn, solved by the local engine with the results of every river.
+    void solveTurnWithRivers(TableWindow& table)
+    {
+        table.calculateSetting.mode[kTurn] = CalculateSetting::ModeOf(0, 0);
+        table.calculateSetting.loadNextStreet = 1;
+        applyHeadsUp(table, kTurn);
+        calculate(table, kTurn);
+    }
 
     QTreeWidgetItem* endOfStreetItem(int street) const
     {
