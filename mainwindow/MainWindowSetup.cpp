@@ -1,6 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/HandDelegate.h"
+#include "model/widgets/HandDelegate.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/TableScrool.h"
 #include "mainwindow/WidgetPlacement.h"
