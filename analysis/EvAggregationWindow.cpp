@@ -170,7 +170,8 @@ void EvAggregationWindow::createPlayerRows()
 void EvAggregationWindow::createSelectionControls()
 {
     auto* caption = new QLabel(QStringLiteral("Current selected flops"), this);
-    caption->setGeometry(705, 380, 100, 20);
+    // Wider than 100 pixels, or the program's font cuts the caption; the count stays clear.
+    caption->setGeometry(705, 380, 120, 20);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     countLabel = new QLabel(this);
     countLabel->setGeometry(930, 380, 100, 20);

@@ -2,6 +2,7 @@
 
 #include "calc/CalculateSetting.h"
 #include "calc/CalculationHost.h"
+#include "calc/EvAggregation.h"
 #include "mainwindow/PokerClientGuard.h"
 #include "model/HandCategory.h"
 #include "model/SituationContext.h"
@@ -12,12 +13,14 @@
 #include <QDir>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 
 #include <atomic>
 #include <vector>
 
+class EvAggregationWindow;
 class ExplorerWindow;
 class JobsWindow;
 class QButtonGroup;
@@ -201,6 +204,15 @@ public slots:
     // Batch jobs and the windows that browse situation files.
     void PushExplorer();
     void PushJobs();
+    // EV aggregation over the stored flops, and the menu entries that work on them.
+    void PushEvAggregation();
+    void UpdatePathFlops();
+    // A turn or river card, or a flop, chosen in the strategy aggregation window.
+    void ChooseCard(int street, int card);
+    void ChooseFlopCards(qint64 cMask);
+    // Receivers that have nothing to do.
+    void UpdateMainAction();
+    void ShareFinished();
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -262,6 +274,9 @@ public:
     QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
     ExplorerWindow* explorerWindow = nullptr;
     JobsWindow* jobsWindow = nullptr;
+    // Stored flop -> its players' EVs, as the last EV aggregation left them.
+    FlopEvMap EvAggregationMap;
+    QPointer<EvAggregationWindow> evAggregationWindow;   // the last one opened, while it is open
 
 private:
     // The controls that work one street.
@@ -369,6 +384,11 @@ private:
     // Painting and clicks leave the tree alone while a worker may be changing it.
     bool workerRunning() const;
     QProgressDialog* createProgressDialog(const QString& title);
+    // The dialog of a runout or EV aggregation: "Stop" and no "Hide".
+    QProgressDialog* createAggregationDialog(const QString& title);
+    QProgressDialog* createWorkerDialog(const QString& title, void (TableWindow::*stop)());
+    // The ranges the players bring into the applied tree's street.
+    void startingRanges(PlayerRanges& ranges) const;
     // The street whose Calculate button or "Calculate Restore" entry sent the command.
     int streetOfCalculateSender(bool& restore) const;
     void runLocalEngine(GameNode* cNode);

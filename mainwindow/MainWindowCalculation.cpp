@@ -206,8 +206,24 @@ int TableWindow::streetOfCalculateSender(bool& restore) const
     return kFlop;
 }
 
-// "Stop" asks the worker to stop at its next progress message; the worker closes the dialog.
 QProgressDialog* TableWindow::createProgressDialog(const QString& title)
+{
+    QProgressDialog* dialog = createWorkerDialog(title, &TableWindow::StopCalculate);
+    auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
+    hide->setGeometry(10, 57, 75, 23);
+    connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);
+    return dialog;
+}
+
+QProgressDialog* TableWindow::createAggregationDialog(const QString& title)
+{
+    return createWorkerDialog(title, &TableWindow::StopAggregate);
+}
+
+// "Stop" asks the worker to stop at its next look at the flag; the worker closes the dialog.
+// Only the button stops: the dialog also says "canceled" when the worker closes it, and an
+// aggregation that ran to its end must not count as stopped.
+QProgressDialog* TableWindow::createWorkerDialog(const QString& title, void (TableWindow::*stop)())
 {
     auto* dialog = new QProgressDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     dialog->setWindowTitle(title);
@@ -215,12 +231,10 @@ QProgressDialog* TableWindow::createProgressDialog(const QString& title)
     dialog->setAutoReset(false);
     dialog->setRange(0, kProgressMaximum);
     dialog->setValue(0);
-    dialog->setCancelButton(new QPushButton(QStringLiteral("Stop"), dialog));
+    auto* stopButton = new QPushButton(QStringLiteral("Stop"), dialog);
+    dialog->setCancelButton(stopButton);
     disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
-    connect(dialog, &QProgressDialog::canceled, this, &TableWindow::StopCalculate);
-    auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
-    hide->setGeometry(10, 57, 75, 23);
-    connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);
+    connect(stopButton, &QPushButton::clicked, this, stop);
     dialog->setFixedSize(dialog->sizeHint());
     return dialog;
 }
@@ -269,7 +283,6 @@ void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDi
 void TableWindow::RunDownloadSituation(int, int, int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadPreflopSituation(int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunoutsProcess() { endUnavailableOperation(aggregationDialog); }
-void TableWindow::EvAggregationProcess() { endUnavailableOperation(aggregationDialog); }
 
 void TableWindow::endUnavailableOperation(QObject* dialog)
 {

@@ -250,7 +250,8 @@ void TableWindow::giveSaveTreeMenu()
 {
     auto* menu = new QMenu(applySituationButton);
     addCommand(menu, QStringLiteral("Generate boards"), QIcon(), "PushGenerateBoards()");
-    if (menu->isEmpty()) {
+    // The stored flops' entries come with UpdatePathFlops.
+    if (menu->isEmpty() && situation.pathFlops.empty()) {
         delete menu;
         return;
     }
@@ -304,6 +305,7 @@ void TableWindow::PushClearSituation()
     for (int street = kTurn; street <= kRiver; ++street)
         streetControls[street].runoutsButton->setEnabled(false);
     scrollArea->setWindowTitle(QLatin1String(kProgramTitle));
+    UpdatePathFlops();
     update();
 }
 

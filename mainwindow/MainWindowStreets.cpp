@@ -215,6 +215,7 @@ void TableWindow::DeleteNode(GameNode* cNode)
     delete cNode->treeItem;
     DeleteTree(cNode);
     situation.pathFlops.clear();
+    UpdatePathFlops();
 }
 
 void TableWindow::StrategyContextMenu(const QPoint& point)
