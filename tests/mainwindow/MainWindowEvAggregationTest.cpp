@@ -1,8 +1,10 @@
 #include "mainwindow/MainWindow.h"
 
 #include "analysis/EvAggregationWindow.h"
+#include "mainwindow/StubRanges.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/HandTables.h"
+#include "model/StrategyLookup.h"
 
 #include "support/EngineSpotSupport.h"
 #include "support/EvAggregationSupport.h"
@@ -209,6 +211,56 @@ TEST_F(MainWindowEvAggregationTest, StopLeavesTheWindowAndTheTreeAsTheyWere)
     EXPECT_EQ(table.treeRoot->boardMask, board);
     EXPECT_EQ(table.aggregationDialog, nullptr);
     first->close();
+}
+
+// Three flops solved by the engine beside the tests, three players with a few hands each, some
+// of them partly:
+// without rake the pot goes to the players, so on every flop their EVs share out the start
+// pot, whatever the engine's strategies.
+TEST_F(MainWindowEvAggregationTest, EnginesFlopsShareOutThePot)
+{
+    TableWindow& table = start();
+    table.calculateSetting.mode[kFlop] = CalculateSetting::ModeOf(0, 0);
+    auto apply = [&](const char* flop) {
+        const QString cards = QLatin1String(flop);
+        std::fill(std::begin(table.situation.boardCards), std::end(table.situation.boardCards), kNoCard);
+        for (int slot = 0; slot < 3; ++slot)
+            table.situation.boardCards[slot] = ParseCard(cards.mid(2 * slot, 2));
+        streetButton(kFlop)->setChecked(true);
+        for (int player = 0; player < kPlayerCount; ++player)
+            table.situation.betSizings[player] = StreetPlan({kFlop}, {1.0f}, 1);
+        table.PushApplySituation();
+        SetStubRange(table, kFlop, 0, {"AsAd", "KsKd", "4s6s", "QcJc", "8h8d", "TdTc", "AcQd"});
+        SetStubRange(table, kFlop, 1, {"AcKc", "6h6d", "Th8c", "AhQh", "JdTd", "9s9d", "7s7h"});
+        SetStubRange(table, kFlop, 2, {"QsQh", "5s5d", "AdKh", "Jc9c", "3h3s", "KcQc", "8c8s"});
+        // Hands partly in range count with their share.
+        table.situation.rangeNodes[kFlop][0]->strategies.begin()->second.strategy[HandIndex("AsAd")] = 0.5f;
+        table.situation.rangeNodes[kFlop][1]->strategies.begin()->second.strategy[HandIndex("9s9d")] = 0.25f;
+    };
+    std::map<BoardMask, QString> files;
+    for (const char* flop : {"2c3d9h", "5c7dJs", "Kh8s2d"}) {
+        apply(flop);
+        qobject_cast<QToolButton*>(placed("Calculate Flop", {230, 628, 140, 20}))->click();
+        const QString path = saveSituation(QLatin1String(flop) + QStringLiteral(".bin"));
+        files[table.treeRoot->boardMask] = path;
+        table.PushClearSituation();
+    }
+    ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text.toStdString();
+    apply("2c3d9h");
+    table.situation.pathFlops = files;
+    table.UpdatePathFlops();
+
+    runEvAggregation(table);
+
+    ASSERT_FALSE(table.evAggregationWindow.isNull());
+    ASSERT_EQ(table.EvAggregationMap.size(), 3u);
+    for (const auto& [flop, record] : table.EvAggregationMap) {
+        const float* ev = record.playerEV;
+        EXPECT_NEAR(double(ev[0]) + ev[1] + ev[2], 10.0, 1e-3) << BoardToString(flop).toStdString();
+        for (int player = 0; player < kPlayerCount; ++player)
+            EXPECT_GT(ev[player], 0.0f) << player;
+    }
+    table.evAggregationWindow->close();
 }
 
 TEST_F(MainWindowEvAggregationTest, TheEntryComesWithStoredFlopsAndGoesWithThem)
