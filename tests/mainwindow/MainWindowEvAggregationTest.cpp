@@ -179,6 +179,13 @@ TEST_F(MainWindowEvAggregationTest, EachFlopGetsTheRangeAndWeightMeanOfItsPlayer
     EXPECT_EQ(root->boardMask, board);
     EXPECT_EQ(table.aggregationDialog, nullptr);
     EXPECT_EQ(table.engineProcess.thread(), table.thread());
+
+    // The window works on after the situation it came from is gone.
+    table.PushClearSituation();
+    EXPECT_TRUE(table.situation.pathFlops.empty());
+    table.evAggregationWindow->allButton->click();
+    EXPECT_EQ(table.evAggregationWindow->countLabel->text(), "72/72");
+    EXPECT_FLOAT_EQ(table.evAggregationWindow->handEv[0][HandIndex("AsAd")], 6.0f);   // (10 + 2) / 2
     table.evAggregationWindow->close();
 }
 
