@@ -384,16 +384,13 @@ private:
     // Painting and clicks leave the tree alone while a worker may be changing it.
     bool workerRunning() const;
     QProgressDialog* createProgressDialog(const QString& title);
-    // The dialog of a runout or EV aggregation: "Stop" and no "Hide".
-    QProgressDialog* createAggregationDialog(const QString& title);
-    QProgressDialog* createWorkerDialog(const QString& title, void (TableWindow::*stop)());
-    // The ranges the players bring into the applied tree's street.
-    void startingRanges(PlayerRanges& ranges) const;
     // The street whose Calculate button or "Calculate Restore" entry sent the command.
     int streetOfCalculateSender(bool& restore) const;
     void runLocalEngine(GameNode* cNode);
     // An operation this build has no runner for ends at once, with a notice.
     void endUnavailableOperation(QObject* dialog);
+    // The dialog of a runout or EV aggregation: "Stop" and nothing else.
+    QProgressDialog* createAggregationDialog(const QString& title);
 
     // Parts of ReadConfig.
     void readBoard();
@@ -401,6 +398,9 @@ private:
     void readPot();
     void readBetSizings();
     void readPayConfig();
+
+    // The ranges the players bring into the applied tree's street.
+    void startingRanges(PlayerRanges& ranges) const;
 
     PokerClientGuard clientGuard_;
 

@@ -77,6 +77,25 @@ bool AskJobName(QString& name)
     return accepted;
 }
 
+// A worker's progress dialog without a close button. Its "Stop" calls `stop` and leaves the
+// dialog open: the worker closes it once it has stopped. Nothing listens to the dialog's own
+// cancel signal, which a late close of a finished dialog would raise as well.
+template <typename Stop>
+QProgressDialog* NewWorkerDialog(TableWindow* owner, const QString& title, Stop stop)
+{
+    auto* dialog = new QProgressDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setWindowTitle(title);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setRange(0, kProgressMaximum);
+    dialog->setValue(0);
+    auto* button = new QPushButton(QStringLiteral("Stop"), dialog);
+    dialog->setCancelButton(button);
+    QObject::disconnect(dialog, &QProgressDialog::canceled, nullptr, nullptr);
+    QObject::connect(button, &QPushButton::clicked, owner, stop);
+    return dialog;
+}
+
 } // namespace
 
 void TableWindow::RunEngineProcess()
@@ -206,35 +225,20 @@ int TableWindow::streetOfCalculateSender(bool& restore) const
     return kFlop;
 }
 
+// "Stop" asks the worker to stop at its next progress message; the worker closes the dialog.
 QProgressDialog* TableWindow::createProgressDialog(const QString& title)
 {
-    QProgressDialog* dialog = createWorkerDialog(title, &TableWindow::StopCalculate);
+    QProgressDialog* dialog = NewWorkerDialog(this, title, &TableWindow::StopCalculate);
     auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
     hide->setGeometry(10, 57, 75, 23);
     connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);
+    dialog->setFixedSize(dialog->sizeHint());
     return dialog;
 }
 
 QProgressDialog* TableWindow::createAggregationDialog(const QString& title)
 {
-    return createWorkerDialog(title, &TableWindow::StopAggregate);
-}
-
-// "Stop" asks the worker to stop at its next look at the flag; the worker closes the dialog.
-// Only the button stops: the dialog also says "canceled" when the worker closes it, and an
-// aggregation that ran to its end must not count as stopped.
-QProgressDialog* TableWindow::createWorkerDialog(const QString& title, void (TableWindow::*stop)())
-{
-    auto* dialog = new QProgressDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setWindowTitle(title);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setRange(0, kProgressMaximum);
-    dialog->setValue(0);
-    auto* stopButton = new QPushButton(QStringLiteral("Stop"), dialog);
-    dialog->setCancelButton(stopButton);
-    disconnect(dialog, &QProgressDialog::canceled, dialog, &QProgressDialog::cancel);
-    connect(stopButton, &QPushButton::clicked, this, stop);
+    QProgressDialog* dialog = NewWorkerDialog(this, title, &TableWindow::StopAggregate);
     dialog->setFixedSize(dialog->sizeHint());
     return dialog;
 }
