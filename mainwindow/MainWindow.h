@@ -2,6 +2,7 @@
 
 #include "calc/CalculateSetting.h"
 #include "calc/CalculationHost.h"
+#include "calc/EvAggregation.h"
 #include "mainwindow/PokerClientGuard.h"
 #include "model/HandCategory.h"
 #include "model/SituationContext.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 
@@ -21,6 +23,7 @@
 
 class CalculateThread;
 class BoardGeneratorWindow;
+class EvAggregationWindow;
 class ExplorerWindow;
 class JobsWindow;
 class QButtonGroup;
@@ -237,6 +240,15 @@ public slots:
     void PushRunouts();
     void UpdateRunouts();
     void UpdateFlopRunnaouts();
+    // EV aggregation over the stored flops, and the menu entries that work on them.
+    void PushEvAggregation();
+    void UpdatePathFlops();
+    // A turn or river card, or a flop, chosen in the strategy aggregation window.
+    void ChooseCard(int street, int card);
+    void ChooseFlopCards(qint64 cMask);
+    // Receivers that have nothing to do.
+    void UpdateMainAction();
+    void ShareFinished();
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -313,6 +325,9 @@ public:
     StrategyAggregationWindow* strategyAggregationWindow = nullptr;
     // Set by the runout worker: its walk went through every board without a stop.
     bool runoutsCompleted = false;
+    // Stored flop -> its players' EVs, as the last EV aggregation left them.
+    FlopEvMap EvAggregationMap;
+    QPointer<EvAggregationWindow> evAggregationWindow;   // the last one opened, while it is open
 
 private:
     // The controls that work one street.
@@ -469,6 +484,9 @@ private:
     void readPot();
     void readBetSizings();
     void readPayConfig();
+
+    // The ranges the players bring into the applied tree's street.
+    void startingRanges(PlayerRanges& ranges) const;
 
     PokerClientGuard clientGuard_;
 

@@ -307,7 +307,6 @@ void TableWindow::RemoteRunCalculate(GameNode*) { endUnavailableOperation(progre
 void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadSituation(int, int, int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunDownloadPreflopSituation(int) { endUnavailableOperation(progressDialog); }
-void TableWindow::EvAggregationProcess() { endUnavailableOperation(aggregationDialog); }
 
 void TableWindow::endUnavailableOperation(QObject* dialog)
 {

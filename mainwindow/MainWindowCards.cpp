@@ -1,6 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/HandTableWidgetItem.h"
+#include "model/widgets/HandTableWidgetItem.h"
 #include "model/HandTables.h"
 #include "model/StrategyLookup.h"
 

@@ -134,6 +134,7 @@ void TableWindow::applySituation(ReadSituation& read, bool setCards)
     // The results came with the tree, so a solved street offers its restore at once.
     giveCalculateMenu(street, treeRoot);
     UpdateTree(0);
+    UpdatePathFlops();
     update();
 }
 

@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 #include "boards/BoardGeneratorWindow.h"
 
-#include "mainwindow/HandDelegate.h"
+#include "model/widgets/HandDelegate.h"
 #include "mainwindow/StoredSettings.h"
 #include "mainwindow/TableScrool.h"
 #include "mainwindow/WidgetPlacement.h"

@@ -252,7 +252,8 @@ void TableWindow::giveSaveTreeMenu()
 {
     auto* menu = new QMenu(applySituationButton);
     addCommand(menu, QStringLiteral("Generate boards"), QIcon(), "PushGenerateBoards()");
-    if (menu->isEmpty()) {
+    // The stored flops' entries come with UpdatePathFlops.
+    if (menu->isEmpty() && situation.pathFlops.empty()) {
         delete menu;
         return;
     }
@@ -308,6 +309,7 @@ void TableWindow::PushClearSituation()
     // Its flop figures are keyed by nodes that are gone now.
     strategyAggregationWindow->close();
     scrollArea->setWindowTitle(QLatin1String(kProgramTitle));
+    UpdatePathFlops();
     update();
 }
 

@@ -234,7 +234,7 @@ void TableWindow::DeleteNode(GameNode* cNode)
     delete cNode->treeItem;
     DeleteTree(cNode);
     situation.pathFlops.clear();
-    runCommand("UpdatePathFlops()");
+    UpdatePathFlops();
 }
 
 void TableWindow::StrategyContextMenu(const QPoint& point)

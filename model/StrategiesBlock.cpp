@@ -44,7 +44,12 @@ public:
         return true;
     }
 
-    BoardMask board(BoardMask mask) const { return relabels_ ? PermuteSuits(mask, suitmap_) : mask; }
+    // Bits above the cards (the players' EV keys) name no card and keep their place.
+    BoardMask board(BoardMask mask) const
+    {
+        constexpr BoardMask kCards = CardBit(kCardCount) - 1;
+        return relabels_ ? PermuteSuits(mask & kCards, suitmap_) | (mask & ~kCards) : mask;
+    }
 
     // One per-hand array from the bytes of a parsed record, each hand's value stored at
     // the relabelled hand.

@@ -1,3 +1,4 @@
+#include "analysis/EvAggregationWindow.h"
 #include "analysis/ICMWindow.h"
 #include "calc/SettingsWindow.h"
 #include "mainwindow/ProgramFont.h"
@@ -74,6 +75,8 @@ TEST_P(CaptionFitTest, EveryLabelButtonAndHeaderCaptionFitsItsPlace)
     new SettingsWindow(CalculateSetting(), false, &table);
     new EditTreeWindow(&editedPlan, &table);
     new ICMWindow(ICMConfig(), true, &table);
+    PlayerRanges ranges = {};
+    new EvAggregationWindow(ranges, FlopEvMap(), &table);
 
     QStringList clipped = CaptionFit::ClippedCaptions(*table.scrollArea);
     // The small dialogs that have no parent are checked while they are open.

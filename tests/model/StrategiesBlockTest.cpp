@@ -490,6 +490,30 @@ TEST_F(StrategiesBlockTest, SuitMapMovesBoardsHandsAndRestoreRows)
     EXPECT_EQ(own.EV[Hand("2h", "3c")], 9.0f + ResultTree::kShift);
 }
 
+// A player's EV record names no card: a suit map moves its hands but keeps its key, so it
+// never lands on key 0, where it would serve every board of the node.
+TEST_F(StrategiesBlockTest, SuitMapKeepsThePlayersEvKeys)
+{
+    const int heartsSpades[kSuitCount] = {2, 1, 0, 3};
+    for (int player = 0; player < 3; ++player) {
+        const BoardMask key = BoardMask(1) << (60 + player);
+        StrategyRecordFields r;
+        r.id = 0;
+        r.boardMask = key;
+        r.hasEV = 1;
+        r.EV = Ramp(float(player), 0.25f);
+        r.handWeights = Ramp(0.0f, 1.0f / 2048);
+        QByteArray records;
+        ByteWriter out(records);
+        PutStrategyRecord(out, r);
+        ASSERT_TRUE(Read(TypedBlock(1, records), heartsSpades));
+        ASSERT_EQ(tree.node(0)->strategies.count(key), 1u) << player;
+        EXPECT_EQ(tree.node(0)->strategies.at(key).boardMask, key);
+        EXPECT_EQ(tree.node(0)->strategies.at(key).EV[Hand("As", "Kd")], r.EV[size_t(Hand("Ah", "Kd"))]);
+        EXPECT_EQ(tree.node(0)->strategies.count(0), 0u);
+    }
+}
+
 TEST_F(StrategiesBlockTest, SuitMapThatIsNoPermutationIsRefused)
 {
     const int maps[][kSuitCount] = {{0, 0, 2, 3}, {0, 1, 2, 4}, {-1, 1, 2, 3}};

@@ -1,4 +1,4 @@
-#include "mainwindow/HandTableWidgetItem.h"
+#include "model/widgets/HandTableWidgetItem.h"
 
 #include "model/HandTables.h"
 

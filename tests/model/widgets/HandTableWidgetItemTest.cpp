@@ -1,7 +1,7 @@
-#include "mainwindow/HandTableWidgetItem.h"
+#include "model/widgets/HandTableWidgetItem.h"
 
-#include "mainwindow/HandDelegate.h"
 #include "model/HandTables.h"
+#include "model/widgets/HandDelegate.h"
 
 #include <QTableWidget>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/HandDelegate.h"
+#include "model/widgets/HandDelegate.h"
 
 #include "model/HandTables.h"
 #include "model/widgets/RichTextCell.h"
