@@ -1,13 +1,16 @@
 #pragma once
 
 #include "calc/CalculateSetting.h"
+#include "calc/CalculateThread.h"
 #include "calc/CalculationHost.h"
+#include "calc/CloudExchange.h"
 #include "mainwindow/PokerClientGuard.h"
 #include "model/HandCategory.h"
 #include "model/SituationContext.h"
 #include "model/StrategyRefresh.h"
 #include "model/widgets/HandGrid.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QIcon>
@@ -20,6 +23,7 @@
 
 class ExplorerWindow;
 class JobsWindow;
+class SituationsWindow;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -201,6 +205,19 @@ public slots:
     // Batch jobs and the windows that browse situation files.
     void PushExplorer();
     void PushJobs();
+    // The cloud: login and logout, the situations list and its downloads, the send of a flop
+    // to be solved in the cloud, registration and links.
+    void LoginSuccess(QString login, QString access_token);
+    void PushLogin();
+    void PushLogout();
+    void PushSituations();
+    void DownloadSituation(int situation_id);
+    void DownloadSituation(int situation_id, int node_id, int card);
+    void PushNodeDownload();
+    void ApplyDownloadSituation();
+    void SendSituation(GameNode* cNode);
+    void PushRegister();
+    void PushUrl(QString UrlHand);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -262,6 +279,12 @@ public:
     QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
     ExplorerWindow* explorerWindow = nullptr;
     JobsWindow* jobsWindow = nullptr;
+    SituationsWindow* situationsWindow = nullptr;
+    QByteArray downloadBuffer;   // the last download, until it is applied
+    // Read from the settings at the start: workers cannot read the settings store.
+    CloudEndpoint accountServer;
+    CloudEndpoint situationsServer;
+    CloudEndpoint calculationServer;
 
 private:
     // The controls that work one street.
@@ -374,6 +397,15 @@ private:
     void runLocalEngine(GameNode* cNode);
     // An operation this build has no runner for ends at once, with a notice.
     void endUnavailableOperation(QObject* dialog);
+    // The cloud.
+    void createCloudWindows();
+    // Logs in without asking when a login and its credential are kept, else asks.
+    void autoLogin();
+    void fillCloudMenu(bool loggedIn);
+    // A download on the worker under its progress dialog, applied when it arrived whole.
+    void runDownload(CalculateThread::Mode mode, int situation_id, int node_id, int card);
+    // The worker's side: one download request; its payload goes to downloadBuffer.
+    void downloadRequest(qint32 opcode, const QByteArray& data);
 
     // Parts of ReadConfig.
     void readBoard();

@@ -238,6 +238,9 @@ void TableWindow::LocalRunCalculate(GameNode* cNode)
     case StreamCalculation::Solver::RiverServer:
         LocalRemoteRunCalculate(cNode);
         return;
+    case StreamCalculation::Solver::CalculationServer:
+        RemoteRunCalculate(cNode);
+        return;
     }
 }
 
@@ -264,10 +267,6 @@ void TableWindow::LocalRemoteRunCalculate(GameNode*)
     WorkerDialog::CloseAndDelete(progressDialog);
 }
 
-void TableWindow::RemoteRunCalculate(GameNode*) { endUnavailableOperation(progressDialog); }
-void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDialog); }
-void TableWindow::RunDownloadSituation(int, int, int) { endUnavailableOperation(progressDialog); }
-void TableWindow::RunDownloadPreflopSituation(int) { endUnavailableOperation(progressDialog); }
 void TableWindow::RunoutsProcess() { endUnavailableOperation(aggregationDialog); }
 void TableWindow::EvAggregationProcess() { endUnavailableOperation(aggregationDialog); }
 
