@@ -6,9 +6,11 @@
 #include "calc/SituationsWindow.h"
 #include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
+#include "model/Zlib.h"
 #include "servers/AccountStore.h"
 
 #include "support/MemorySecretStore.h"
+#include "support/ScriptedCloudPeer.h"
 #include "support/ServerThread.h"
 
 #include <QAction>
@@ -284,6 +286,119 @@ TEST_F(MainWindowCloudTest, UrlsOpenOnlyAsWebLinksAndCopyTakesEverythingAfterThe
     EXPECT_EQ(QApplication::clipboard()->text(), "some text with spaces");
     table.PushUrl("copy lowercase does nothing");
     EXPECT_EQ(QApplication::clipboard()->text(), "some text with spaces");
+}
+
+} // namespace
+
+namespace {
+
+// The main window against a scripted situations host: every text a download and a send can
+// end with.
+class MainWindowCloudScriptedTest : public TableWindowTest {
+protected:
+    TableWindow& startAgainst(const ScriptedCloudPeer& peer)
+    {
+        OpenSettingsStore();
+        SetSettingString("Cloud->SituationsHost", "127.0.0.1");
+        SetSettingInt("Cloud->Port", peer.Port());
+        SetSettingInt("Account->AutoLogin", 0);
+        TableWindow& table = start();
+        table.LoginSuccess("me@example.com", "0123456789abcdef");
+        return table;
+    }
+
+    MemorySecretStore secrets;
+};
+
+QByteArray Download(const QByteArray& tree, const QByteArray& results)
+{
+    const QByteArray payload = Cloud::EncodeDownloadedSituation({tree, results});
+    return ScriptedCloudPeer::Messages({{ResultMessage, qint32(payload.size()), 0}}, payload);
+}
+
+TEST_F(MainWindowCloudScriptedTest, DownloadFailuresSayWhyAndChangeNothing)
+{
+    QByteArray zlibOfNoTree;
+    ASSERT_TRUE(CompressBlock(QByteArray(64, 'x'), zlibOfNoTree));
+    struct Case {
+        const char* what;
+        QByteArray reply;
+        const char* text;
+    } cases[] = {
+        {"not found", ScriptedCloudPeer::Messages({{0, 0, 0}, {ErrorMessage, 0, 5}}), "Situation not found"},
+        {"busy", ScriptedCloudPeer::Messages({{ErrorMessage, 0, 1}}), "The server is busy, please try again later"},
+        {"initialization", ScriptedCloudPeer::Messages({{ErrorMessage, 0, 0}}), "Initialization error"},
+        {"unnamed sub-code", ScriptedCloudPeer::Messages({{ErrorMessage, 0, 4}}), "Unknow error"},
+        {"payload cut short", ScriptedCloudPeer::Messages({{ResultMessage, 100, 0}}, "abc"), "Download error"},
+        {"no reply", QByteArray(), "Connection timeout error"},
+        {"a tree that is no zlib stream", Download("not zlib", zlibOfNoTree), "Download error"},
+        {"a tree buffer that does not read", Download(zlibOfNoTree, zlibOfNoTree), "Download error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedCloudPeer peer(c.reply);
+        TableWindow& table = startAgainst(peer);
+        ui.messages.clear();
+        table.DownloadSituation(5);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].title, "Error");
+        EXPECT_EQ(ui.messages[0].text, QLatin1String(c.text));
+        EXPECT_EQ(table.situationApplied, 0);
+        EXPECT_TRUE(table.downloadBuffer.isEmpty());
+        EXPECT_EQ(table.login, "me@example.com");
+        const QByteArray request = peer.Received();
+        ASSERT_GE(request.size(), 40);
+        EXPECT_EQ(request.mid(4, 16), QByteArray("me@example.com\0\0", 16));
+        EXPECT_EQ(request.mid(20, 16), QByteArray("0123456789abcdef"));
+        EXPECT_EQ(request.mid(36, 4), QByteArray("\5\0\0\0", 4));
+    }
+}
+
+TEST_F(MainWindowCloudScriptedTest, AnAuthorizationErrorLogsOutAndAsksForTheLogin)
+{
+    ScriptedCloudPeer peer(ScriptedCloudPeer::Messages({{ErrorMessage, 0, 3}}));
+    TableWindow& table = startAgainst(peer);
+    table.DownloadSituation(5);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Authorization error");
+    EXPECT_TRUE(table.login.isEmpty());
+    EXPECT_EQ(MenuTexts(table.cloudMenu), (QStringList{"Situations", "Register", "Login"}));
+    bool asked = false;
+    for (LoginWindow* dialog : table.findChildren<LoginWindow*>())
+        asked = asked || dialog->isVisible();
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(MainWindowCloudScriptedTest, ACloudSendSaysWhatTheServerAnswered)
+{
+    struct Case {
+        const char* what;
+        QByteArray reply;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"queued after other codes", ScriptedCloudPeer::Messages({{0, 0, 0}, {4, 0, 0}, {1, 0, 0}}), "Success",
+         "The situation has been successfully sent to the server, expect the calculation"},
+        {"too large", ScriptedCloudPeer::Messages({{ErrorMessage, 0, 7}}), "Error", "Tree is very large"},
+        {"busy", ScriptedCloudPeer::Messages({{ErrorMessage, 0, 1}}), "Error", "The server is busy, please try again later"},
+        {"unnamed sub-code", ScriptedCloudPeer::Messages({{ErrorMessage, 0, 9}}), "Error", "Unknow error"},
+        {"no reply", QByteArray(), "Error", "Connection timeout error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedCloudPeer peer(c.reply);
+        TableWindow& table = startAgainst(peer);
+        table.PushApplySituation();
+        ui.messages.clear();
+        table.SendSituation(NodeOfItem(view(kFlop)->topLevelItem(0)));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].title, QLatin1String(c.title));
+        EXPECT_EQ(ui.messages[0].text, QLatin1String(c.text));
+        EXPECT_EQ(table.login, "me@example.com") << "a send never logs out";
+        const QByteArray request = peer.Received();
+        ASSERT_GT(request.size(), 40);
+        EXPECT_EQ(request.left(4), QByteArray("\x52\xfe\xaf\x02", 4));
+    }
 }
 
 } // namespace

@@ -63,25 +63,28 @@ protected:
             if (!server.waitForNewConnection(50))
                 continue;
             QTcpSocket* client = server.nextPendingConnection();
-            QByteArray request;
-            while (request.size() < 36 && client->waitForReadyRead(2000))
-                request += client->readAll();
+            // What came with the head is kept before the reply, which the client may act on at once.
+            int head = 0;
+            while (head < 36 && client->waitForReadyRead(2000))
+                head += Keep(client->readAll());
             client->write(reply_);
             client->waitForBytesWritten(2000);
             while (!closeAfter_ && !isInterruptionRequested() && client->state() == QAbstractSocket::ConnectedState)
                 if (client->waitForReadyRead(50))
-                    request += client->readAll();
-            request += client->readAll();
-            {
-                const std::lock_guard<std::mutex> lock(mutex_);
-                received_ += request;
-            }
+                    Keep(client->readAll());
             client->disconnectFromHost();
             delete client;
         }
     }
 
 private:
+    int Keep(const QByteArray& bytes)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        received_ += bytes;
+        return bytes.size();
+    }
+
     const QByteArray reply_;
     const bool closeAfter_;
     std::mutex mutex_;
