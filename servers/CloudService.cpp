@@ -3,6 +3,8 @@
 #include "engine/StreamMessage.h"
 #include "engine/TreeBufferSituation.h"
 #include "model/ByteStream.h"
+#include "model/TreeBuffer.h"
+#include "model/Zlib.h"
 #include "servers/SolvedSituation.h"
 
 #include <QDateTime>
@@ -219,6 +221,15 @@ void CloudService::Accept(QTcpServer& server, Host host, int& connectionCount)
 qint64 CloudService::AccountOf(const Request& request)
 {
     return store_.AccountOf(Cloud::FieldText(request.head.token));
+}
+
+bool CloudService::TreeHasValidToken(const QByteArray& compressedTree)
+{
+    QByteArray tree;
+    const qsizetype tokenEnd = kTreeBufferCredentialsOffset + 2 * kCredentialSize;
+    if (!InflateBlock(compressedTree, tree, config_.solver.environment.maxTreeBufferBytes) || tree.size() < tokenEnd)
+        return false;
+    return store_.AccountOf(Cloud::FieldText(tree.mid(tokenEnd - kCredentialSize, kCredentialSize))) >= 0;
 }
 
 QByteArray CloudService::Login(const Request& request)

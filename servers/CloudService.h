@@ -51,6 +51,8 @@ public:
     const CloudServiceConfig& Config() const { return config_; }
 
     static const Route* RouteOf(Host host, qint32 opcode);
+    // Whether the access token in a compressed tree buffer is one of a login, unexpired.
+    bool TreeHasValidToken(const QByteArray& compressedTree);
 
 private:
     void Accept(QTcpServer& server, Host host, int& connectionCount);

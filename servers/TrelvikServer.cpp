@@ -1,9 +1,20 @@
 #include "servers/TrelvikServer.h"
 
+namespace {
+
+// The calculation server solves only for a login of the cloud: the tree carries its token.
+CalculationServiceConfig ForCloudLogins(CalculationServiceConfig config, CloudService& cloud)
+{
+    config.admit = [&cloud](const CalculationRequest& request) { return cloud.TreeHasValidToken(request.tree); };
+    return config;
+}
+
+} // namespace
+
 TrelvikServer::TrelvikServer(const ServerOptions& options)
     : pool_(options.workers, options.maxQueued),
       river_(QStringLiteral("river calculation service"), options.river, pool_),
-      calculation_(QStringLiteral("calculation service"), options.calculation, pool_),
+      calculation_(QStringLiteral("calculation service"), ForCloudLogins(options.calculation, cloud_), pool_),
       cloud_(options.cloud)
 {
 }

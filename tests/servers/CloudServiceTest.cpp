@@ -311,23 +311,34 @@ TEST_F(CloudServiceTest, RandomAndTruncatedFramesLeaveTheServerServing)
     EXPECT_EQ(LogIn(kAlice, "alice's secret").size(), 16);
 }
 
-// The calculation service of whole streets reads no settings integers: the header, then
-// the tree.
-TEST_F(CloudServiceTest, TheCalculationServiceSolvesATurnWithoutSettingsIntegers)
+// The calculation service of whole streets reads no settings integers (the header, then the
+// tree) and solves only trees that carry a valid access token.
+TEST_F(CloudServiceTest, TheCalculationServiceSolvesATurnForALoginWithoutSettingsIntegers)
 {
     Start();
+    const QByteArray token = LogIn(kAlice, "alice's secret");
     std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
-    const QByteArray packed = CompressedOrEmpty(spot->TreeBufferBytes());
-    QByteArray request;
-    ByteWriter out(request);
-    out.putU32(SessionTag);
-    for (quint8 byte : {0, 1, 0, 3})
-        out.putU8(byte);
-    out.putI32(packed.size());
-    out.putBytes(packed);
+    const auto request = [&spot](const QByteArray& token) {
+        QByteArray tree = spot->TreeBufferBytes();
+        tree.replace(kTreeBufferCredentialsOffset + Cloud::kFieldSize, token.size(), token);
+        const QByteArray packed = CompressedOrEmpty(tree);
+        QByteArray bytes;
+        ByteWriter out(bytes);
+        out.putU32(SessionTag);
+        for (quint8 byte : {0, 1, 0, 3})
+            out.putU8(byte);
+        out.putI32(packed.size());
+        out.putBytes(packed);
+        return bytes;
+    };
+    for (const QByteArray& wrong : {QByteArray(), QByteArrayLiteral("not a real token")}) {
+        CalculationClient refused;
+        ASSERT_TRUE(refused.Connect(server_->CalculationPort()));
+        EXPECT_EQ(refused.Calculate(request(wrong)).Last(), (StreamMessage{ErrorMessage, 0, Cloud::AuthorizationError}));
+    }
     CalculationClient client;
     ASSERT_TRUE(client.Connect(server_->CalculationPort()));
-    const EngineExchange exchange = client.Calculate(request);
+    const EngineExchange exchange = client.Calculate(request(token));
     ASSERT_EQ(exchange.Last().code, ResultMessage);
     ReadBackResult(*spot, exchange);
     ExpectStreetFilled(*spot);
