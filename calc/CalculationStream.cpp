@@ -101,7 +101,7 @@ CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
             return Fail(CalculationText::kConnectionTimeout);
         switch (message.code) {
         case TimeoutMessage:
-            waitMs_ = WaitOfUnits(message.a);
+            waitMs_ = options_.calculationServer ? std::max(0, message.a) : WaitOfUnits(message.a);
             WorkerDialog::SetLabelText(dialog_, QStringLiteral("Calculate..."));
             break;
         case ProgressMessage:
@@ -116,6 +116,10 @@ CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
             message_ = CalculationText::kQueued;
             return Outcome::Queued;
         case ErrorMessage: {
+            if (options_.calculationServer && message.b == NotEnoughMemoryError) {
+                message_ = CalculationText::kServerMemory;
+                return Outcome::Refused;
+            }
             qint32 neededMB = 0;
             if (message.b == NotEnoughMemoryError && !ReadI32(neededMB))
                 return Fail(CalculationText::kConnectionTimeout);
@@ -157,7 +161,8 @@ bool CalculationExchange::ReadI32(qint32& value)
 void CalculationExchange::Answer(const StreamMessage& progress)
 {
     WorkerDialog::SetValue(dialog_, progress.a);
-    const StreamMessage& answer = stop_ || options_.thresholdEpsilon > epsilon_ ? StopAnswer : ContinueAnswer;
+    const bool reached = !options_.calculationServer && options_.thresholdEpsilon > epsilon_;
+    const StreamMessage& answer = stop_ || reached ? StopAnswer : ContinueAnswer;
     QByteArray bytes;
     ByteWriter writer(bytes);
     writer.putI32(answer.code);
@@ -169,7 +174,7 @@ void CalculationExchange::Answer(const StreamMessage& progress)
 
 void CalculationExchange::ShowEpsilon(const StreamMessage& message)
 {
-    const double epsilon = double(FloatOfWord(message.a)) / 3.0;
+    const double epsilon = double(FloatOfWord(message.a)) * (options_.calculationServer ? 0.5 : 1.0 / 3.0);
     const float seconds = FloatOfWord(message.b);
     epsilon_ = float(epsilon);
     WorkerDialog::SetLabelText(dialog_, QStringLiteral("Calculate %1 sec. epsilon %2")

@@ -29,6 +29,7 @@ const QString kQueued =
 const QString kUnknownError = QStringLiteral("Unknow error");
 const QString kTreeTooLarge = QStringLiteral("The tree is too large to send for calculation");
 const QString kRunCfrmEngine = QStringLiteral("Run CFRMTrelvikEngine error");
+const QString kServerMemory = QStringLiteral("You have not enough RAM to calculate configured tree");
 } // namespace CalculationText
 
 // The text of an ErrorMessage sub-code; "Unknow error" for a sub-code without one. The
@@ -79,6 +80,10 @@ public:
         qsizetype maxStrategiesBytes = qsizetype(1) << 30;
         // For the memory refusal: what this machine has free, in megabytes.
         std::function<qint64()> availableMemoryMB = Platform::AvailableMemoryMB;
+        // The calculation server counts its waits in milliseconds, reports three times half its
+        // epsilon rather than three times it, is stopped only by the user, and refuses a tree
+        // too large for its memory without saying how much it needs.
+        bool calculationServer = false;
     };
 
     CalculationExchange(QIODevice& solver, QObject* dialog, const std::atomic<bool>& stop, Options options)

@@ -14,7 +14,7 @@ bool RiverServerRunner::Run(const Window& window, GameNode* node, QString& messa
     QTcpSocket server;
     server.connectToHost(host_, port_, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     QByteArray request;
-    if (BuildRequest(Solver::RiverServer, window, node, request, message, cloudLogin_))
+    if (BuildRequest(solver_, window, node, request, message, cloudLogin_))
         filed = SendAndFile(server, window, node, request, options_, message) == Delivery::Filed;
     server.abort();
     WorkerDialog::CloseAndDelete(window.dialog);

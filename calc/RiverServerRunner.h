@@ -7,8 +7,9 @@
 
 class GameNode;
 
-// One calculation of a river on the river calculation server, over a TCP connection of its
-// own. Runs on the worker thread while the window waits in its progress dialog.
+// One calculation on a calculation server over a TCP connection of its own: a river on the
+// river calculation server, or any street on the calculation server of whole streets. Runs
+// on the worker thread while the window waits in its progress dialog.
 class RiverServerRunner {
 public:
     using Window = StreamCalculation::Window;
@@ -18,8 +19,13 @@ public:
     // `cloudLogin` goes with the tree.
     RiverServerRunner(QString host, quint16 port, StreamCalculation::CloudLogin cloudLogin,
                       CalculationExchange::Options options =
-                          StreamCalculation::ExchangeOptionsFor(StreamCalculation::Solver::RiverServer))
-        : host_(std::move(host)), port_(port), cloudLogin_(std::move(cloudLogin)), options_(std::move(options))
+                          StreamCalculation::ExchangeOptionsFor(StreamCalculation::Solver::RiverServer),
+                      StreamCalculation::Solver solver = StreamCalculation::Solver::RiverServer)
+        : host_(std::move(host)),
+          port_(port),
+          cloudLogin_(std::move(cloudLogin)),
+          options_(std::move(options)),
+          solver_(solver)
     {
     }
 
@@ -34,4 +40,5 @@ private:
     quint16 port_;
     StreamCalculation::CloudLogin cloudLogin_;
     CalculationExchange::Options options_;
+    StreamCalculation::Solver solver_;
 };

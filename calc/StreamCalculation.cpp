@@ -21,7 +21,9 @@ constexpr int kRemoteFirstWaitMs = 600000;
 // The river server reads the river under its own algorithm and accuracy.
 constexpr quint8 kRiverServerAlgorithm = 1;
 constexpr quint8 kRiverServerAccuracy = 1;
-
+constexpr int kCalculationServerFirstWaitMs = 15000;
+// The calculation server is told the street in the accuracy byte, and always both flags.
+constexpr quint8 kCalculationServerFlags = kCalculateRoundsFlag | kIntermediateResultFlag;
 quint8 RunFlags(const CalculateSetting& setting)
 {
     quint8 flags = 0;
@@ -39,7 +41,7 @@ bool PackTree(Solver solver, const Window& window, GameNode* node, const CloudLo
     QByteArray tree;
     try {
         TreeBuffer buffer(window.situation);
-        if (solver == Solver::RiverServer)
+        if (solver == Solver::RiverServer || solver == Solver::CalculationServer)
             buffer.GenServerTreeBufferWithHeader(node, tree, cloudLogin.login, cloudLogin.accessToken);
         else
             buffer.GenTreeBufferWithHeader(node, tree);
@@ -71,6 +73,8 @@ void AppendSettings(Solver solver, const CalculateSetting& setting, ByteWriter& 
         return;
     case Solver::RiverServer:
         out.putI32(setting.linearModeDuring);
+        return;
+    case Solver::CalculationServer:
         return;
     }
 }
@@ -118,6 +122,8 @@ StreamHeader HeaderFor(Solver solver, qint32 mode, int street, const CalculateSe
         header.accuracy = kRiverServerAccuracy;
         // The server is never told that nothing is locked.
         return header;
+    case Solver::CalculationServer:
+        return StreamHeader{0, quint8(street), 0, kCalculationServerFlags};
     }
     if (nothingLocked)
         header.flags |= kNothingLockedFlag;
@@ -128,6 +134,10 @@ CalculationExchange::Options ExchangeOptionsFor(Solver solver)
 {
     CalculationExchange::Options options;
     options.firstWaitMs = solver == Solver::LocalEngine ? kLocalFirstWaitMs : kRemoteFirstWaitMs;
+    if (solver == Solver::CalculationServer) {
+        options.firstWaitMs = kCalculationServerFirstWaitMs;
+        options.calculationServer = true;
+    }
     return options;
 }
 
@@ -140,8 +150,10 @@ bool BuildRequest(Solver solver, const Window& window, GameNode* node, QByteArra
 
     ByteWriter out(request);
     out.putU32(SessionTag);
-    // The CFRM engine keeps no solver state between calculations: it always starts afresh.
-    if (solver != Solver::CfrmEngine && window.restoreRequested && node->restoreFlag == 1) {
+    // The CFRM engine and the calculation server keep no solver state between calculations:
+    // they always start afresh.
+    const bool restores = solver == Solver::LocalEngine || solver == Solver::RiverServer;
+    if (restores && window.restoreRequested && node->restoreFlag == 1) {
         AppendRestoreBlock(request, *node);
     } else {
         // Set by the tree buffer just written.

@@ -22,6 +22,7 @@ enum class Solver {
     LocalEngine,   // TrelvikEngine, kept running beside the window
     CfrmEngine,    // CFRMTrelvikEngine, started per calculation
     RiverServer,   // the river calculation server, over TCP
+    CalculationServer,   // the calculation server of whole streets, over TCP
 };
 
 // Modes from here on are not the local engine's: the flop and turn go to the CFRM engine,
@@ -57,8 +58,8 @@ struct CloudLogin {
 
 // The whole request of `solver` for the street whose root is `node`: session tag, header (or
 // the restore block where the solver takes one and the user asked for it), the solver's
-// settings integers and the compressed tree, with `cloudLogin` in the tree that goes to the
-// river server. False, with the reason in `message`, when the tree cannot be built or
+// settings integers and the compressed tree, with `cloudLogin` in the tree that goes to a
+// server. False, with the reason in `message`, when the tree cannot be built or
 // compressed; nothing is sent then.
 bool BuildRequest(Solver solver, const Window& window, GameNode* node, QByteArray& request, QString& message,
                   const CloudLogin& cloudLogin = CloudLogin());

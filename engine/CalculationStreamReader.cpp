@@ -80,9 +80,9 @@ CalculationStreamReader::Outcome CalculationStreamReader::ReadAfterRestoreMarker
     if (!ReadBytes(ahead, sizeof ahead))
         return Outcome::EndOfInput;
     const bool nextStreet = settings_ == StreamSettings::NextStreetAndLinearMode;
-    const int settingsCount = nextStreet ? 2 : 1;
+    const int settingsCount = nextStreet ? 2 : settings_ == StreamSettings::LinearModeOnly ? 1 : 0;
     const qint32 words[3] = {WordAt(ahead), WordAt(ahead + kWordSize), WordAt(ahead + 2 * kWordSize)};
-    const qint32 linearModeDuring = words[settingsCount - 1];
+    const qint32 linearModeDuring = settingsCount > 0 ? words[settingsCount - 1] : 0;
     const qint32 length = words[settingsCount];
     const char* tree = ahead + (settingsCount + 1) * kWordSize;
     const bool bareMarker = (!nextStreet || words[0] == 0 || words[0] == 1) && linearModeDuring >= 0
@@ -115,6 +115,8 @@ CalculationStreamReader::Outcome CalculationStreamReader::ReadSettingsAndTree(Ca
 
 bool CalculationStreamReader::ReadSettings(CalculationRequest& request)
 {
+    if (settings_ == StreamSettings::None)
+        return true;
     if (settings_ == StreamSettings::NextStreetAndLinearMode && !ReadI32(request.loadNextStreet))
         return false;
     return ReadI32(request.linearModeDuring);

@@ -19,8 +19,9 @@ struct StreamHeader {
 };
 
 // The settings integers between the header and the tree: the local engines take
-// loadNextStreet and linearModeDuring, the river server linearModeDuring alone.
-enum class StreamSettings { NextStreetAndLinearMode, LinearModeOnly };
+// loadNextStreet and linearModeDuring, the river server linearModeDuring alone, the
+// calculation server none.
+enum class StreamSettings { NextStreetAndLinearMode, LinearModeOnly, None };
 
 // What the reader accepts before it allocates anything.
 struct StreamLimits {

@@ -29,6 +29,7 @@ enum StreamMessageCode : qint32 {
 // Sub-codes of an ErrorMessage.
 constexpr qint32 InitializationError = 0;
 constexpr qint32 ServerBusyError = 1;
+constexpr qint32 kNotAuthorisedError = 3;   // a server's answer to a request without a valid login
 constexpr qint32 NotEnoughMemoryError = 7;   // one more i32 follows: the megabytes needed
 
 constexpr int kTimeoutUnitMs = 800;

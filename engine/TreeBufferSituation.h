@@ -34,6 +34,7 @@ public:
     SolverInput Input() const;
 
     const GameNode* Root() const { return root_.get(); }
+    const TreeBuffer::Header& Header() const { return *header_; }
     int CardCount() const { return header_->numCards; }
     float StartPot() const { return header_->startPot; }
     const ICMConfig& PayConfig() const { return header_->icmConfig; }

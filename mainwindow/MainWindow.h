@@ -1,14 +1,17 @@
 #pragma once
 
 #include "calc/CalculateSetting.h"
+#include "calc/CalculateThread.h"
 #include "calc/CalculationHost.h"
 #include "calc/EvAggregation.h"
+#include "calc/CloudExchange.h"
 #include "mainwindow/PokerClientGuard.h"
 #include "model/HandCategory.h"
 #include "model/SituationContext.h"
 #include "model/StrategyRefresh.h"
 #include "model/widgets/HandGrid.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QIcon>
@@ -26,6 +29,7 @@ class BoardGeneratorWindow;
 class EvAggregationWindow;
 class ExplorerWindow;
 class JobsWindow;
+class SituationsWindow;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -249,6 +253,19 @@ public slots:
     // Receivers that have nothing to do.
     void UpdateMainAction();
     void ShareFinished();
+    // The cloud: login and logout, the situations list and its downloads, the send of a flop
+    // to be solved in the cloud, registration and links.
+    void LoginSuccess(QString login, QString access_token);
+    void PushLogin();
+    void PushLogout();
+    void PushSituations();
+    void DownloadSituation(int situation_id);
+    void DownloadSituation(int situation_id, int node_id, int card);
+    void PushNodeDownload();
+    void ApplyDownloadSituation();
+    void SendSituation(GameNode* cNode);
+    void PushRegister();
+    void PushUrl(QString UrlHand);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -328,6 +345,12 @@ public:
     // Stored flop -> its players' EVs, as the last EV aggregation left them.
     FlopEvMap EvAggregationMap;
     QPointer<EvAggregationWindow> evAggregationWindow;   // the last one opened, while it is open
+    SituationsWindow* situationsWindow = nullptr;
+    QByteArray downloadBuffer;   // the last download, until it is applied
+    // Read from the settings at the start: workers cannot read the settings store.
+    CloudEndpoint accountServer;
+    CloudEndpoint situationsServer;
+    CloudEndpoint calculationServer;
 
 private:
     // The controls that work one street.
@@ -469,14 +492,21 @@ private:
     JobOutcome runJob(const QString& path, int number, int count, const QString& resultPath);
     // Opens a situation file without a message; false, with the window as it was, when refused.
     bool openSituationFile(const QString& FilePath);
-    // An operation this build has no runner for ends at once, with a notice.
-    void endUnavailableOperation(QObject* dialog);
     // The dialog of a runout or EV aggregation: "Stop" and nothing else.
     QProgressDialog* createAggregationDialog(const QString& title);
     // The strategy aggregation window and what leads to it.
     void createRunoutsWindow();
     // Refreshes the figures of the streets from `street` on without touching a widget.
     void refreshWithoutLabels(int street);
+    // The cloud.
+    void createCloudWindows();
+    // Logs in without asking when a login and its credential are kept, else asks.
+    void autoLogin();
+    void fillCloudMenu(bool loggedIn);
+    // A download on the worker under its progress dialog, applied when it arrived whole.
+    void runDownload(CalculateThread::Mode mode, int situation_id, int node_id, int card);
+    // The worker's side: one download request; its payload goes to downloadBuffer.
+    void downloadRequest(qint32 opcode, const QByteArray& data);
 
     // Parts of ReadConfig.
     void readBoard();

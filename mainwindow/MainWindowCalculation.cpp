@@ -36,7 +36,6 @@ namespace {
 constexpr qint32 kRemoteMode = -1;
 constexpr int kProgressMaximum = 100;
 const QString kAuthorizationError = QStringLiteral("Authorization error");
-const QString kUnavailableText = QStringLiteral("This operation is not available in this version");
 
 // A worker's outcome: notices about the situation are good news, anything else a failure.
 void ShowOutcome(const QString& message)
@@ -266,6 +265,9 @@ void TableWindow::LocalRunCalculate(GameNode* cNode)
     case StreamCalculation::Solver::RiverServer:
         LocalRemoteRunCalculate(cNode);
         return;
+    case StreamCalculation::Solver::CalculationServer:
+        RemoteRunCalculate(cNode);
+        return;
     }
 }
 
@@ -301,21 +303,6 @@ void TableWindow::LocalRemoteRunCalculate(GameNode* cNode)
     RiverServerRunner runner(riverServerHost, riverServerPort, {login, accessToken});
     if (runner.Run(CalculationWindowOf(*this), cNode, workerMessage))
         treeVersion = TreeBufferVersion;
-}
-
-void TableWindow::RemoteRunCalculate(GameNode*) { endUnavailableOperation(progressDialog); }
-void TableWindow::RunDownloadSituation(int) { endUnavailableOperation(progressDialog); }
-void TableWindow::RunDownloadSituation(int, int, int) { endUnavailableOperation(progressDialog); }
-void TableWindow::RunDownloadPreflopSituation(int) { endUnavailableOperation(progressDialog); }
-
-void TableWindow::endUnavailableOperation(QObject* dialog)
-{
-    workerMessage = kUnavailableText;
-    // The aggregation callers release their dialog themselves.
-    if (dialog == progressDialog)
-        WorkerDialog::CloseAndDelete(dialog);
-    else
-        WorkerDialog::Close(dialog);
 }
 
 void TableWindow::PushAddJob()

@@ -139,8 +139,9 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
     createJobWindows();
     createBoardWindows();
     createRunoutsWindow();
+    createCloudWindows();
 
-    StoredIntOrStore(QStringLiteral("Account->AutoLogin"), 1);
+    autoLogin();
 
     lastOpenDir = GetSettingString(QStringLiteral("LastOpenDir"));
     lastSaveDir = GetSettingString(QStringLiteral("LastSaveDir"));
@@ -177,9 +178,7 @@ void TableWindow::createMenus()
     connect(fileMenu->addAction(tr("About")), &QAction::triggered, this, &TableWindow::PushAbout);
     connect(fileMenu->addAction(tr("Exit")), &QAction::triggered, scrollArea, &QWidget::close);
 
-    cloudMenu->addAction(tr("Situations"))->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_H));
-    cloudMenu->addAction(tr("Register"));
-    cloudMenu->addAction(tr("Login"));
+    fillCloudMenu(false);
 
     connect(standaloneMenu->addAction(tr("Settings")), &QAction::triggered, this, &TableWindow::PushSettings);
     // The batch jobs and the solved situations need a way in from the window itself.

@@ -26,6 +26,7 @@ constexpr int kTreeBufferCardCountOffset = 4;
 constexpr int kTreeBufferBoardCardsOffset = 8;            // i32[5]
 constexpr int kTreeBufferStacksOffset = 32;               // f32[3]
 constexpr int kTreeBufferStartPotOffset = 44;
+constexpr int kTreeBufferCredentialsOffset = 48;          // login, then access token
 constexpr int kTreeBufferSituationBlockSize = 128;        // stacks to the end of the pay block
 constexpr int kTreeBufferRangesOffset = 384;              // f32[1326] per player
 constexpr int kNodeRecordHeadSize = 112;

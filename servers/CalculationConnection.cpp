@@ -110,6 +110,10 @@ void CalculationConnection::ReadRequest()
 
 void CalculationConnection::StartSolving(CalculationRequest request)
 {
+    if (config_.admit && !config_.admit(request)) {
+        Refuse(kNotAuthorisedError, QStringLiteral("a tree without a valid access token"));
+        return;
+    }
     deadline_.stop();
     state_ = State::Solving;
     link_ = std::make_shared<WorkerLink>(this, config_.answerTimeoutMs);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 class SolvingPool;
 
 // Where a calculation service listens, what it accepts and how it solves.
@@ -20,6 +22,8 @@ struct CalculationServiceConfig {
     int requestTimeoutMs = 30'000;   // for the whole request, from the connection on
     int answerTimeoutMs = 60'000;    // for each answer, and for a closing client to take its bytes
     EngineEnvironment environment;   // of each calculation
+    // When set, a request it does not admit is refused as not authorised before it is solved.
+    std::function<bool(const CalculationRequest&)> admit;
 };
 
 // A service of the calculation stream: each client on its own connection, read on the

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 
 #include <algorithm>
 #include <limits>
@@ -56,6 +57,36 @@ const NumberOption kNumberOptions[] = {
     {"progress-interval-ms", "Time between two progress messages of a calculation.", 1, 60000,
      [](const ServerOptions& o) -> qint64 { return o.river.environment.progressIntervalMs; },
      [](ServerOptions& o, qint64 v) { o.river.environment.progressIntervalMs = int(v); }},
+    {"calculation-port", "Port of the calculation service of whole streets; 0 takes a free one.", 0, 65535,
+     [](const ServerOptions& o) -> qint64 { return o.calculation.port; },
+     [](ServerOptions& o, qint64 v) { o.calculation.port = quint16(v); }},
+    {"cloud-port", "Port of the cloud's account and situations hosts; 0 takes a free one.", 0, 65535,
+     [](const ServerOptions& o) -> qint64 { return o.cloud.port; },
+     [](ServerOptions& o, qint64 v) { o.cloud.port = quint16(v); }},
+    {"cloud-workers", "Situations of the cloud solved at once.", 1, 256,
+     [](const ServerOptions& o) -> qint64 { return o.cloud.solver.workers; },
+     [](ServerOptions& o, qint64 v) { o.cloud.solver.workers = int(v); }},
+    {"token-lifetime-s", "Seconds an access token of a login stays valid.", 1, kIntMost,
+     [](const ServerOptions& o) -> qint64 { return o.cloud.store.tokenLifetimeMs / 1000; },
+     [](ServerOptions& o, qint64 v) { o.cloud.store.tokenLifetimeMs = v * 1000; }},
+};
+
+// An address option: its name, what it means, and the field it sets.
+struct AddressOption {
+    const char* name;
+    const char* meaning;
+    QHostAddress& (*field)(ServerOptions&);
+};
+
+const AddressOption kAddressOptions[] = {
+    {"river-address", "Address the river calculation service binds to. Default 127.0.0.1 (this machine only).",
+     [](ServerOptions& o) -> QHostAddress& { return o.river.address; }},
+    {"calculation-address", "Address the calculation service binds to. Default 127.0.0.1.",
+     [](ServerOptions& o) -> QHostAddress& { return o.calculation.address; }},
+    {"account-address", "Address of the cloud's account host. Default 127.0.0.1.",
+     [](ServerOptions& o) -> QHostAddress& { return o.cloud.accountAddress; }},
+    {"situations-address", "Address of the cloud's situations host. Default 127.0.0.2.",
+     [](ServerOptions& o) -> QHostAddress& { return o.cloud.situationsAddress; }},
 };
 
 QCommandLineOption MakeOption(const NumberOption& number, const ServerOptions& defaults)
@@ -77,6 +108,10 @@ ServerOptions::ServerOptions()
     river.environment.maxTreeBufferBytes = qsizetype(32) << 20;
     river.environment.availableMemoryMB = &Platform::AvailableMemoryMB;
     river.environment.threadCount = 0;   // shared out once the worker count is known
+    calculation = river;
+    calculation.port = kCalculationPort;
+    calculation.settings = StreamSettings::None;
+    cloud.solver.environment = river.environment;
 }
 
 CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOptions& options, QString& message)
@@ -85,11 +120,22 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     parser.setApplicationDescription(
         QStringLiteral("Trelvik's own server: the river calculation service solves streets with Trelvik's engine."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption riverAddress(QStringLiteral("river-address"),
-                                          QStringLiteral("Address the river calculation service binds to. Default "
-                                                         "127.0.0.1 (this machine only)."),
-                                          QStringLiteral("address"));
-    parser.addOption(riverAddress);
+    std::vector<QCommandLineOption> addresses;
+    for (const AddressOption& address : kAddressOptions) {
+        addresses.emplace_back(QString::fromLatin1(address.name), QString::fromLatin1(address.meaning),
+                               QStringLiteral("address"));
+        parser.addOption(addresses.back());
+    }
+    const QCommandLineOption dataFolder(QStringLiteral("data"),
+                                        QStringLiteral("Folder of the cloud's database. Default %1.")
+                                            .arg(options.dataFolder),
+                                        QStringLiteral("folder"));
+    parser.addOption(dataFolder);
+    const QCommandLineOption registration(
+        QStringLiteral("register"),
+        QStringLiteral("Adds a cloud account with this login; its password is read from the standard input."),
+        QStringLiteral("login"));
+    parser.addOption(registration);
     std::vector<QCommandLineOption> numbers;
     for (const NumberOption& number : kNumberOptions) {
         numbers.push_back(MakeOption(number, options));
@@ -107,10 +153,16 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
         message = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().front());
         return CommandLineOutcome::Error;
     }
-    if (parser.isSet(riverAddress) && !options.river.address.setAddress(parser.value(riverAddress))) {
-        message = QStringLiteral("--river-address takes an IP address, not %1").arg(parser.value(riverAddress));
-        return CommandLineOutcome::Error;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        if (parser.isSet(addresses[i]) && !kAddressOptions[i].field(options).setAddress(parser.value(addresses[i]))) {
+            message = QStringLiteral("--%1 takes an IP address, not %2")
+                          .arg(QLatin1String(kAddressOptions[i].name), parser.value(addresses[i]));
+            return CommandLineOutcome::Error;
+        }
     }
+    if (parser.isSet(dataFolder))
+        options.dataFolder = parser.value(dataFolder);
+    options.registerLogin = parser.value(registration);
     for (size_t i = 0; i < numbers.size(); ++i) {
         const NumberOption& number = kNumberOptions[i];
         if (!parser.isSet(numbers[i]))
@@ -128,5 +180,13 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     }
     if (options.river.environment.threadCount <= 0)
         options.river.environment.threadCount = std::max(1, Platform::AvailableProcessorCount() / options.workers);
+    // The calculation service has the river service's caps and times.
+    const CalculationServiceConfig own = options.calculation;
+    options.calculation = options.river;
+    options.calculation.address = own.address;
+    options.calculation.port = own.port;
+    options.calculation.settings = own.settings;
+    options.cloud.solver.environment = options.river.environment;
+    options.cloud.store.databasePath = QDir(options.dataFolder).filePath(QStringLiteral("cloud.db3"));
     return CommandLineOutcome::Run;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "servers/CalculationService.h"
+#include "servers/CloudService.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,15 @@ struct ServerOptions {
     int workers = 2;            // calculations solved at once, over every service
     int maxQueued = 16;         // calculations waiting for a worker
     CalculationServiceConfig river;
+
+    // The calculation server of whole streets, and the cloud's account and situations hosts
+    // with their database in the data folder.
+    static constexpr quint16 kCalculationPort = 3914;
+    CalculationServiceConfig calculation;
+    CloudServiceConfig cloud;
+    QString dataFolder = QStringLiteral("TrelvikServerData");
+    // Set by --register: the program adds this login (password from the standard input) and ends.
+    QString registerLogin;
 };
 
 enum class CommandLineOutcome { Run, ShowHelp, Error };

@@ -1,14 +1,35 @@
 #include "servers/TrelvikServer.h"
 
+namespace {
+
+// The calculation server solves only for a login of the cloud: the tree carries its token.
+CalculationServiceConfig ForCloudLogins(CalculationServiceConfig config, CloudService& cloud)
+{
+    config.admit = [&cloud](const CalculationRequest& request) { return cloud.TreeHasValidToken(request.tree); };
+    return config;
+}
+
+} // namespace
+
 TrelvikServer::TrelvikServer(const ServerOptions& options)
     : pool_(options.workers, options.maxQueued),
-      river_(QStringLiteral("river calculation service"), options.river, pool_)
+      river_(QStringLiteral("river calculation service"), options.river, pool_),
+      calculation_(QStringLiteral("calculation service"), ForCloudLogins(options.calculation, cloud_), pool_),
+      cloud_(options.cloud)
 {
 }
 
-bool TrelvikServer::Start(QString& error) { return river_.Listen(error); }
+bool TrelvikServer::Start(QString& error)
+{
+    return river_.Listen(error) && calculation_.Listen(error) && cloud_.Listen(error);
+}
 
 QStringList TrelvikServer::Endpoints() const
 {
-    return {QStringLiteral("%1 on %2 port %3").arg(river_.Name(), river_.Address().toString()).arg(river_.Port())};
+    QStringList endpoints;
+    for (const CalculationService* service : {&river_, &calculation_})
+        endpoints << QStringLiteral("%1 on %2 port %3")
+                         .arg(service->Name(), service->Address().toString())
+                         .arg(service->Port());
+    return endpoints + cloud_.Endpoints();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "servers/CalculationService.h"
+#include "servers/CloudService.h"
 #include "servers/ServerOptions.h"
 #include "servers/SolvingPool.h"
 
@@ -18,6 +19,8 @@ public:
     QStringList Endpoints() const;
 
     const CalculationService& River() const { return river_; }
+    const CalculationService& Calculation() const { return calculation_; }
+    CloudService& Cloud() { return cloud_; }
     const SolvingPool& Pool() const { return pool_; }
 
 private:
@@ -25,4 +28,6 @@ private:
     // for its workers.
     SolvingPool pool_;
     CalculationService river_;
+    CalculationService calculation_;
+    CloudService cloud_;
 };

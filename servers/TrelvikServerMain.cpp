@@ -6,6 +6,8 @@
 #include "servers/TrelvikServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
 
 #include <cstdio>
 
@@ -13,6 +15,24 @@ namespace {
 
 constexpr int kStartError = 1;
 constexpr int kUsageError = 2;
+
+// The local registration step: the password comes on the standard input, so that it shows
+// up neither in the process list nor in the shell's history.
+int RegisterAccount(const ServerOptions& options)
+{
+    QTextStream input(stdin);
+    const QString password = input.readLine();
+    AccountStore store(options.cloud.store);
+    QString error;
+    // The program sends the login's first 16 characters as Latin-1.
+    const QByteArray login = options.registerLogin.left(Cloud::kFieldSize).toLatin1();
+    if (!store.Open(error) || !store.Register(login, Cloud::LoginDigest(password), error)) {
+        std::fprintf(stderr, "TrelvikServer: cannot register %s: %s\n", login.constData(), qPrintable(error));
+        return kStartError;
+    }
+    std::printf("TrelvikServer: registered %s\n", login.constData());
+    return 0;
+}
 
 } // namespace
 
@@ -31,6 +51,12 @@ int main(int argc, char** argv)
     case CommandLineOutcome::Run:
         break;
     }
+    if (!QDir().mkpath(options.dataFolder)) {
+        std::fprintf(stderr, "TrelvikServer: cannot create the data folder %s\n", qPrintable(options.dataFolder));
+        return kStartError;
+    }
+    if (!options.registerLogin.isEmpty())
+        return RegisterAccount(options);
     InitHandTables();
     HandRankTable::Instance();
     TrelvikServer server(options);

@@ -31,12 +31,17 @@ const char* NameOf(Solver solver)
         return "CFRM engine";
     case Solver::RiverServer:
         return "river server";
+    case Solver::CalculationServer:
+        return "calculation server";
     }
     return "";
 }
 
 // Settings integers of each solver's request.
-int SettingsCount(Solver solver) { return solver == Solver::RiverServer ? 1 : 2; }
+int SettingsCount(Solver solver)
+{
+    return solver == Solver::CalculationServer ? 0 : solver == Solver::RiverServer ? 1 : 2;
+}
 
 } // namespace
 
@@ -76,24 +81,28 @@ protected:
         return run;
     }
 
-    SolverRun RunRiver(const QString& host, quint16 port)
+    SolverRun RunRiver(const QString& host, quint16 port, Solver solver = Solver::RiverServer)
     {
         SolverRun run;
         QProcess windowEngine;
+        const CalculationExchange::Options exchange =
+            solver == Solver::RiverServer ? options : StreamCalculation::ExchangeOptionsFor(solver);
         run.outcome = RunOnWorker(windowEngine, [&](const StreamCalculation::Window& window, QString& message) {
-            return RiverServerRunner(host, port, {}, options).Run(window, root(), message);
+            return RiverServerRunner(host, port, cloudLogin, exchange, solver).Run(window, root(), message);
         });
         return run;
     }
 
-    SolverRun RunRiver(const QStringList& script)
+    SolverRun RunRiver(const QStringList& script, Solver solver = Solver::RiverServer)
     {
         ScriptedStreamPeer peer(script);
         EXPECT_NE(peer.Port(), 0);
-        SolverRun run = RunRiver(QStringLiteral("127.0.0.1"), peer.Port());
+        SolverRun run = RunRiver(QStringLiteral("127.0.0.1"), peer.Port(), solver);
         run.received = peer.Received();
         return run;
     }
+
+    StreamCalculation::CloudLogin cloudLogin;
 
     SolverRun RunLocal(const QStringList& script)
     {
@@ -122,6 +131,8 @@ protected:
             return RunCfrm(ScriptedProgram(script));
         case Solver::RiverServer:
             return RunRiver(script);
+        case Solver::CalculationServer:
+            return RunRiver(QStringList{QStringLiteral("server-request")} + deliverResult(), solver);
         }
         return {};
     }
@@ -171,6 +182,35 @@ TEST_F(StreamRunnersTest, EachModeReachesItsSolverWithItsHeaderAndSettings)
         EXPECT_EQ(request.settings, c.settings);
         EXPECT_EQ(request.end, run.received.size());
     }
+}
+
+// The calculation server of whole streets (mode -1 on the turn and river): the street in the
+// header, no settings integers, the login in the tree; waits in milliseconds, half the
+// epsilon shown, and only the user stops it.
+TEST_F(StreamRunnersTest, TheCalculationServerGetsTheStreetAndTheLoginAndOnlyTheUserStopsIt)
+{
+    Apply(kTurn);
+    setting.thresholdEpsilon = 100.0f;   // any other solver would be stopped at once
+    cloudLogin = {QStringLiteral("someone"), QStringLiteral("0123456789abcdef")};
+    const SolverRun run = RunRiver(QStringList{QStringLiteral("server-request"), ScriptMessage(TimeoutMessage, 20000, 0),
+                                               ScriptMessage(EpsilonMessage, WordOfFloat(0.5f), WordOfFloat(2.0f)),
+                                               ScriptMessage(ProgressMessage, 40, 0), QStringLiteral("answer")}
+                                       + deliverResult(),
+                                   Solver::CalculationServer);
+    EXPECT_TRUE(run.outcome.solved) << qPrintable(run.outcome.message);
+    EXPECT_TRUE(resultsFiled());
+    EXPECT_TRUE(run.outcome.dialog.labels.contains(QStringLiteral("Calculate 2 sec. epsilon 0.250")));
+    ReceivedRequest request;
+    ASSERT_TRUE(ReadReceivedRequest(run.received, 0, request));
+    EXPECT_EQ(std::vector<quint8>(request.header, request.header + 4), (std::vector<quint8>{0, 1, 0, 3}));
+    EXPECT_TRUE(request.tree.contains("someone"));
+    EXPECT_TRUE(request.tree.contains("0123456789abcdef"));
+    EXPECT_EQ(MessageAt(run.received, int(request.end)), ContinueAnswer);
+
+    // A tree too large for the server's memory: its own text, and no size follows.
+    const SolverRun refused = RunRiver({QStringLiteral("server-request"), ScriptMessage(ErrorMessage, 0, 7)},
+                                       Solver::CalculationServer);
+    EXPECT_EQ(refused.outcome.message, "You have not enough RAM to calculate configured tree");
 }
 
 TEST_F(StreamRunnersTest, OnlyTheRiverServerGetsTheLoginAndOnlyTheCfrmEngineNeverRestores)

@@ -114,6 +114,9 @@ TEST_F(MainWindowClientsTest, ConstructionAsksBeforeTheWindowIsShown)
         shownWhenEnded = std::any_of(windows.begin(), windows.end(),
                                      [](const QWidget* window) { return window->isVisible(); });
     };
+    // The login dialog of a first start is not the point here.
+    OpenSettingsStore();
+    SetSettingInt("Account->AutoLogin", 0);
     start(guard);
     ASSERT_EQ(ui.buttonRequests.size(), 1u);
     EXPECT_EQ(ui.buttonRequests[0].text, Running("PokerStars"));

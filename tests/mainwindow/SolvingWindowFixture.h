@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/StubRanges.h"
+#include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/ByteStream.h"
 #include "model/HandTables.h"
@@ -56,18 +56,7 @@ protected:
         return table;
     }
 
-    // Player3 folded before the street; Player1 and Player2 bet the pot, each with a few hands.
-    void applyHeadsUp(TableWindow& table, int street)
-    {
-        streetButton(street)->setChecked(true);
-        table.playerFolds[2] = 1;
-        for (int player = 0; player < 2; ++player)
-            table.situation.betSizings[player] = StreetPlan({street, kRiver}, {1.0f}, 1);
-        table.PushApplySituation();
-        ASSERT_EQ(table.situationApplied, 1);
-        SetStubRange(table, street, 0, {"AsAd", "KsKd", "4s6s", "QcJc", "8h8d"});
-        SetStubRange(table, street, 1, {"AcKc", "6h6d", "Th8c", "AhQh", "JdTd"});
-    }
+    void applyHeadsUp(TableWindow& table, int street) { ApplyHeadsUp(table, streetButton(street), street); }
 
     // Clicks the street's Calculate button and records every label the progress dialog shows;
     // `watch` sees the dialog after each change.

@@ -32,10 +32,9 @@ const StreamMessage kBusy{ErrorMessage, 0, ServerBusyError};
 
 ServerOptions TestOptions(int workers)
 {
-    ServerOptions options;
+    ServerOptions options = FreePortOptions();
     options.workers = workers;
     options.maxQueued = 4;
-    options.river.port = 0;
     options.river.environment.threadCount = 2;
     // Frequent progress: even the shortest solve here is still running at its first
     // progress message.

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,10 @@ private:
 TEST(TrelvikServerProgramTest, ServesOnLoopbackAndASecondServerOnTheSamePortGivesUp)
 {
     InitHandTables();
-    ServerProgram server({QStringLiteral("--river-port"), QStringLiteral("0"), QStringLiteral("--workers"),
-                          QStringLiteral("1")});
+    QTemporaryDir data;
+    ServerProgram server({QStringLiteral("--river-port"), QStringLiteral("0"), QStringLiteral("--calculation-port"),
+                          QStringLiteral("0"), QStringLiteral("--cloud-port"), QStringLiteral("0"),
+                          QStringLiteral("--data"), data.path(), QStringLiteral("--workers"), QStringLiteral("1")});
     const quint16 port = server.RiverPort();
     ASSERT_NE(port, 0) << server.Process().readAllStandardError().toStdString();
 
@@ -62,7 +65,8 @@ TEST(TrelvikServerProgramTest, ServesOnLoopbackAndASecondServerOnTheSamePortGive
     ExpectStreetFilled(*spot);
 
     QProcess second;
-    second.start(QStringLiteral(TRELVIK_SERVER_PROGRAM), {QStringLiteral("--river-port"), QString::number(port)});
+    second.start(QStringLiteral(TRELVIK_SERVER_PROGRAM),
+                 {QStringLiteral("--river-port"), QString::number(port), QStringLiteral("--data"), data.path()});
     ASSERT_TRUE(second.waitForFinished(kStartWaitMs));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_TRUE(second.readAllStandardError().contains("cannot listen"));

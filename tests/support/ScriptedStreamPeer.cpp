@@ -29,6 +29,8 @@ public:
         const QString& step = words.front();
         if (step == QLatin1String("request") || step.endsWith(QLatin1String("restore-request")))
             return ReadRequest(step);
+        if (step == QLatin1String("server-request"))
+            return ReadServerRequest();
         if (step == QLatin1String("answer"))
             return Read(12);
         if (step == QLatin1String("message") && words.size() == 4)
@@ -61,6 +63,13 @@ private:
         qint32 linearModeDuring = 0;
         qint32 length = 0;
         return ReadWord(linearModeDuring) && ReadWord(length) && length >= 0 && Read(length);
+    }
+
+    // The calculation server's form: session tag, header, then the tree at once.
+    bool ReadServerRequest()
+    {
+        qint32 length = 0;
+        return Read(8) && ReadWord(length) && length >= 0 && Read(length);
     }
 
     bool Read(qint64 count)

@@ -7,6 +7,17 @@
 #include <condition_variable>
 #include <mutex>
 
+// Every service on a free loopback port, the cloud's database in memory.
+inline ServerOptions FreePortOptions()
+{
+    ServerOptions options;
+    options.river.port = 0;
+    options.calculation.port = 0;
+    options.cloud.port = 0;
+    options.cloud.store.databasePath = QStringLiteral(":memory:");
+    return options;
+}
+
 // A TrelvikServer with its own event loop on its own thread, as the program runs it. The
 // constructor returns once every service listens (or failed to).
 class ServerThread : public QThread {
@@ -25,6 +36,9 @@ public:
 
     bool Listening() const { return port_ != 0; }
     quint16 RiverPort() const { return port_; }
+    quint16 CalculationPort() const { return calculationPort_; }
+    quint16 CloudPort() const { return cloudPort_; }
+    const QString& Error() const { return error_; }
     // Calculations on a worker now; only while listening.
     int Running() const { return server_->Pool().Running(); }
     int Waiting() const { return server_->Pool().Waiting(); }
@@ -48,6 +62,9 @@ protected:
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             port_ = listening ? server.River().Port() : 0;
+            calculationPort_ = listening ? server.Calculation().Port() : 0;
+            cloudPort_ = listening ? server.Cloud().Port() : 0;
+            error_ = error;
             server_ = listening ? &server : nullptr;
             started_ = true;
         }
@@ -62,5 +79,8 @@ private:
     std::condition_variable ready_;
     bool started_ = false;
     quint16 port_ = 0;
+    quint16 calculationPort_ = 0;
+    quint16 cloudPort_ = 0;
+    QString error_;
     const TrelvikServer* server_ = nullptr;
 };

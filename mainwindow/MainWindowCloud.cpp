@@ -1,0 +1,285 @@
+#include "mainwindow/MainWindow.h"
+
+#include "calc/CalculationStream.h"
+#include "calc/CloudExchange.h"
+#include "calc/LoginWindow.h"
+#include "calc/RiverServerRunner.h"
+#include "calc/SituationsWindow.h"
+#include "calc/StreamCalculation.h"
+#include "calc/WorkerDialog.h"
+#include "mainwindow/MessageBoxes.h"
+#include "mainwindow/StoredSettings.h"
+#include "model/ByteStream.h"
+#include "model/CloudRequest.h"
+#include "model/SettingsStore.h"
+#include "model/StrategiesBlock.h"
+#include "model/TreeBuffer.h"
+#include "model/Zlib.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QUrl>
+
+#include <new>
+
+namespace {
+
+constexpr int kProgressMaximum = 100;
+constexpr int kConnectWaitMs = 5000;
+const QString kAuthorizationError = QStringLiteral("Authorization error");
+
+QByteArray Words(std::initializer_list<qint32> words)
+{
+    QByteArray bytes;
+    ByteWriter out(bytes);
+    for (qint32 word : words)
+        out.putI32(word);
+    return bytes;
+}
+
+// Only web links leave the program: a link of another scheme could start anything.
+void OpenWebLink(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+void TableWindow::createCloudWindows()
+{
+    accountServer = CloudEndpoint::AccountServer();
+    situationsServer = CloudEndpoint::SituationsServer();
+    calculationServer = CloudEndpoint::CalculationServer();
+    situationsWindow = new SituationsWindow(this);
+    connect(situationsWindow, &SituationsWindow::DownloadSituation, this,
+            qOverload<int>(&TableWindow::DownloadSituation));
+}
+
+void TableWindow::autoLogin()
+{
+    if (StoredIntOrStore(QStringLiteral("Account->AutoLogin"), 1) != 1)
+        return;
+    if (!LoginWindow::HasStoredCredential()) {
+        PushLogin();
+        return;
+    }
+    auto* dialog = new LoginWindow(this);
+    connect(dialog, &LoginWindow::LoginSuccess, this, &TableWindow::LoginSuccess);
+    dialog->PushLogin();
+}
+
+void TableWindow::fillCloudMenu(bool loggedIn)
+{
+    cloudMenu->clear();
+    QAction* situations = cloudMenu->addAction(tr("Situations"));
+    situations->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_H));
+    connect(situations, &QAction::triggered, this, &TableWindow::PushSituations);
+    if (loggedIn) {
+        connect(cloudMenu->addAction(tr("Logout")), &QAction::triggered, this, &TableWindow::PushLogout);
+        return;
+    }
+    connect(cloudMenu->addAction(tr("Register")), &QAction::triggered, this, &TableWindow::PushRegister);
+    connect(cloudMenu->addAction(tr("Login")), &QAction::triggered, this, &TableWindow::PushLogin);
+}
+
+void TableWindow::LoginSuccess(QString login, QString access_token)
+{
+    accessToken = access_token;
+    this->login = login.left(Cloud::kFieldSize);
+    if (auto* dialog = qobject_cast<QDialog*>(sender()))
+        dialog->close();
+    fillCloudMenu(true);
+}
+
+void TableWindow::PushLogin()
+{
+    auto* dialog = new LoginWindow(this);
+    dialog->show();
+    connect(dialog, &LoginWindow::LoginSuccess, this, &TableWindow::LoginSuccess);
+}
+
+void TableWindow::PushLogout()
+{
+    fillCloudMenu(false);
+    login.clear();
+    accessToken.clear();
+}
+
+void TableWindow::PushSituations()
+{
+    situationsWindow->login = login;
+    situationsWindow->accessToken = accessToken;
+    if (situationsWindow->GetSituations() != -1)
+        situationsWindow->DrawSituations();
+    situationsWindow->show();
+}
+
+void TableWindow::PushRegister() { OpenWebLink(QUrl(AccountSiteUrl(QStringLiteral("/en/signup")))); }
+
+void TableWindow::PushUrl(QString UrlHand)
+{
+    const QString text = UrlHand.section(QLatin1Char(' '), 1);
+    if (UrlHand.startsWith(QLatin1String("Open ")))
+        OpenWebLink(QUrl(text));
+    else if (UrlHand.startsWith(QLatin1String("Copy ")))
+        QApplication::clipboard()->setText(text);
+}
+
+void TableWindow::DownloadSituation(int situation_id)
+{
+    situationsWindow->close();
+    runDownload(CalculateThread::kDownloadSituation, situation_id, 0, kNoCard);
+}
+
+void TableWindow::DownloadSituation(int situation_id, int node_id, int card)
+{
+    runDownload(CalculateThread::kDownloadNode, situation_id, node_id, card);
+}
+
+void TableWindow::runDownload(CalculateThread::Mode mode, int situation_id, int node_id, int card)
+{
+    stopCalculation = false;
+    workerMessage.clear();
+    downloadBuffer.clear();
+    auto* dialog = new QProgressDialog(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setRange(0, kProgressMaximum);
+    dialog->setValue(0);
+    const QPointer<QProgressDialog> owned(dialog);
+    auto* worker = new CalculateThread(this, &engineProcess, mode);
+    worker->situation_id = situation_id;
+    worker->node_id = node_id;
+    worker->card = card;
+    progressDialog = dialog;
+    // Returns once the worker is done, also after a cancel.
+    WorkerDialog::Run(worker, *dialog, &stopCalculation);
+    progressDialog = nullptr;
+    stopCalculation = true;
+    // A cancelled worker leaves its dialog alone.
+    if (owned)
+        owned->deleteLater();
+
+    if (workerMessage.isEmpty()) {
+        ApplyDownloadSituation();
+        return;
+    }
+    ShowError(workerMessage);
+    if (workerMessage == kAuthorizationError) {
+        PushLogout();
+        PushLogin();
+    }
+}
+
+void TableWindow::RunDownloadSituation(int situation_id)
+{
+    downloadRequest(Cloud::DownloadSituationRequest, Words({situation_id}));
+}
+
+void TableWindow::RunDownloadSituation(int situation_id, int node_id, int card)
+{
+    downloadRequest(Cloud::DownloadNodeRequest, Words({situation_id, node_id, card}));
+}
+
+void TableWindow::RunDownloadPreflopSituation(int situation_id)
+{
+    downloadRequest(Cloud::DownloadPreflopRequest, Words({situation_id}));
+}
+
+void TableWindow::downloadRequest(qint32 opcode, const QByteArray& data)
+{
+    WorkerDialog::SetLabelText(progressDialog, QStringLiteral("Connecting..."));
+    CloudExchange::Options options;
+    options.connectWaitMs = kConnectWaitMs;
+    options.stop = &stopCalculation;
+    options.dialog = progressDialog;
+    CloudExchange exchange(options);
+    QByteArray payload;
+    const CloudExchange::Outcome outcome =
+        exchange.Run(opcode == Cloud::DownloadPreflopRequest ? accountServer : situationsServer,
+                     {opcode, login.toLocal8Bit(), accessToken.toLocal8Bit()}, data, payload);
+    // A cancelled download ends without a word and without touching its dialog.
+    if (outcome == CloudExchange::Outcome::Stopped)
+        return;
+    if (outcome == CloudExchange::Outcome::Payload)
+        downloadBuffer = payload;
+    else
+        workerMessage = exchange.FailureText(
+            outcome, {Cloud::InitializationError, Cloud::ServerBusy, Cloud::AuthorizationError, Cloud::SituationNotFound});
+    WorkerDialog::CloseAndDelete(progressDialog);
+}
+
+void TableWindow::ApplyDownloadSituation()
+{
+    if (downloadBuffer.isEmpty())
+        return;
+    const Cloud::DownloadedSituation download = Cloud::DecodeDownloadedSituation(std::exchange(downloadBuffer, {}));
+    QByteArray tree, results;
+    // A tree that does not decode applies nothing: its results would name other nodes.
+    if (!download.tree.isEmpty()
+        && (!InflateBlock(download.tree, tree) || !ReadTreeFromBuffer(tree.constData(), tree.size(), true))) {
+        ShowError(Cloud::kDownloadError);
+        return;
+    }
+    if (!download.results.isEmpty() && InflateBlock(download.results, results))
+        ReadStrategiesFromBuffer(situation, results.constData(), results.size(), nullptr);
+    UpdateTree(0);
+}
+
+void TableWindow::PushNodeDownload()
+{
+    CheckClients();
+    bool fromMenu = false;
+    const int street = streetOfCalculateSender(fromMenu);
+    GameNode* first = firstNodeOfView(street);
+    if (!first || first->downloadFlag != 1 || !treeRoot)
+        return;
+    const int card = situation.boardCards[street + 2];
+    // The server's node ids are the pre-order ids of the whole tree from its root.
+    situation.nodeIdMap.clear();
+    situation.nodeIdMap.emplace(0, treeRoot);
+    for (GameNode* child : treeRoot->children)
+        UpdateMapTree(child);
+    DownloadSituation(first->downloadSituationId, first->downloadNodeId, card);
+}
+
+void TableWindow::RemoteRunCalculate(GameNode* cNode)
+{
+    using StreamCalculation::Solver;
+    RiverServerRunner runner(calculationServer.host, calculationServer.port, {login, accessToken},
+                             StreamCalculation::ExchangeOptionsFor(Solver::CalculationServer), Solver::CalculationServer);
+    const RiverServerRunner::Window window{situation, calculateSetting, false, stopCalculation, progressDialog};
+    runner.Run(window, cNode, workerMessage);
+}
+
+void TableWindow::SendSituation(GameNode* cNode)
+{
+    QByteArray tree, packed;
+    try {
+        TreeBuffer(situation).GenServerTreeBufferWithHeader(cNode, tree, login, accessToken);
+    } catch (const std::bad_alloc&) {
+        tree.clear();
+    }
+    if (tree.isEmpty() || !CompressBlock(tree, packed)) {
+        ShowError(Cloud::kUnknownError);
+        return;
+    }
+    CloudExchange::Options options;
+    options.endOnQueued = true;
+    CloudExchange exchange(options);
+    QByteArray reply;
+    const CloudExchange::Outcome outcome =
+        exchange.Run(situationsServer, {Cloud::SendSituationRequest, login.toLocal8Bit(), accessToken.toLocal8Bit()},
+                     Words({qint32(packed.size())}) + packed, reply);
+    workerMessage = exchange.FailureText(
+        outcome, {Cloud::InitializationError, Cloud::ServerBusy, Cloud::AuthorizationError, Cloud::TreeTooLarge});
+    if (workerMessage.isEmpty())
+        ShowSuccess(CalculationText::kQueued);
+    else
+        ShowError(workerMessage);
+}

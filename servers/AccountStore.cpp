@@ -1,0 +1,201 @@
+#include "servers/AccountStore.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <sodium.h>
+
+const QString AccountStore::kQueued = QStringLiteral("Queued");
+const QString AccountStore::kSolved = QStringLiteral("Solved");
+const QString AccountStore::kFailed = QStringLiteral("Failed");
+
+namespace {
+
+constexpr int kTokenRandomBytes = 12;   // 16 characters of base64url
+
+const char* const kTables[] = {
+    "CREATE TABLE IF NOT EXISTS Accounts (Id INTEGER PRIMARY KEY, Login BLOB UNIQUE NOT NULL, Hash TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS Tokens (Token BLOB PRIMARY KEY, Account INTEGER NOT NULL, Expires INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS Situations (Id INTEGER PRIMARY KEY, Account INTEGER NOT NULL, Pack TEXT, "
+    "Cards TEXT, StartPot TEXT, Stack1 TEXT, Stack2 TEXT, Stack3 TEXT, Range1 TEXT, Range2 TEXT, Range3 TEXT, "
+    "Created TEXT, Status TEXT, Nash TEXT, Tree BLOB NOT NULL, Results BLOB)",
+};
+
+// A prepared query with its values bound in order.
+QSqlQuery Prepared(const QSqlDatabase& database, const char* statement, std::initializer_list<QVariant> values)
+{
+    QSqlQuery query(database);
+    query.prepare(QString::fromLatin1(statement));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query;
+}
+
+qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+} // namespace
+
+AccountStore::AccountStore(AccountStoreConfig config)
+    : config_(std::move(config)), connectionName_(QUuid::createUuid().toString())
+{
+}
+
+AccountStore::~AccountStore()
+{
+    database_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool AccountStore::Open(QString& error)
+{
+    if (sodium_init() < 0) {
+        error = QStringLiteral("libsodium cannot start");
+        return false;
+    }
+    database_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    database_.setDatabaseName(config_.databasePath);
+    if (!database_.open()) {
+        error = QStringLiteral("cannot open %1: %2").arg(config_.databasePath, database_.lastError().text());
+        return false;
+    }
+    return CreateTables(error);
+}
+
+bool AccountStore::CreateTables(QString& error)
+{
+    for (const char* statement : kTables) {
+        QSqlQuery query(database_);
+        if (!query.exec(QString::fromLatin1(statement))) {
+            error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AccountStore::Register(const QByteArray& login, const QByteArray& digest, QString& error)
+{
+    if (login.isEmpty() || login.size() > Cloud::kFieldSize || login.contains('\0')) {
+        error = QStringLiteral("a login is 1 to 16 bytes");
+        return false;
+    }
+    const unsigned long long ops = config_.hashOpsLimit ? config_.hashOpsLimit : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t memory = config_.hashMemLimit ? config_.hashMemLimit : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, digest.constData(), quint64(digest.size()), ops, memory) != 0) {
+        error = QStringLiteral("out of memory while hashing");
+        return false;
+    }
+    QSqlQuery query = Prepared(database_, "INSERT INTO Accounts (Login, Hash) VALUES (?, ?)",
+                               {login, QString::fromLatin1(hash)});
+    if (!query.exec()) {
+        error = QStringLiteral("the login is taken");
+        return false;
+    }
+    return true;
+}
+
+QByteArray AccountStore::Login(const QByteArray& login, const QByteArray& digest)
+{
+    QSqlQuery query = Prepared(database_, "SELECT Id, Hash FROM Accounts WHERE Login = ?", {login});
+    if (!query.exec() || !query.next())
+        return QByteArray();
+    const qint64 account = query.value(0).toLongLong();
+    const QByteArray hash = query.value(1).toString().toLatin1();
+    if (crypto_pwhash_str_verify(hash.constData(), digest.constData(), quint64(digest.size())) != 0)
+        return QByteArray();
+
+    unsigned char random[kTokenRandomBytes];
+    randombytes_buf(random, sizeof random);
+    const QByteArray token = QByteArray(reinterpret_cast<const char*>(random), sizeof random)
+                                 .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    Prepared(database_, "DELETE FROM Tokens WHERE Expires < ?", {Now()}).exec();
+    QSqlQuery insert = Prepared(database_, "INSERT INTO Tokens (Token, Account, Expires) VALUES (?, ?, ?)",
+                                {token, account, Now() + config_.tokenLifetimeMs});
+    return insert.exec() ? token : QByteArray();
+}
+
+qint64 AccountStore::AccountOf(const QByteArray& token)
+{
+    if (token.isEmpty())
+        return -1;
+    QSqlQuery query = Prepared(database_, "SELECT Account FROM Tokens WHERE Token = ? AND Expires > ?", {token, Now()});
+    return query.exec() && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+qint64 AccountStore::AddSituation(qint64 account, const StoredSituation& situation)
+{
+    const Cloud::SituationRecord& r = situation.record;
+    QSqlQuery query = Prepared(database_,
+                               "INSERT INTO Situations (Account, Pack, Cards, StartPot, Stack1, Stack2, Stack3, Range1, "
+                               "Range2, Range3, Created, Status, Nash, Tree) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               {account, r.packName, r.cards, r.startPot, r.stacks[0], r.stacks[1], r.stacks[2],
+                                r.ranges[0], r.ranges[1], r.ranges[2], r.createDate, kQueued, QString(),
+                                situation.tree});
+    return query.exec() ? query.lastInsertId().toLongLong() : -1;
+}
+
+std::vector<Cloud::SituationRecord> AccountStore::Situations(qint64 account)
+{
+    std::vector<Cloud::SituationRecord> records;
+    QSqlQuery query = Prepared(database_,
+                               "SELECT Id, Pack, Cards, StartPot, Stack1, Stack2, Stack3, Range1, Range2, Range3, "
+                               "Created, Status, Nash FROM Situations WHERE Account = ? ORDER BY Id",
+                               {account});
+    if (!query.exec())
+        return records;
+    while (query.next()) {
+        Cloud::SituationRecord r;
+        r.id = query.value(0).toString();
+        r.packName = query.value(1).toString();
+        r.cards = query.value(2).toString();
+        r.startPot = query.value(3).toString();
+        for (int p = 0; p < 3; ++p) {
+            r.stacks[p] = query.value(4 + p).toString();
+            r.ranges[p] = query.value(7 + p).toString();
+        }
+        r.createDate = query.value(10).toString();
+        r.status = query.value(11).toString();
+        r.nashDistance = query.value(12).toString();
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+bool AccountStore::Situation(qint64 account, qint64 id, StoredSituation& situation)
+{
+    QSqlQuery query = Prepared(database_, "SELECT Status, Tree, Results FROM Situations WHERE Id = ? AND Account = ?",
+                               {id, account});
+    if (!query.exec() || !query.next())
+        return false;
+    situation.record.id = QString::number(id);
+    situation.record.status = query.value(0).toString();
+    situation.tree = query.value(1).toByteArray();
+    situation.results = query.value(2).toByteArray();
+    return true;
+}
+
+void AccountStore::SetSolved(qint64 id, const QByteArray& results, const QString& nashDistance)
+{
+    Prepared(database_, "UPDATE Situations SET Status = ?, Nash = ?, Results = ? WHERE Id = ?",
+             {kSolved, nashDistance, results, id})
+        .exec();
+}
+
+void AccountStore::SetFailed(qint64 id)
+{
+    Prepared(database_, "UPDATE Situations SET Status = ? WHERE Id = ?", {kFailed, id}).exec();
+}
+
+std::vector<std::pair<qint64, QByteArray>> AccountStore::Queued()
+{
+    std::vector<std::pair<qint64, QByteArray>> queued;
+    QSqlQuery query = Prepared(database_, "SELECT Id, Tree FROM Situations WHERE Status = ? ORDER BY Id", {kQueued});
+    if (query.exec())
+        while (query.next())
+            queued.emplace_back(query.value(0).toLongLong(), query.value(1).toByteArray());
+    return queued;
+}
