@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
+class QNetworkAccessManager;
 class QPainter;
 class QPaintEvent;
 class QPoint;
@@ -201,6 +202,10 @@ public slots:
     // Batch jobs and the windows that browse situation files.
     void PushExplorer();
     void PushJobs();
+    // The share of a solved flop, the update check, and the "Update config" dialog.
+    QString CreateJson(GameNode* nGameNode);
+    void PushShare();
+    void ShareFinished();
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -262,6 +267,8 @@ public:
     QProgressDialog* aggregationDialog = nullptr;   // of the running runout or EV aggregation
     ExplorerWindow* explorerWindow = nullptr;
     JobsWindow* jobsWindow = nullptr;
+    // The update check and the share upload; created with the window.
+    QNetworkAccessManager* networkManager = nullptr;
 
 private:
     // The controls that work one street.

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -131,6 +132,7 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
 
     // Stored at the first start; the update check and the auto-login go by them.
     StoredIntOrStore(QStringLiteral("Autoupdate"), 1);
+    networkManager = new QNetworkAccessManager(this);
     if (GetSettingString(QStringLiteral("Explorer->Directory")).isEmpty())
         SetSettingString(QStringLiteral("Explorer->Directory"), QStringLiteral("Output"));
 

@@ -56,6 +56,39 @@ const NumberOption kNumberOptions[] = {
     {"progress-interval-ms", "Time between two progress messages of a calculation.", 1, 60000,
      [](const ServerOptions& o) -> qint64 { return o.river.environment.progressIntervalMs; },
      [](ServerOptions& o, qint64 v) { o.river.environment.progressIntervalMs = int(v); }},
+    {"http-port", "Port of the update and share service; 0 takes a free one.", 0, 65535,
+     [](const ServerOptions& o) -> qint64 { return o.http.port; },
+     [](ServerOptions& o, qint64 v) { o.http.port = quint16(v); }},
+    {"max-share-bytes", "Longest share upload, as sent.", 4, kIntMost,
+     [](const ServerOptions& o) -> qint64 { return o.http.maxShareBytes; },
+     [](ServerOptions& o, qint64 v) { o.http.maxShareBytes = v; }},
+};
+
+// An address option: its name, the service it binds, and the field it sets.
+struct AddressOption {
+    const char* name;
+    const char* service;
+    QHostAddress& (*field)(ServerOptions&);
+};
+
+const AddressOption kAddressOptions[] = {
+    {"river-address", "river calculation service", [](ServerOptions& o) -> QHostAddress& { return o.river.address; }},
+    {"http-address", "update and share service", [](ServerOptions& o) -> QHostAddress& { return o.http.address; }},
+};
+
+// A folder option: its name, what it means, and the field it sets.
+struct FolderOption {
+    const char* name;
+    const char* meaning;
+    QString HttpServiceConfig::*folder;
+};
+
+const FolderOption kFolderOptions[] = {
+    {"release-folder", "Folder of a signed release, served as the stable update source under /trelvik/.",
+     &HttpServiceConfig::releaseFolder},
+    {"beta-release-folder", "Folder of a signed release, served as the beta update source under /trelvik_beta/.",
+     &HttpServiceConfig::betaReleaseFolder},
+    {"share-folder", "Folder where share uploads are stored. Default Shares.", &HttpServiceConfig::shareFolder},
 };
 
 QCommandLineOption MakeOption(const NumberOption& number, const ServerOptions& defaults)
@@ -77,19 +110,31 @@ ServerOptions::ServerOptions()
     river.environment.maxTreeBufferBytes = qsizetype(32) << 20;
     river.environment.availableMemoryMB = &Platform::AvailableMemoryMB;
     river.environment.threadCount = 0;   // shared out once the worker count is known
+    http.port = kHttpPort;
+    http.shareFolder = QStringLiteral("Shares");
 }
 
 CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOptions& options, QString& message)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Trelvik's own server: the river calculation service solves streets with Trelvik's engine."));
+        QStringLiteral("Trelvik's own server: the river calculation service solves streets with Trelvik's engine; "
+                       "the update and share service serves release folders and stores share uploads."));
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption riverAddress(QStringLiteral("river-address"),
-                                          QStringLiteral("Address the river calculation service binds to. Default "
-                                                         "127.0.0.1 (this machine only)."),
-                                          QStringLiteral("address"));
-    parser.addOption(riverAddress);
+    std::vector<QCommandLineOption> addresses;
+    for (const AddressOption& address : kAddressOptions) {
+        addresses.emplace_back(QString::fromLatin1(address.name),
+                               QStringLiteral("Address the %1 binds to. Default 127.0.0.1 (this machine only).")
+                                   .arg(QLatin1String(address.service)),
+                               QStringLiteral("address"));
+        parser.addOption(addresses.back());
+    }
+    std::vector<QCommandLineOption> folders;
+    for (const FolderOption& folder : kFolderOptions) {
+        folders.emplace_back(QString::fromLatin1(folder.name), QString::fromLatin1(folder.meaning),
+                             QStringLiteral("folder"));
+        parser.addOption(folders.back());
+    }
     std::vector<QCommandLineOption> numbers;
     for (const NumberOption& number : kNumberOptions) {
         numbers.push_back(MakeOption(number, options));
@@ -107,10 +152,16 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
         message = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().front());
         return CommandLineOutcome::Error;
     }
-    if (parser.isSet(riverAddress) && !options.river.address.setAddress(parser.value(riverAddress))) {
-        message = QStringLiteral("--river-address takes an IP address, not %1").arg(parser.value(riverAddress));
-        return CommandLineOutcome::Error;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        if (parser.isSet(addresses[i]) && !kAddressOptions[i].field(options).setAddress(parser.value(addresses[i]))) {
+            message = QStringLiteral("--%1 takes an IP address, not %2")
+                          .arg(QLatin1String(kAddressOptions[i].name), parser.value(addresses[i]));
+            return CommandLineOutcome::Error;
+        }
     }
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (parser.isSet(folders[i]))
+            options.http.*kFolderOptions[i].folder = parser.value(folders[i]);
     for (size_t i = 0; i < numbers.size(); ++i) {
         const NumberOption& number = kNumberOptions[i];
         if (!parser.isSet(numbers[i]))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "servers/CalculationService.h"
+#include "servers/HttpService.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,12 +10,14 @@
 // otherwise.
 struct ServerOptions {
     static constexpr quint16 kRiverPort = 3920;
+    static constexpr quint16 kHttpPort = 3930;
 
     ServerOptions();
 
     int workers = 2;            // calculations solved at once, over every service
     int maxQueued = 16;         // calculations waiting for a worker
     CalculationServiceConfig river;
+    HttpServiceConfig http;     // the update sources and the share endpoint
 };
 
 enum class CommandLineOutcome { Run, ShowHelp, Error };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "servers/CalculationService.h"
+#include "servers/HttpService.h"
 #include "servers/ServerOptions.h"
 #include "servers/SolvingPool.h"
 
@@ -19,10 +20,12 @@ public:
 
     const CalculationService& River() const { return river_; }
     const SolvingPool& Pool() const { return pool_; }
+    const HttpService& Http() const { return http_; }
 
 private:
     // First in, last out: the services' connections cut their links before the pool waits
     // for its workers.
     SolvingPool pool_;
     CalculationService river_;
+    HttpService http_;
 };

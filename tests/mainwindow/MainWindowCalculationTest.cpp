@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/ByteStream.h"
 #include "model/HandTables.h"
@@ -74,33 +75,10 @@ protected:
         return table;
     }
 
-    // Player3 folded before the street; Player1 and Player2 bet the pot, each with a few hands.
     void applyHeadsUp(TableWindow& table, int street)
     {
-        streetButton(street)->setChecked(true);
-        table.playerFolds[2] = 1;
-        for (int player = 0; player < 2; ++player)
-            table.situation.betSizings[player] = StreetPlan({street, kRiver}, {1.0f}, 1);
-        table.PushApplySituation();
+        ApplyHeadsUp(table, streetButton(street), street);
         ASSERT_EQ(table.situationApplied, 1);
-        setRange(table, street, 0, {"AsAd", "KsKd", "4s6s", "QcJc", "8h8d"});
-        setRange(table, street, 1, {"AcKc", "6h6d", "Th8c", "AhQh", "JdTd"});
-    }
-
-    void setRange(TableWindow& table, int street, int player, const std::vector<const char*>& hands)
-    {
-        GameNode* play = table.situation.rangeNodes[street][player];
-        table.CreateTempStrategies(play);
-        for (GameNode* action : play->parent->children)
-            std::fill(std::begin(action->TempStrategy().strategy), std::end(action->TempStrategy().strategy),
-                      action == play ? 0.0f : 1.0f);
-        for (const char* hand : hands) {
-            const QString text = QString::fromLatin1(hand);
-            const int combo = ComboIndexOfCards[ParseCard(text.left(2))][ParseCard(text.mid(2))];
-            for (GameNode* action : play->parent->children)
-                action->TempStrategy().strategy[combo] = action == play ? 1.0f : 0.0f;
-        }
-        table.ApplyTempStrategies(play);
     }
 
     // Clicks the street's Calculate button and records every label the progress dialog shows;

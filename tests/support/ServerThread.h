@@ -11,7 +11,9 @@
 // constructor returns once every service listens (or failed to).
 class ServerThread : public QThread {
 public:
-    explicit ServerThread(ServerOptions options) : options_(std::move(options))
+    // The HTTP service always takes a free port: tests run beside each other and beside a
+    // user's server.
+    explicit ServerThread(ServerOptions options) : options_(WithFreeHttpPort(std::move(options)))
     {
         start();
         std::unique_lock<std::mutex> lock(mutex_);
@@ -25,6 +27,7 @@ public:
 
     bool Listening() const { return port_ != 0; }
     quint16 RiverPort() const { return port_; }
+    quint16 HttpPort() const { return httpPort_; }
     // Calculations on a worker now; only while listening.
     int Running() const { return server_->Pool().Running(); }
     int Waiting() const { return server_->Pool().Waiting(); }
@@ -48,6 +51,7 @@ protected:
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             port_ = listening ? server.River().Port() : 0;
+            httpPort_ = listening ? server.Http().Port() : 0;
             server_ = listening ? &server : nullptr;
             started_ = true;
         }
@@ -57,10 +61,17 @@ protected:
     }
 
 private:
+    static ServerOptions WithFreeHttpPort(ServerOptions options)
+    {
+        options.http.port = 0;
+        return options;
+    }
+
     const ServerOptions options_;
     std::mutex mutex_;
     std::condition_variable ready_;
     bool started_ = false;
     quint16 port_ = 0;
+    quint16 httpPort_ = 0;
     const TrelvikServer* server_ = nullptr;
 };
