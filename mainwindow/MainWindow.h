@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class ExplorerWindow;
@@ -28,9 +30,11 @@ class QDropEvent;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QUrl;
 class QMenu;
 class QMouseEvent;
 class QNetworkAccessManager;
+class QNetworkReply;
 class QPainter;
 class QPaintEvent;
 class QPoint;
@@ -206,6 +210,11 @@ public slots:
     QString CreateJson(GameNode* nGameNode);
     void PushShare();
     void ShareFinished();
+    void UpdateCheckFiniched();
+    // True when the list is signed by the release key and names a file that differs here.
+    bool CheckUpdateXml(const QByteArray& UpdateList, const QByteArray& Signature);
+    void PushUpdate();
+    void ChooseUpdate(int type);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -269,6 +278,14 @@ public:
     JobsWindow* jobsWindow = nullptr;
     // The update check and the share upload; created with the window.
     QNetworkAccessManager* networkManager = nullptr;
+    QPointer<QNetworkReply> updateReply;   // of the update check, until it has finished
+    QPointer<QLineEdit> updateUrlEdit;     // of the open "Update config" dialog
+    // Starts the updater detached (program, arguments, working folder); false when it could not
+    // be started. Tests replace it.
+    std::function<bool(const QString&, const QStringList&, const QString&)> startDetached =
+        [](const QString& program, const QStringList& arguments, const QString& folder) {
+            return QProcess::startDetached(program, arguments, folder);
+        };
 
 private:
     // The controls that work one street.
@@ -347,6 +364,12 @@ private:
     // The pot display: the start pot with every player's bet.
     void showPotWithBets();
     void closeEngine();
+    // Sends the update check of the start, when the settings ask for one.
+    void startUpdateCheck();
+    // The list has come; its signature is fetched beside it before anything is decided.
+    void fetchUpdateSignature(const QUrl& listUrl, const QByteArray& listText);
+    // Writes "Update.bat", starts the updater and quits; says why when it cannot.
+    void handOverToUpdater();
     // Puts `menu` on `button`, disposing of the one it had.
     void replaceMenu(QToolButton* button, QMenu* menu);
     void giveSizingMenus();
