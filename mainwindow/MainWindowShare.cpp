@@ -2,7 +2,7 @@
 
 #include "calc/ShareExport.h"
 #include "mainwindow/MessageBoxes.h"
-#include "model/SettingsStore.h"
+#include "mainwindow/StoredSettings.h"
 #include "updater/HttpReply.h"
 
 #include <QAbstractButton>
@@ -23,16 +23,6 @@ constexpr int kLastVersionWithoutShare = 104;
 
 const QString kStandaloneOnly =
     QStringLiteral("Now you can share only standalone calculations (available since version 1.05)");
-
-QString ShareHost()
-{
-    QString host = GetSettingString(kShareHostSetting);
-    if (host.isEmpty()) {
-        host = kDefaultShareHost;
-        SetSettingString(kShareHostSetting, host);
-    }
-    return host;
-}
 
 } // namespace
 
@@ -73,7 +63,7 @@ void TableWindow::PushShare()
         ShowError(QStringLiteral("ICM calculation is not available for share"));
         return;
     }
-    const QString host = ShareHost();
+    const QString host = StoredStringOrStore(kShareHostSetting, kDefaultShareHost);
     const QUrl url = ShareUploadUrl(host);
     if (!url.isValid()) {
         ShowError(QStringLiteral("The share address %1 is not usable").arg(host));

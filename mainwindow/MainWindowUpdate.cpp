@@ -40,15 +40,7 @@ const QString kProgramCommand = QStringLiteral("Trelvik");
 
 enum UpdateSource { kStableSource, kBetaSource, kCustomSource };
 
-QString UpdateServerRoot()
-{
-    QString root = GetSettingString(kUpdateServerSetting);
-    if (root.isEmpty()) {
-        root = kDefaultUpdateServer;
-        SetSettingString(kUpdateServerSetting, root);
-    }
-    return root;
-}
+QString UpdateServerRoot() { return StoredStringOrStore(kUpdateServerSetting, kDefaultUpdateServer); }
 
 QString UpdateBase(UpdateSource source)
 {
@@ -158,10 +150,11 @@ void TableWindow::PushUpdate()
     updateUrlEdit->setText(GetSettingString(kUpdateUrlSetting));
 
     auto* sources = new QButtonGroup(dialog);
+    // "Beta" is 5 pixels wider than drawn for the Windows style, whose radio mark is narrower.
     const struct {
         const char* text;
         QRect geometry;
-    } buttons[] = {{"Stable", {10, 70, 50, 20}}, {"Beta", {70, 70, 40, 20}}, {"Custom", {120, 70, 60, 20}}};
+    } buttons[] = {{"Stable", {10, 70, 50, 20}}, {"Beta", {70, 70, 45, 20}}, {"Custom", {120, 70, 60, 20}}};
     for (int source = kStableSource; source <= kCustomSource; ++source)
         sources->addButton(PlaceWithText<QRadioButton>(dialog, QLatin1String(buttons[source].text), buttons[source].geometry),
                            source);
