@@ -133,6 +133,8 @@ QVariantMap ShareExport::GetJsonNode(GameNode* cNode, const ShareWeights& p, con
 {
     const int opponent = cNode->curPlayer;   // to act at the node
     const int actor = 1 - opponent;          // acted into it
+    if (opponent != kHero && opponent != kVillain)
+        return {};   // the document has no place for Player3
     const float startPot = context_.startPot;
 
     QVariantMap node;

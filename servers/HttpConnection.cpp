@@ -12,12 +12,14 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 const QByteArray kSharePath = QByteArrayLiteral("/grb/send.php");
 constexpr qint64 kSendStretchBytes = 256 << 10;
+constexpr qint64 kReadBufferBytes = 64 << 10;
 
 // The release folders and the paths they are served under.
 struct ReleaseRoute {
@@ -107,6 +109,8 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpServiceConfig& conf
       peer_(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))
 {
     socket_->setParent(this);
+    // What a client sends beyond its request waits in the system, not in memory here.
+    socket_->setReadBufferSize(kReadBufferBytes);
     connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::ReadIncoming);
     connect(socket_, &QTcpSocket::bytesWritten, this, &HttpConnection::SendMore);
     connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -133,11 +137,23 @@ void HttpConnection::ReadIncoming()
         socket_->readAll();   // what a client sends after its request is not read
         return;
     }
-    received_.append(socket_->readAll());
-    if (headBytes_ < 0 && !ReadHead())
-        return;
-    if (headBytes_ >= 0 && received_.size() - headBytes_ >= request_.contentLength)
-        Answer();
+    // Never more than the head may take, then never more than the body announced.
+    for (;;) {
+        const qint64 wanted = headBytes_ < 0 ? config_.maxHeaderBytes + 1 : headBytes_ + request_.contentLength;
+        const QByteArray bytes = socket_->read(std::max<qint64>(0, wanted - received_.size()));
+        received_.append(bytes);
+        if (headBytes_ < 0) {
+            if (!ReadHead())
+                return;
+            continue;   // the body may be in already
+        }
+        if (received_.size() - headBytes_ >= request_.contentLength) {
+            Answer();
+            return;
+        }
+        if (bytes.isEmpty())
+            return;
+    }
 }
 
 bool HttpConnection::ReadHead()

@@ -305,6 +305,8 @@ TEST(ShareExportTest, OnlyTreesWherePlayer3NeverActsAreShared)
     EXPECT_TRUE(SharesOnlyFirstTwoPlayers(flop.root.get()));
     flop.bet->curPlayer = 2;
     EXPECT_FALSE(SharesOnlyFirstTwoPlayers(flop.root.get()));
+    // Asked anyway, the export gives nothing rather than a wrong player.
+    EXPECT_TRUE(ShareExport(flop.context, flop.root.get(), 100.0f).CreateJson(flop.root.get()).isEmpty());
 }
 
 TEST(ShareExportTest, PairMassCountsEveryPairOfHandsWithoutACommonCard)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpSocket>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,4 +149,29 @@ TEST_F(HttpServiceTest, ReleaseFoldersAreServedReadOnlyAndNothingOutsideThem)
     };
     for (const auto& c : refused)
         EXPECT_EQ(Exchange(port, c.request).status, c.status) << c.request.toStdString();
+}
+
+TEST_F(HttpServiceTest, LargeUploadsAndFilesPassWholeInPieces)
+{
+    // Random text compresses little: the upload and the file each span many reads and writes.
+    QByteArray noise(3 << 20, '\0');
+    for (char& byte : noise)
+        byte = char('a' + QRandomGenerator::global()->bounded(26));
+    ASSERT_TRUE(Write(QDir(data.path()).filePath("release/big.pak"), noise));
+    ServerOptions options = Options();
+    options.http.maxShareBytes = qint64(8) << 20;
+    ServerThread server(options);
+    ASSERT_TRUE(server.Listening());
+
+    const QByteArray upload = ShareBody("{\"cRiverOut\":{\"noise\":\"" + noise + "\"}}");
+    ASSERT_GT(upload.size(), 1 << 20);
+    EXPECT_EQ(Exchange(server.HttpPort(), Post("/grb/send.php", upload)).status, 200);
+    ASSERT_EQ(StoredShares().size(), 1);
+    QFile stored(QDir(data.path()).filePath("shares/" + StoredShares().front()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll() == upload);
+
+    const Response file = Exchange(server.HttpPort(), Get("/trelvik/big.pak"));
+    EXPECT_EQ(file.status, 200);
+    EXPECT_TRUE(file.body == noise);
 }
