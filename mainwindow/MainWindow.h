@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <memory>
+#include <functional>
 #include <vector>
 
 class CalculateThread;
@@ -38,8 +39,11 @@ class QDropEvent;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QUrl;
 class QMenu;
 class QMouseEvent;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QPainter;
 class QPaintEvent;
 class QPoint;
@@ -250,9 +254,8 @@ public slots:
     // A turn or river card, or a flop, chosen in the strategy aggregation window.
     void ChooseCard(int street, int card);
     void ChooseFlopCards(qint64 cMask);
-    // Receivers that have nothing to do.
+    // A receiver that has nothing to do.
     void UpdateMainAction();
-    void ShareFinished();
     // The cloud: login and logout, the situations list and its downloads, the send of a flop
     // to be solved in the cloud, registration and links.
     void LoginSuccess(QString login, QString access_token);
@@ -266,6 +269,15 @@ public slots:
     void SendSituation(GameNode* cNode);
     void PushRegister();
     void PushUrl(QString UrlHand);
+    // The share of a solved flop, the update check, and the "Update config" dialog.
+    QString CreateJson(GameNode* nGameNode);
+    void PushShare();
+    void ShareFinished();
+    void UpdateCheckFiniched();
+    // True when the list is signed by the release key and names a file that differs here.
+    bool CheckUpdateXml(const QByteArray& UpdateList, const QByteArray& Signature);
+    void PushUpdate();
+    void ChooseUpdate(int type);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -351,6 +363,16 @@ public:
     CloudEndpoint accountServer;
     CloudEndpoint situationsServer;
     CloudEndpoint calculationServer;
+    // The update check and the share upload; created with the window.
+    QNetworkAccessManager* networkManager = nullptr;
+    QPointer<QNetworkReply> updateReply;   // of the update check, until it has finished
+    QPointer<QLineEdit> updateUrlEdit;     // of the open "Update config" dialog
+    // Starts the updater detached (program, arguments, working folder); false when it could not
+    // be started. Tests replace it.
+    std::function<bool(const QString&, const QStringList&, const QString&)> startDetached =
+        [](const QString& program, const QStringList& arguments, const QString& folder) {
+            return QProcess::startDetached(program, arguments, folder);
+        };
 
 private:
     // The controls that work one street.
@@ -430,6 +452,12 @@ private:
     // The pot display: the start pot with every player's bet.
     void showPotWithBets();
     void closeEngine();
+    // Sends the update check of the start, when the settings ask for one.
+    void startUpdateCheck();
+    // The list has come; its signature is fetched beside it before anything is decided.
+    void fetchUpdateSignature(const QUrl& listUrl, const QByteArray& listText);
+    // Writes "Update.bat", starts the updater and quits; says why when it cannot.
+    void handOverToUpdater();
     // Puts `menu` on `button`, disposing of the one it had.
     void replaceMenu(QToolButton* button, QMenu* menu);
     void giveSizingMenus();

@@ -114,5 +114,3 @@ void TableWindow::ChooseFlopCards(qint64 cMask)
 }
 
 void TableWindow::UpdateMainAction() {}
-
-void TableWindow::ShareFinished() {}

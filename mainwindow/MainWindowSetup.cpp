@@ -130,8 +130,7 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
 
     RunEngineProcess();
 
-    // Stored at the first start; the update check and the auto-login go by them.
-    StoredIntOrStore(QStringLiteral("Autoupdate"), 1);
+    startUpdateCheck();
     if (GetSettingString(QStringLiteral("Explorer->Directory")).isEmpty())
         SetSettingString(QStringLiteral("Explorer->Directory"), QStringLiteral("Output"));
 
@@ -174,7 +173,7 @@ void TableWindow::createMenus()
     QAction* save = fileMenu->addAction(tr("Save"));
     save->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_S));
     connect(save, &QAction::triggered, this, &TableWindow::PushSave);
-    fileMenu->addAction(tr("Update"));
+    connect(fileMenu->addAction(tr("Update")), &QAction::triggered, this, &TableWindow::PushUpdate);
     connect(fileMenu->addAction(tr("About")), &QAction::triggered, this, &TableWindow::PushAbout);
     connect(fileMenu->addAction(tr("Exit")), &QAction::triggered, scrollArea, &QWidget::close);
 

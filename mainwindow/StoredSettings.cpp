@@ -25,3 +25,12 @@ int StoredIntOrStore(const QString& key, int fallback)
     SetSettingInt(key, fallback);
     return fallback;
 }
+
+QString StoredStringOrStore(const QString& key, const QString& fallback)
+{
+    const QString value = GetSettingString(key);
+    if (!value.isEmpty())
+        return value;
+    SetSettingString(key, fallback);
+    return fallback;
+}

@@ -12,3 +12,5 @@ std::optional<double> StoredDouble(const QString& key);
 
 // The stored value; a missing key takes `fallback`, which is stored at once.
 int StoredIntOrStore(const QString& key, int fallback);
+// The same for text, where an empty text counts as missing.
+QString StoredStringOrStore(const QString& key, const QString& fallback);

@@ -69,6 +69,12 @@ const NumberOption kNumberOptions[] = {
     {"token-lifetime-s", "Seconds an access token of a login stays valid.", 1, kIntMost,
      [](const ServerOptions& o) -> qint64 { return o.cloud.store.tokenLifetimeMs / 1000; },
      [](ServerOptions& o, qint64 v) { o.cloud.store.tokenLifetimeMs = v * 1000; }},
+    {"http-port", "Port of the update and share service; 0 takes a free one.", 0, 65535,
+     [](const ServerOptions& o) -> qint64 { return o.http.port; },
+     [](ServerOptions& o, qint64 v) { o.http.port = quint16(v); }},
+    {"max-share-bytes", "Longest share upload, as sent.", 4, kIntMost,
+     [](const ServerOptions& o) -> qint64 { return o.http.maxShareBytes; },
+     [](ServerOptions& o, qint64 v) { o.http.maxShareBytes = v; }},
 };
 
 // An address option: its name, what it means, and the field it sets.
@@ -87,6 +93,23 @@ const AddressOption kAddressOptions[] = {
      [](ServerOptions& o) -> QHostAddress& { return o.cloud.accountAddress; }},
     {"situations-address", "Address of the cloud's situations host. Default 127.0.0.2.",
      [](ServerOptions& o) -> QHostAddress& { return o.cloud.situationsAddress; }},
+    {"http-address", "Address the update and share service binds to. Default 127.0.0.1 (this machine only).",
+     [](ServerOptions& o) -> QHostAddress& { return o.http.address; }},
+};
+
+// A folder option: its name, what it means, and the field it sets.
+struct FolderOption {
+    const char* name;
+    const char* meaning;
+    QString HttpServiceConfig::*folder;
+};
+
+const FolderOption kFolderOptions[] = {
+    {"release-folder", "Folder of a signed release, served as the stable update source under /trelvik/.",
+     &HttpServiceConfig::releaseFolder},
+    {"beta-release-folder", "Folder of a signed release, served as the beta update source under /trelvik_beta/.",
+     &HttpServiceConfig::betaReleaseFolder},
+    {"share-folder", "Folder where share uploads are stored. Default Shares.", &HttpServiceConfig::shareFolder},
 };
 
 QCommandLineOption MakeOption(const NumberOption& number, const ServerOptions& defaults)
@@ -112,13 +135,17 @@ ServerOptions::ServerOptions()
     calculation.port = kCalculationPort;
     calculation.settings = StreamSettings::None;
     cloud.solver.environment = river.environment;
+    http.port = kHttpPort;
+    http.shareFolder = QStringLiteral("Shares");
 }
 
 CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOptions& options, QString& message)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Trelvik's own server: the river calculation service solves streets with Trelvik's engine."));
+        QStringLiteral("Trelvik's own server: the river and whole-street calculation services solve with Trelvik's "
+                       "engine; the cloud's account and situations hosts keep logins and solve the situations sent "
+                       "to them; the update and share service serves release folders and stores share uploads."));
     const QCommandLineOption help = parser.addHelpOption();
     std::vector<QCommandLineOption> addresses;
     for (const AddressOption& address : kAddressOptions) {
@@ -136,6 +163,12 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
         QStringLiteral("Adds a cloud account with this login; its password is read from the standard input."),
         QStringLiteral("login"));
     parser.addOption(registration);
+    std::vector<QCommandLineOption> folders;
+    for (const FolderOption& folder : kFolderOptions) {
+        folders.emplace_back(QString::fromLatin1(folder.name), QString::fromLatin1(folder.meaning),
+                             QStringLiteral("folder"));
+        parser.addOption(folders.back());
+    }
     std::vector<QCommandLineOption> numbers;
     for (const NumberOption& number : kNumberOptions) {
         numbers.push_back(MakeOption(number, options));
@@ -163,6 +196,9 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     if (parser.isSet(dataFolder))
         options.dataFolder = parser.value(dataFolder);
     options.registerLogin = parser.value(registration);
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (parser.isSet(folders[i]))
+            options.http.*kFolderOptions[i].folder = parser.value(folders[i]);
     for (size_t i = 0; i < numbers.size(); ++i) {
         const NumberOption& number = kNumberOptions[i];
         if (!parser.isSet(numbers[i]))

@@ -2,6 +2,7 @@
 
 #include "servers/CalculationService.h"
 #include "servers/CloudService.h"
+#include "servers/HttpService.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 // otherwise.
 struct ServerOptions {
     static constexpr quint16 kRiverPort = 3920;
+    static constexpr quint16 kHttpPort = 3930;
 
     ServerOptions();
 
@@ -25,6 +27,7 @@ struct ServerOptions {
     QString dataFolder = QStringLiteral("TrelvikServerData");
     // Set by --register: the program adds this login (password from the standard input) and ends.
     QString registerLogin;
+    HttpServiceConfig http;     // the update sources and the share endpoint
 };
 
 enum class CommandLineOutcome { Run, ShowHelp, Error };

@@ -15,13 +15,14 @@ TrelvikServer::TrelvikServer(const ServerOptions& options)
     : pool_(options.workers, options.maxQueued),
       river_(QStringLiteral("river calculation service"), options.river, pool_),
       calculation_(QStringLiteral("calculation service"), ForCloudLogins(options.calculation, cloud_), pool_),
-      cloud_(options.cloud)
+      cloud_(options.cloud),
+      http_(options.http)
 {
 }
 
 bool TrelvikServer::Start(QString& error)
 {
-    return river_.Listen(error) && calculation_.Listen(error) && cloud_.Listen(error);
+    return river_.Listen(error) && calculation_.Listen(error) && cloud_.Listen(error) && http_.Listen(error);
 }
 
 QStringList TrelvikServer::Endpoints() const
@@ -31,5 +32,6 @@ QStringList TrelvikServer::Endpoints() const
         endpoints << QStringLiteral("%1 on %2 port %3")
                          .arg(service->Name(), service->Address().toString())
                          .arg(service->Port());
+    endpoints << QStringLiteral("update and share service on %1 port %2").arg(http_.Address().toString()).arg(http_.Port());
     return endpoints + cloud_.Endpoints();
 }

@@ -2,6 +2,7 @@
 
 #include "servers/CalculationService.h"
 #include "servers/CloudService.h"
+#include "servers/HttpService.h"
 #include "servers/ServerOptions.h"
 #include "servers/SolvingPool.h"
 
@@ -22,6 +23,7 @@ public:
     const CalculationService& Calculation() const { return calculation_; }
     CloudService& Cloud() { return cloud_; }
     const SolvingPool& Pool() const { return pool_; }
+    const HttpService& Http() const { return http_; }
 
 private:
     // First in, last out: the services' connections cut their links before the pool waits
@@ -30,4 +32,5 @@ private:
     CalculationService river_;
     CalculationService calculation_;
     CloudService cloud_;
+    HttpService http_;
 };

@@ -2,6 +2,7 @@
 
 #include "model/UserInterface.h"
 #include "updater/CommandLine.h"
+#include "updater/HttpReply.h"
 #include "updater/StagedUpdate.h"
 
 #include <QCoreApplication>
@@ -24,15 +25,6 @@ const QString kCheckConnection =
     QStringLiteral("Check the internet connection and start again update.bat");
 const QString kCheckRights = QStringLiteral("Check the right to record and start again update.bat");
 const QString kNothingChanged = QStringLiteral("Nothing was changed");
-
-// A reply that brought no usable body: a network error, or an HTTP status other than success.
-bool ReplyFailed(QNetworkReply* reply)
-{
-    if (reply->error() != QNetworkReply::NoError)
-        return true;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && (status.toInt() < 200 || status.toInt() > 299);
-}
 
 } // namespace
 
@@ -73,7 +65,7 @@ QNetworkReply* MainWindow::Get(const QString& name)
 void MainWindow::UpdateCheckFinished()
 {
     checkReply->deleteLater();
-    if (ReplyFailed(checkReply)) {
+    if (HttpReplyFailed(checkReply)) {
         Fail(QStringLiteral("Update info can not be checking"), kCheckConnection);
         return;
     }
@@ -86,7 +78,7 @@ void MainWindow::UpdateSignatureFinished()
 {
     signatureReply->deleteLater();
     const UpdateList list = ReadUpdateList(
-        listText, ReplyFailed(signatureReply) ? QByteArray() : signatureReply->readAll(), publicKey);
+        listText, HttpReplyFailed(signatureReply) ? QByteArray() : signatureReply->readAll(), publicKey);
     switch (list.problem) {
     case UpdateListProblem::NotSigned:
         Fail(QStringLiteral("Update info can not be verified"),
@@ -180,7 +172,7 @@ void MainWindow::UpdateFileFinished()
         Fail(entry.path + QStringLiteral(" can not be writen"), kCheckRights);
         return;
     }
-    if (oversized || ReplyFailed(fileReply) || !received.matches(entry)) {
+    if (oversized || HttpReplyFailed(fileReply) || !received.matches(entry)) {
         Fail(entry.path + QStringLiteral(" can not be download"), kCheckConnection);
         return;
     }

@@ -80,13 +80,14 @@ TEST_P(CaptionFitTest, EveryLabelButtonAndHeaderCaptionFitsItsPlace)
 
     QStringList clipped = CaptionFit::ClippedCaptions(*table.scrollArea);
     // The small dialogs that have no parent are checked while they are open.
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < 3; ++k)
         ui.dialogAnswers.push_back([&clipped](QDialog* dialog) {
             clipped << CaptionFit::ClippedCaptions(*dialog);
             return int(QDialog::Rejected);
         });
     table.PushEffStacks();
     table.PushRound();
+    table.PushUpdate();
     const std::string report = family.toStdString() + " cuts:\n" + clipped.join('\n').toStdString();
     if (GetParam().captionsFit) {
         EXPECT_TRUE(clipped.isEmpty()) << report;

@@ -31,6 +31,10 @@ TEST(ServerOptionsTest, DefaultsListenOnLoopbackAtTheRiverPort)
     EXPECT_EQ(options.river.limits.maxTreeBytes, 2'000'000);
     EXPECT_GE(options.river.environment.threadCount, 1);
     EXPECT_TRUE(bool(options.river.environment.availableMemoryMB));
+    EXPECT_EQ(options.http.address, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(options.http.port, 3930);
+    EXPECT_EQ(options.http.shareFolder, "Shares");
+    EXPECT_TRUE(options.http.releaseFolder.isEmpty());
 }
 
 TEST(ServerOptionsTest, OptionsAreTakenWithinTheirBoundsAndAnythingElseIsRefused)
@@ -38,7 +42,9 @@ TEST(ServerOptionsTest, OptionsAreTakenWithinTheirBoundsAndAnythingElseIsRefused
     ServerOptions options;
     QString message;
     ASSERT_EQ(Parse({"--river-address", "0.0.0.0", "--river-port", "0", "--workers", "3", "--solver-threads", "5",
-                     "--max-tree-bytes", "1000", "--max-restore-rows", "0", "--request-timeout-ms", "250"},
+                     "--max-tree-bytes", "1000", "--max-restore-rows", "0", "--request-timeout-ms", "250",
+                     "--http-address", "127.0.0.2", "--http-port", "8080", "--release-folder", "/srv/release",
+                     "--share-folder", "/srv/shares"},
                     options, message),
               CommandLineOutcome::Run)
         << message.toStdString();
@@ -49,6 +55,11 @@ TEST(ServerOptionsTest, OptionsAreTakenWithinTheirBoundsAndAnythingElseIsRefused
     EXPECT_EQ(options.river.limits.maxTreeBytes, 1000);
     EXPECT_EQ(options.river.limits.maxRestoreRows, 0);
     EXPECT_EQ(options.river.requestTimeoutMs, 250);
+    EXPECT_EQ(options.http.address, QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_EQ(options.http.port, 8080);
+    EXPECT_EQ(options.http.releaseFolder, "/srv/release");
+    EXPECT_TRUE(options.http.betaReleaseFolder.isEmpty());
+    EXPECT_EQ(options.http.shareFolder, "/srv/shares");
 
     const std::vector<OptionsCase> refused = {
         {{"--river-port", "65536"}, CommandLineOutcome::Error},
@@ -56,6 +67,8 @@ TEST(ServerOptionsTest, OptionsAreTakenWithinTheirBoundsAndAnythingElseIsRefused
         {{"--workers", "0"}, CommandLineOutcome::Error},
         {{"--max-tree-bytes", "many"}, CommandLineOutcome::Error},
         {{"--river-address", "somewhere"}, CommandLineOutcome::Error},
+        {{"--http-address", "somewhere"}, CommandLineOutcome::Error},
+        {{"--release-folder"}, CommandLineOutcome::Error},
         {{"--no-such-option"}, CommandLineOutcome::Error},
         {{"stray"}, CommandLineOutcome::Error},
         {{"--help"}, CommandLineOutcome::ShowHelp},

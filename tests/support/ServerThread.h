@@ -22,7 +22,9 @@ inline ServerOptions FreePortOptions()
 // constructor returns once every service listens (or failed to).
 class ServerThread : public QThread {
 public:
-    explicit ServerThread(ServerOptions options) : options_(std::move(options))
+    // The HTTP service always takes a free port: tests run beside each other and beside a
+    // user's server.
+    explicit ServerThread(ServerOptions options) : options_(WithFreeHttpPort(std::move(options)))
     {
         start();
         std::unique_lock<std::mutex> lock(mutex_);
@@ -39,6 +41,7 @@ public:
     quint16 CalculationPort() const { return calculationPort_; }
     quint16 CloudPort() const { return cloudPort_; }
     const QString& Error() const { return error_; }
+    quint16 HttpPort() const { return httpPort_; }
     // Calculations on a worker now; only while listening.
     int Running() const { return server_->Pool().Running(); }
     int Waiting() const { return server_->Pool().Waiting(); }
@@ -65,6 +68,7 @@ protected:
             calculationPort_ = listening ? server.Calculation().Port() : 0;
             cloudPort_ = listening ? server.Cloud().Port() : 0;
             error_ = error;
+            httpPort_ = listening ? server.Http().Port() : 0;
             server_ = listening ? &server : nullptr;
             started_ = true;
         }
@@ -74,6 +78,12 @@ protected:
     }
 
 private:
+    static ServerOptions WithFreeHttpPort(ServerOptions options)
+    {
+        options.http.port = 0;
+        return options;
+    }
+
     const ServerOptions options_;
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -82,5 +92,6 @@ private:
     quint16 calculationPort_ = 0;
     quint16 cloudPort_ = 0;
     QString error_;
+    quint16 httpPort_ = 0;
     const TrelvikServer* server_ = nullptr;
 };

@@ -1,37 +1,11 @@
 #include "updater/ReleaseSupport.h"
+#include "updater/SignReleaseTool.h"
 #include "updater/UpdateList.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray output;
-};
-
-ToolRun RunSignRelease(const QStringList& arguments, const QString& workingFolder = QString())
-{
-    QProcess tool;
-    tool.setWorkingDirectory(workingFolder);
-    tool.start(QStringLiteral(SIGN_RELEASE_PROGRAM), arguments);
-    if (!tool.waitForFinished(10000))
-        return {};
-    return {tool.exitCode(), tool.readAllStandardOutput().trimmed()};
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 TEST(SignReleaseTest, APublisherMakesAKeyAndSignsAReleaseFolderTheUpdaterAccepts)
 {

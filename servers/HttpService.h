@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+// Where the HTTP service listens, what it serves and what it accepts.
+struct HttpServiceConfig {
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 0;                 // 0: any free port
+    QString shareFolder;              // where share uploads are stored, made with the first; empty: refused
+    QString releaseFolder;            // served under "/trelvik/"; empty: nothing there
+    QString betaReleaseFolder;        // served under "/trelvik_beta/"
+    qint64 maxShareBytes = qint64(32) << 20;   // of an upload as sent
+    qint64 maxShareTextBytes = qint64(256) << 20;   // of its JSON text once inflated
+    int maxHeaderBytes = 16 << 10;    // request line and headers
+    int maxConnections = 64;
+    int requestTimeoutMs = 30'000;    // for the whole request, and for each stretch of a reply
+};
+
+// The web side of the maker's site as the main program and the updater reach it: the share
+// endpoint "/grb/send.php", which stores each upload that is a share document, and the update
+// sources, release folders served read-only by GET. One request per connection.
+class HttpService : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpService(HttpServiceConfig config, QObject* parent = nullptr);
+
+    // False, with `error` saying why, when the address and port cannot be bound.
+    bool Listen(QString& error);
+    QHostAddress Address() const { return server_.serverAddress(); }
+    quint16 Port() const { return server_.serverPort(); }
+    const HttpServiceConfig& Config() const { return config_; }
+
+private:
+    void Accept();
+
+    const HttpServiceConfig config_;
+    QTcpServer server_;
+    int connectionCount_ = 0;
+};
