@@ -108,8 +108,7 @@ TEST_F(MainWindowShareTest, RefusalsNameWhatCannotBeShared)
 TEST_F(MainWindowShareTest, ASolvedHeadsUpFlopReachesTheShareEndpointAsItsCompressedDocument)
 {
     QTemporaryDir shares;
-    ServerOptions options;
-    options.river.port = 0;
+    ServerOptions options = FreePortOptions();
     options.http.shareFolder = shares.path();
     ServerThread server(options);
     ASSERT_TRUE(server.Listening());

@@ -50,8 +50,7 @@ protected:
         ASSERT_TRUE(release.isValid());
         ASSERT_TRUE(WriteFiles(folder.path(), {{"Trelvik", "program 1.0"}, {"lib/core.so", "core 1.1"}}));
         publish({{"Trelvik", "program 1.1"}, {"lib/core.so", "core 1.1"}});
-        ServerOptions options;
-        options.river.port = 0;
+        ServerOptions options = FreePortOptions();
         options.http.releaseFolder = release.path();
         server.emplace(options);
         ASSERT_TRUE(server->Listening());

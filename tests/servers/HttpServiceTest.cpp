@@ -57,8 +57,7 @@ class HttpServiceTest : public ::testing::Test {
 protected:
     ServerOptions Options()
     {
-        ServerOptions options;
-        options.river.port = 0;
+        ServerOptions options = FreePortOptions();
         options.http.shareFolder = QDir(data.path()).filePath("shares");
         options.http.releaseFolder = QDir(data.path()).filePath("release");
         options.http.betaReleaseFolder = QDir(data.path()).filePath("beta");
