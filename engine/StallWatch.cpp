@@ -12,7 +12,7 @@ void StallWatch::Add(int iteration, double distance)
     int earlierCount = 0;
     const double recent = MeanBetween(iteration / 2, iteration, recentCount);
     const double earlier = MeanBetween(iteration / 4, iteration / 2, earlierCount);
-    if (recentCount >= kLeastMeasurements && earlierCount >= kLeastMeasurements)
+    if (iteration >= kLeastIterations && recentCount >= kLeastMeasurements && earlierCount >= kLeastMeasurements)
         stalled_ = recent > (1.0 - kLeastGain) * earlier;
 }
 

@@ -13,7 +13,10 @@ public:
     // A doubling that takes the mean down by less than this share counts as no progress.
     static constexpr double kLeastGain = 0.1;
     // Measurements each of the two doublings must hold before they are compared.
-    static constexpr int kLeastMeasurements = 3;
+    static constexpr int kLeastMeasurements = 5;
+    // Iterations before which no stall is called: over the first few thousand samples the
+    // distance moves by noise as much as by progress.
+    static constexpr int kLeastIterations = 10000;
 
     // A measured distance after `iteration` iterations; iterations only grow.
     void Add(int iteration, double distance);

@@ -28,17 +28,21 @@ TEST(StallWatchTest, ConvergingRunsGoOnAndRunsOnAFloorStop)
     const struct {
         const char* name;
         std::function<double(int)> distance;
+        int last;
         bool stalls;
     } cases[] = {
-        {"a third less per doubling", [](int t) { return 100.0 / std::sqrt(double(t)) * Jitter(t); }, false},
-        {"an eighth less per doubling", [](int t) { return 10.0 * std::pow(double(t), -0.19) * Jitter(t); }, false},
-        {"a floor from the start", [](int t) { return 2.3 * Jitter(t); }, true},
+        {"a third less per doubling", [](int t) { return 100.0 / std::sqrt(double(t)) * Jitter(t); }, 400000, false},
+        {"an eighth less per doubling", [](int t) { return 10.0 * std::pow(double(t), -0.19) * Jitter(t); }, 400000,
+         false},
+        {"a floor from the start", [](int t) { return 2.3 * Jitter(t); }, 400000, true},
         {"a floor under a converging start",
-         [](int t) { return (2.2 + 100.0 / std::sqrt(double(t))) * Jitter(t); }, true},
+         [](int t) { return (2.2 + 100.0 / std::sqrt(double(t))) * Jitter(t); }, 400000, true},
+        // Too early to tell a floor from noise.
+        {"a short run on a floor", [](int t) { return 2.3 * Jitter(t); }, StallWatch::kLeastIterations - 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(StallingIteration(c.distance, 100, 400000) > 0, c.stalls);
+        EXPECT_EQ(StallingIteration(c.distance, 100, c.last) > 0, c.stalls);
     }
 }
 
