@@ -48,14 +48,7 @@ protected:
         TableWindowTest::SetUp();
         InitHandTables();
         ASSERT_TRUE(data_.isValid());
-        ServerOptions options = FreePortOptions();
-        options.cloud.store.databasePath = data_.filePath(QStringLiteral("cloud.db3"));
-        options.cloud.store.hashOpsLimit = 1;
-        options.cloud.store.hashMemLimit = 8192;
-        options.cloud.solver.accuracy = 0;
-        options.cloud.solver.environment.threadCount = 2;
-        options.cloud.solver.environment.availableMemoryMB = [] { return qint64(1) << 20; };
-        options.calculation.environment = options.cloud.solver.environment;
+        const ServerOptions options = QuickCloudOptions(data_.filePath(QStringLiteral("cloud.db3")));
         {
             AccountStore store(options.cloud.store);
             QString error;
