@@ -21,10 +21,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -345,6 +347,25 @@ TEST_F(MainWindowCloudScriptedTest, DownloadFailuresSayWhyAndChangeNothing)
         EXPECT_EQ(request.mid(20, 16), QByteArray("0123456789abcdef"));
         EXPECT_EQ(request.mid(36, 4), QByteArray("\5\0\0\0", 4));
     }
+}
+
+// Cancelling the download's dialog ends it without a word once the worker is done, and the
+// window stays as it was.
+TEST_F(MainWindowCloudScriptedTest, ACancelledDownloadWaitsForItsWorkerAndChangesNothing)
+{
+    ScriptedCloudPeer peer(QByteArray(), false);
+    TableWindow& table = startAgainst(peer);
+    QTimer::singleShot(200, &table, [&table] {
+        ASSERT_NE(table.progressDialog, nullptr);
+        table.progressDialog->cancel();
+    });
+    table.DownloadSituation(5);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(table.progressDialog, nullptr);
+    EXPECT_TRUE(table.stopCalculation);
+    EXPECT_TRUE(table.downloadBuffer.isEmpty());
+    EXPECT_EQ(table.situationApplied, 0);
+    EXPECT_EQ(table.engineProcess.thread(), table.thread()) << "the worker gave the engine back";
 }
 
 TEST_F(MainWindowCloudScriptedTest, AnAuthorizationErrorLogsOutAndAsksForTheLogin)
