@@ -324,6 +324,13 @@ TEST_F(CloudServiceTest, TheCalculationServiceSolvesATurnForALoginWithoutSetting
     ASSERT_TRUE(client.Connect(server_->CalculationPort()));
     const EngineExchange exchange = client.Calculate(request(token));
     ASSERT_EQ(exchange.Last().code, ResultMessage);
+    // Its waits are in milliseconds: the engine's long-step wait of ten minutes.
+    ASSERT_TRUE(exchange.Has(TimeoutMessage));
+    for (const StreamMessage& message : exchange.messages) {
+        if (message.code == TimeoutMessage) {
+            EXPECT_EQ(message.a, EngineSession::kLongStepWait * kTimeoutUnitMs);
+        }
+    }
     ReadBackResult(*spot, exchange);
     ExpectStreetFilled(*spot);
 }
