@@ -2,6 +2,7 @@
 
 #include "calc/WorkerDialog.h"
 #include "model/ByteStream.h"
+#include "model/CloudRequest.h"
 #include "model/GameNode.h"
 #include "model/NodeInfo.h"
 #include "model/StrategyLookup.h"
@@ -37,13 +38,10 @@ QString ErrorMessageText(qint32 subCode, qint64 neededMB, qint64 availableMB)
 {
     switch (subCode) {
     case InitializationError:
-        return QStringLiteral("Initialization error");
     case kServerBusyError:
-        return QStringLiteral("The server is busy, please try again later");
     case kAuthorizationError:
-        return QStringLiteral("Authorization error");
     case kSituationNotFoundError:
-        return QStringLiteral("Situation not found");
+        return Cloud::ErrorText(subCode);
     case NotEnoughMemoryError:
         return QStringLiteral("You have not enough RAM to calculate configured tree, need about %1mb free memory "
                               "but now available only %2mb")

@@ -4,6 +4,7 @@
 #include "engine/StreamMessage.h"
 #include "model/SettingsStore.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -28,15 +29,32 @@ bool Stopped(const std::atomic<bool>* stop) { return stop && *stop; }
 
 enum class Read { Whole, Failed, Stopped };
 
+// Waits up to `waitMs` for bytes, in slices so that a raised stop flag ends the wait soon.
+Read WaitForBytes(QTcpSocket& socket, int waitMs, const std::atomic<bool>* stop)
+{
+    constexpr int kSliceMs = 100;
+    const QDeadlineTimer deadline(waitMs);
+    while (socket.bytesAvailable() == 0) {
+        if (Stopped(stop))
+            return Read::Stopped;
+        const int slice = stop ? int(std::min<qint64>(kSliceMs, deadline.remainingTime())) : waitMs;
+        if (!socket.waitForReadyRead(slice) && (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState))
+            return Stopped(stop) ? Read::Stopped : Read::Failed;
+    }
+    return Read::Whole;
+}
+
 // Reads exactly `size` bytes, however they are split, waiting up to `waitMs` whenever none
 // are waiting; after each chunk `chunkRead(bytes so far)` may stop it.
 template <typename ChunkRead>
-Read ReadWhole(QTcpSocket& socket, char* data, qint64 size, int waitMs, ChunkRead chunkRead)
+Read ReadWhole(QTcpSocket& socket, char* data, qint64 size, int waitMs, const std::atomic<bool>* stop,
+               ChunkRead chunkRead)
 {
     qint64 have = 0;
     while (have < size) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(waitMs))
-            return Read::Failed;
+        const Read waited = WaitForBytes(socket, waitMs, stop);
+        if (waited != Read::Whole)
+            return waited;
         const qint64 read = socket.read(data + have, size - have);
         if (read <= 0)
             return Read::Failed;
@@ -86,8 +104,14 @@ CloudExchange::Outcome CloudExchange::Run(const CloudEndpoint& endpoint, const C
     socket.write(request);
     for (;;) {
         char header[kStreamMessageSize];
-        if (ReadWhole(socket, header, kStreamMessageSize, options_.waitMs, [](qint64) { return true; }) != Read::Whole)
+        switch (ReadWhole(socket, header, kStreamMessageSize, options_.waitMs, options_.stop, [](qint64) { return true; })) {
+        case Read::Whole:
+            break;
+        case Read::Failed:
             return Outcome::Timeout;
+        case Read::Stopped:
+            return Outcome::Stopped;
+        }
         if (Stopped(options_.stop))
             return Outcome::Stopped;
         StreamMessage message;
@@ -109,7 +133,7 @@ CloudExchange::Outcome CloudExchange::Run(const CloudEndpoint& endpoint, const C
         if (message.a < 0 || message.a > options_.maxPayloadBytes)
             return Outcome::PayloadFailed;
         payload = QByteArray(message.a, Qt::Uninitialized);
-        const Read read = ReadWhole(socket, payload.data(), message.a, options_.waitMs, [&](qint64 have) {
+        const Read read = ReadWhole(socket, payload.data(), message.a, options_.waitMs, options_.stop, [&](qint64 have) {
             if (options_.dialog)
                 WorkerDialog::SetValue(options_.dialog, int(have * kDownloadedPercent / message.a));
             return !Stopped(options_.stop);

@@ -9,7 +9,6 @@
 #include "calc/WorkerDialog.h"
 #include "mainwindow/MessageBoxes.h"
 #include "mainwindow/StoredSettings.h"
-#include "model/ByteStream.h"
 #include "model/CloudRequest.h"
 #include "model/SettingsStore.h"
 #include "model/StrategiesBlock.h"
@@ -31,15 +30,6 @@ namespace {
 constexpr int kProgressMaximum = 100;
 constexpr int kConnectWaitMs = 5000;
 const QString kAuthorizationError = QStringLiteral("Authorization error");
-
-QByteArray Words(std::initializer_list<qint32> words)
-{
-    QByteArray bytes;
-    ByteWriter out(bytes);
-    for (qint32 word : words)
-        out.putI32(word);
-    return bytes;
-}
 
 // Only web links leave the program: a link of another scheme could start anything.
 void OpenWebLink(const QUrl& url)
@@ -178,17 +168,17 @@ void TableWindow::runDownload(CalculateThread::Mode mode, int situation_id, int 
 
 void TableWindow::RunDownloadSituation(int situation_id)
 {
-    downloadRequest(Cloud::DownloadSituationRequest, Words({situation_id}));
+    downloadRequest(Cloud::DownloadSituationRequest, Cloud::Words({situation_id}));
 }
 
 void TableWindow::RunDownloadSituation(int situation_id, int node_id, int card)
 {
-    downloadRequest(Cloud::DownloadNodeRequest, Words({situation_id, node_id, card}));
+    downloadRequest(Cloud::DownloadNodeRequest, Cloud::Words({situation_id, node_id, card}));
 }
 
 void TableWindow::RunDownloadPreflopSituation(int situation_id)
 {
-    downloadRequest(Cloud::DownloadPreflopRequest, Words({situation_id}));
+    downloadRequest(Cloud::DownloadPreflopRequest, Cloud::Words({situation_id}));
 }
 
 void TableWindow::downloadRequest(qint32 opcode, const QByteArray& data)
@@ -275,7 +265,7 @@ void TableWindow::SendSituation(GameNode* cNode)
     QByteArray reply;
     const CloudExchange::Outcome outcome =
         exchange.Run(situationsServer, {Cloud::SendSituationRequest, login.toLocal8Bit(), accessToken.toLocal8Bit()},
-                     Words({qint32(packed.size())}) + packed, reply);
+                     Cloud::Words({qint32(packed.size())}) + packed, reply);
     workerMessage = exchange.FailureText(
         outcome, {Cloud::InitializationError, Cloud::ServerBusy, Cloud::AuthorizationError, Cloud::TreeTooLarge});
     if (workerMessage.isEmpty())

@@ -74,6 +74,15 @@ bool IsDigestText(const QString& text)
     });
 }
 
+QByteArray Words(std::initializer_list<qint32> words)
+{
+    QByteArray bytes;
+    ByteWriter out(bytes);
+    for (qint32 word : words)
+        out.putI32(word);
+    return bytes;
+}
+
 void AppendHead(QByteArray& out, const Head& head)
 {
     ByteWriter writer(out);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <initializer_list>
 #include <vector>
 
 // The framing of every cloud request on port 3919, shared by the program and our server:
@@ -69,7 +70,10 @@ bool ReadHead(ByteReader& in, Head& head);
 // A field's text: its bytes up to the first zero byte.
 QByteArray FieldText(const QByteArray& field);
 
-// The data after the head, per opcode.
+// The data after the head of the download requests: little-endian i32 words.
+QByteArray Words(std::initializer_list<qint32> words);
+
+// The data of a node download.
 struct NodeReference {
     qint32 situationId = 0;
     qint32 nodeId = 0;

@@ -6,9 +6,31 @@
 #include <QBuffer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
+
+// The session's waits in milliseconds. A result or an error ends the messages: what follows
+// is its payload.
+QByteArray WaitsInMilliseconds(QByteArray bytes)
+{
+    for (int offset = 0; offset + kStreamMessageSize <= bytes.size(); offset += kStreamMessageSize) {
+        StreamMessage message;
+        ByteReader in(bytes.constData() + offset, kStreamMessageSize);
+        GetStreamMessage(in, message);
+        if (message.code == ResultMessage || message.code == ErrorMessage)
+            break;
+        if (message.code != TimeoutMessage)
+            continue;
+        const qint64 ms = std::clamp<qint64>(qint64(message.a) * kTimeoutUnitMs, 0, std::numeric_limits<qint32>::max());
+        QByteArray word;
+        ByteWriter(word).putI32(qint32(ms));
+        bytes.replace(offset + 4, 4, word);
+    }
+    return bytes;
+}
 
 QByteArray ErrorBytes(qint32 subCode)
 {
@@ -54,7 +76,7 @@ void CalculationConnection::RefuseBusy(QTcpSocket* socket)
 void CalculationConnection::Send(const QByteArray& bytes)
 {
     if (state_ == State::Solving)
-        socket_->write(bytes);
+        socket_->write(config_.waitsInMilliseconds ? WaitsInMilliseconds(bytes) : bytes);
 }
 
 void CalculationConnection::Close()

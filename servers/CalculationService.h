@@ -22,6 +22,8 @@ struct CalculationServiceConfig {
     int requestTimeoutMs = 30'000;   // for the whole request, from the connection on
     int answerTimeoutMs = 60'000;    // for each answer, and for a closing client to take its bytes
     EngineEnvironment environment;   // of each calculation
+    // The calculation server tells its clients waits in milliseconds, not in the engines' units.
+    bool waitsInMilliseconds = false;
     // When set, a request it does not admit is refused as not authorised before it is solved.
     std::function<bool(const CalculationRequest&)> admit;
 };

@@ -37,7 +37,12 @@ public:
     {
         socket_->setParent(this);
         connect(socket_, &QTcpSocket::readyRead, this, &CloudConnection::ReadIncoming);
-        connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(socket_, &QTcpSocket::disconnected, this, [this] {
+            clientGone_ = true;
+            // A download being built still holds this connection: it goes once that is done.
+            if (!building_)
+                deleteLater();
+        });
         deadline_.setSingleShot(true);
         connect(&deadline_, &QTimer::timeout, this, [this] { Answer(Error(Cloud::InitializationError), "timed out"); });
         deadline_.start(service.Config().requestTimeoutMs);
@@ -92,7 +97,25 @@ private:
                 return;
         }
         request_.data = received_.mid(Cloud::kHeadSize);
-        Answer((service_.*route_->handler)(request_), nullptr);
+        request_.answerLater = [this](const QByteArray& reply) {
+            QMetaObject::invokeMethod(this, [this, reply] { Built(reply); }, Qt::QueuedConnection);
+        };
+        const QByteArray reply = (service_.*route_->handler)(request_);
+        if (!reply.isEmpty()) {
+            Answer(reply, nullptr);
+            return;
+        }
+        building_ = true;
+        deadline_.stop();
+    }
+
+    void Built(const QByteArray& reply)
+    {
+        building_ = false;
+        if (clientGone_)
+            deleteLater();
+        else
+            Answer(reply, nullptr);
     }
 
     void Answer(const QByteArray& reply, const char* refusal)
@@ -116,6 +139,8 @@ private:
     const CloudService::Route* route_ = nullptr;
     qint32 blockSize_ = 0;
     bool answered_ = false;
+    bool building_ = false;
+    bool clientGone_ = false;
 };
 
 QString Amount(float value) { return QString::number(double(value), 'g', 6); }
@@ -171,7 +196,11 @@ const CloudService::Route* CloudService::RouteOf(Host host, qint32 opcode)
 }
 
 CloudService::CloudService(CloudServiceConfig config, QObject* parent)
-    : QObject(parent), config_(std::move(config)), store_(config_.store), solver_(store_, config_.solver)
+    : QObject(parent),
+      config_(std::move(config)),
+      store_(config_.store),
+      solver_(store_, config_.solver),
+      downloads_(config_.downloadWorkers, config_.maxConnections)
 {
     connect(&account_, &QTcpServer::newConnection, this,
             [this] { Accept(account_, Host::Account, accountConnections_); });
@@ -283,10 +312,12 @@ QByteArray CloudService::Download(const Request& request)
         return Error(Cloud::SituationNotFound);
     if (stored.record.status == AccountStore::kQueued)
         return Error(Cloud::ServerBusy);
-    SolvedSituation solved;
-    if (!solved.Load(stored.tree, stored.results, id))
-        return Error(Cloud::InitializationError);
-    return Result(Cloud::EncodeDownloadedSituation(solved.Situation()));
+    return AnswerLater(request, [stored, id] {
+        SolvedSituation solved;
+        if (!solved.Load(stored.tree, stored.results, id))
+            return Error(Cloud::InitializationError);
+        return Result(Cloud::EncodeDownloadedSituation(solved.Situation()));
+    });
 }
 
 QByteArray CloudService::DownloadNode(const Request& request)
@@ -300,10 +331,21 @@ QByteArray CloudService::DownloadNode(const Request& request)
     if (account < 0)
         return Error(Cloud::AuthorizationError);
     StoredSituation stored;
-    SolvedSituation solved;
-    Cloud::DownloadedSituation download;
-    if (!store_.Situation(account, node.situationId, stored) || stored.record.status != AccountStore::kSolved
-        || !solved.Load(stored.tree, stored.results, node.situationId) || !solved.Node(node.nodeId, node.card, download))
+    if (!store_.Situation(account, node.situationId, stored) || stored.record.status != AccountStore::kSolved)
         return Error(Cloud::SituationNotFound);
-    return Result(Cloud::EncodeDownloadedSituation(download));
+    return AnswerLater(request, [stored, node] {
+        SolvedSituation solved;
+        Cloud::DownloadedSituation download;
+        if (!solved.Load(stored.tree, stored.results, node.situationId) || !solved.Node(node.nodeId, node.card, download))
+            return Error(Cloud::SituationNotFound);
+        return Result(Cloud::EncodeDownloadedSituation(download));
+    });
+}
+
+QByteArray CloudService::AnswerLater(const Request& request, std::function<QByteArray()> build)
+{
+    auto job = [answer = request.answerLater, build = std::move(build)] { answer(build()); };
+    if (!downloads_.TrySubmit(std::move(job), [] { return true; }))
+        return Error(Cloud::ServerBusy);
+    return QByteArray();
 }

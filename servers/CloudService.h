@@ -3,10 +3,13 @@
 #include "model/CloudRequest.h"
 #include "servers/AccountStore.h"
 #include "servers/CloudSolver.h"
+#include "servers/SolvingPool.h"
 
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
+
+#include <functional>
 
 // Where the cloud's two hosts listen and what they accept.
 struct CloudServiceConfig {
@@ -14,6 +17,7 @@ struct CloudServiceConfig {
     QHostAddress situationsAddress = QHostAddress(QStringLiteral("127.0.0.2"));
     quint16 port = Cloud::kPort;   // of both; 0: a free one
     int maxConnections = 64;       // of each host; more are told the server is busy
+    int downloadWorkers = 2;       // downloads built at once
     int requestTimeoutMs = 10'000;
     qint32 maxTreeBytes = 2'000'000;   // compressed, in a send
     AccountStoreConfig store;
@@ -32,6 +36,8 @@ public:
     struct Request {
         Cloud::Head head;
         QByteArray data;   // after the head, as the opcode lays it out
+        // For a handler that answers later, off the socket thread: call once, from any thread.
+        std::function<void(const QByteArray& reply)> answerLater;
     };
     // The request data an opcode takes: a fixed number of bytes, or a sized block.
     struct Route {
@@ -64,10 +70,14 @@ private:
     QByteArray DownloadNode(const Request& request);
     // The account of the request's token; -1 when the token is unknown or expired.
     qint64 AccountOf(const Request& request);
+    // Builds a download off the socket thread, so that a large one does not hold up other
+    // clients; the handler then gives no reply of its own.
+    QByteArray AnswerLater(const Request& request, std::function<QByteArray()> build);
 
     const CloudServiceConfig config_;
     AccountStore store_;
     CloudSolver solver_;
+    SolvingPool downloads_;
     QTcpServer account_;
     QTcpServer situations_;
     int accountConnections_ = 0;

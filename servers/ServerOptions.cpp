@@ -134,6 +134,7 @@ ServerOptions::ServerOptions()
     calculation = river;
     calculation.port = kCalculationPort;
     calculation.settings = StreamSettings::None;
+    calculation.waitsInMilliseconds = true;
     cloud.solver.environment = river.environment;
     http.port = kHttpPort;
     http.shareFolder = QStringLiteral("Shares");
@@ -222,6 +223,7 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     options.calculation.address = own.address;
     options.calculation.port = own.port;
     options.calculation.settings = own.settings;
+    options.calculation.waitsInMilliseconds = own.waitsInMilliseconds;
     options.cloud.solver.environment = options.river.environment;
     options.cloud.store.databasePath = QDir(options.dataFolder).filePath(QStringLiteral("cloud.db3"));
     return CommandLineOutcome::Run;

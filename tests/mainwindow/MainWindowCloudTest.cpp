@@ -21,10 +21,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -48,14 +50,7 @@ protected:
         TableWindowTest::SetUp();
         InitHandTables();
         ASSERT_TRUE(data_.isValid());
-        ServerOptions options = FreePortOptions();
-        options.cloud.store.databasePath = data_.filePath(QStringLiteral("cloud.db3"));
-        options.cloud.store.hashOpsLimit = 1;
-        options.cloud.store.hashMemLimit = 8192;
-        options.cloud.solver.accuracy = 0;
-        options.cloud.solver.environment.threadCount = 2;
-        options.cloud.solver.environment.availableMemoryMB = [] { return qint64(1) << 20; };
-        options.calculation.environment = options.cloud.solver.environment;
+        const ServerOptions options = QuickCloudOptions(data_.filePath(QStringLiteral("cloud.db3")));
         {
             AccountStore store(options.cloud.store);
             QString error;
@@ -352,6 +347,25 @@ TEST_F(MainWindowCloudScriptedTest, DownloadFailuresSayWhyAndChangeNothing)
         EXPECT_EQ(request.mid(20, 16), QByteArray("0123456789abcdef"));
         EXPECT_EQ(request.mid(36, 4), QByteArray("\5\0\0\0", 4));
     }
+}
+
+// Cancelling the download's dialog ends it without a word once the worker is done, and the
+// window stays as it was.
+TEST_F(MainWindowCloudScriptedTest, ACancelledDownloadWaitsForItsWorkerAndChangesNothing)
+{
+    ScriptedCloudPeer peer(QByteArray(), false);
+    TableWindow& table = startAgainst(peer);
+    QTimer::singleShot(200, &table, [&table] {
+        ASSERT_NE(table.progressDialog, nullptr);
+        table.progressDialog->cancel();
+    });
+    table.DownloadSituation(5);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(table.progressDialog, nullptr);
+    EXPECT_TRUE(table.stopCalculation);
+    EXPECT_TRUE(table.downloadBuffer.isEmpty());
+    EXPECT_EQ(table.situationApplied, 0);
+    EXPECT_EQ(table.engineProcess.thread(), table.thread()) << "the worker gave the engine back";
 }
 
 TEST_F(MainWindowCloudScriptedTest, AnAuthorizationErrorLogsOutAndAsksForTheLogin)

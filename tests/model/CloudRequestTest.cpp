@@ -4,14 +4,7 @@
 
 namespace {
 
-QByteArray Words(std::initializer_list<qint32> words)
-{
-    QByteArray bytes;
-    ByteWriter out(bytes);
-    for (qint32 word : words)
-        out.putI32(word);
-    return bytes;
-}
+using Cloud::Words;
 
 TEST(CloudRequestTest, HeadCutsAndPadsItsFieldsAndReadsBackRawBytes)
 {

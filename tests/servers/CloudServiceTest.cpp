@@ -27,14 +27,6 @@ constexpr int kSolveWaitMs = 120000;
 
 QByteArray Digest(const char* password) { return Cloud::LoginDigest(QString::fromLatin1(password)); }
 
-QByteArray IdData(std::initializer_list<qint32> words)
-{
-    QByteArray data;
-    ByteWriter out(data);
-    for (qint32 word : words)
-        out.putI32(word);
-    return data;
-}
 
 // A heads-up flop with one pot-sized bet on the flop and checks after it: small enough to
 // solve to the river in a moment.
@@ -52,7 +44,7 @@ QByteArray SendData(EngineSpot& spot, const QByteArray& token)
     tree.replace(kTreeBufferCredentialsOffset, kAlice.size(), kAlice);
     tree.replace(kTreeBufferCredentialsOffset + Cloud::kFieldSize, token.size(), token);
     const QByteArray packed = CompressedOrEmpty(tree);
-    return IdData({qint32(packed.size())}) + packed;
+    return Cloud::Words({qint32(packed.size())}) + packed;
 }
 
 class CloudServiceTest : public ::testing::Test {
@@ -61,16 +53,8 @@ protected:
     {
         InitHandTables();
         ASSERT_TRUE(folder_.isValid());
-        options_ = FreePortOptions();
-        options_.cloud.store.databasePath = folder_.filePath(QStringLiteral("cloud.db3"));
-        // The cheapest hash libsodium allows: the tests log in often.
-        options_.cloud.store.hashOpsLimit = 1;
-        options_.cloud.store.hashMemLimit = 8192;
-        options_.cloud.solver.accuracy = 0;
-        options_.cloud.solver.environment.threadCount = 2;
-        options_.cloud.solver.environment.availableMemoryMB = [] { return qint64(1) << 20; };
+        options_ = QuickCloudOptions(folder_.filePath(QStringLiteral("cloud.db3")));
         options_.cloud.requestTimeoutMs = 500;
-        options_.calculation.environment = options_.cloud.solver.environment;
         // Registered as the program's local step does, before the server starts.
         AccountStore store(options_.cloud.store);
         QString error;
@@ -180,15 +164,15 @@ TEST_F(CloudServiceTest, ASentFlopIsSolvedAndOnlyItsOwnerListsAndDownloadsIt)
     // Bob sees nothing of it.
     EXPECT_EQ(Call(kSituationsHost, Cloud::SituationListRequest, bob).Last(),
               (StreamMessage{ErrorMessage, 0, Cloud::NotFoundData}));
-    EXPECT_EQ(Call(kSituationsHost, Cloud::DownloadSituationRequest, bob, IdData({id})).Last(),
+    EXPECT_EQ(Call(kSituationsHost, Cloud::DownloadSituationRequest, bob, Cloud::Words({id})).Last(),
               (StreamMessage{ErrorMessage, 0, Cloud::SituationNotFound}));
-    EXPECT_EQ(Call(kSituationsHost, Cloud::DownloadSituationRequest, QByteArrayLiteral("not a token"), IdData({id}))
+    EXPECT_EQ(Call(kSituationsHost, Cloud::DownloadSituationRequest, QByteArrayLiteral("not a token"), Cloud::Words({id}))
                   .Last(),
               (StreamMessage{ErrorMessage, 0, Cloud::AuthorizationError}));
 
     // Alice's download: the tree without credentials, and the flop's results with a
     // download reference on each first node of the turn.
-    const CloudReply download = Call(kSituationsHost, Cloud::DownloadSituationRequest, alice, IdData({id}));
+    const CloudReply download = Call(kSituationsHost, Cloud::DownloadSituationRequest, alice, Cloud::Words({id}));
     ASSERT_EQ(download.Last().code, ResultMessage);
     const Cloud::DownloadedSituation situation = Cloud::DecodeDownloadedSituation(download.payload);
     QByteArray tree, results;
@@ -211,7 +195,7 @@ TEST_F(CloudServiceTest, ASentFlopIsSolvedAndOnlyItsOwnerListsAndDownloadsIt)
     // A node download brings that node's turn for one card.
     const qint32 card = ParseCard(QStringLiteral("2s"));
     const CloudReply node = Call(kSituationsHost, Cloud::DownloadNodeRequest, alice,
-                                 IdData({id, turnRoot->downloadNodeId, card}));
+                                 Cloud::Words({id, turnRoot->downloadNodeId, card}));
     ASSERT_EQ(node.Last().code, ResultMessage);
     const Cloud::DownloadedSituation turn = Cloud::DecodeDownloadedSituation(node.payload);
     EXPECT_TRUE(turn.tree.isEmpty());
@@ -222,11 +206,11 @@ TEST_F(CloudServiceTest, ASentFlopIsSolvedAndOnlyItsOwnerListsAndDownloadsIt)
     EXPECT_NE(EntryOf(turnRoot->children.front(), turnBoard), nullptr);
 
     // A card on the board, or a node that is no turn root, is no subgame.
-    for (const QByteArray& data : {IdData({id, turnRoot->downloadNodeId, spot->context.boardCards[0]}),
-                                   IdData({id, 0, card}), IdData({id + 1, turnRoot->downloadNodeId, card})})
+    for (const QByteArray& data : {Cloud::Words({id, turnRoot->downloadNodeId, spot->context.boardCards[0]}),
+                                   Cloud::Words({id, 0, card}), Cloud::Words({id + 1, turnRoot->downloadNodeId, card})})
         EXPECT_EQ(Call(kSituationsHost, Cloud::DownloadNodeRequest, alice, data).Last(),
                   (StreamMessage{ErrorMessage, 0, Cloud::SituationNotFound}));
-    EXPECT_EQ(Call(kSituationsHost, Cloud::DownloadNodeRequest, bob, IdData({id, turnRoot->downloadNodeId, card})).Last(),
+    EXPECT_EQ(Call(kSituationsHost, Cloud::DownloadNodeRequest, bob, Cloud::Words({id, turnRoot->downloadNodeId, card})).Last(),
               (StreamMessage{ErrorMessage, 0, Cloud::SituationNotFound}));
 }
 
@@ -253,14 +237,14 @@ TEST_F(CloudServiceTest, MalformedSendsAreRefusedOnTheirOwnConnection)
         QByteArray data;
         StreamMessage expected;
     } cases[] = {
-        {"negative size", IdData({-5}), initialization},
-        {"zero size", IdData({0}), initialization},
-        {"size over the cap", IdData({options_.cloud.maxTreeBytes + 1}), {ErrorMessage, 0, Cloud::TreeTooLarge}},
-        {"no zlib stream", IdData({4}) + QByteArray("junk"), initialization},
-        {"zlib of no tree buffer", IdData({0}).replace(0, 4, IdData({int(CompressedOrEmpty("x").size())}))
+        {"negative size", Cloud::Words({-5}), initialization},
+        {"zero size", Cloud::Words({0}), initialization},
+        {"size over the cap", Cloud::Words({options_.cloud.maxTreeBytes + 1}), {ErrorMessage, 0, Cloud::TreeTooLarge}},
+        {"no zlib stream", Cloud::Words({4}) + QByteArray("junk"), initialization},
+        {"zlib of no tree buffer", Cloud::Words({0}).replace(0, 4, Cloud::Words({int(CompressedOrEmpty("x").size())}))
                                        + CompressedOrEmpty("x"),
          initialization},
-        {"cut short", IdData({100}) + QByteArray(10, 'x'), initialization},
+        {"cut short", Cloud::Words({100}) + QByteArray(10, 'x'), initialization},
     };
     for (const Case& c : cases) {
         const CloudReply reply = Call(kSituationsHost, Cloud::SendSituationRequest, token, c.data);
@@ -293,7 +277,7 @@ TEST_F(CloudServiceTest, RandomAndTruncatedFramesLeaveTheServerServing)
             break;
         case 1:   // a send cut anywhere
             frame = frame.left(4) + QByteArray(32, 'x') + send.left(int(random() % send.size()));
-            frame.replace(0, 4, IdData({Cloud::SendSituationRequest}));
+            frame.replace(0, 4, Cloud::Words({Cloud::SendSituationRequest}));
             break;
         default:   // random bytes alone, possibly shorter than a head
             frame.clear();
@@ -340,6 +324,13 @@ TEST_F(CloudServiceTest, TheCalculationServiceSolvesATurnForALoginWithoutSetting
     ASSERT_TRUE(client.Connect(server_->CalculationPort()));
     const EngineExchange exchange = client.Calculate(request(token));
     ASSERT_EQ(exchange.Last().code, ResultMessage);
+    // Its waits are in milliseconds: the engine's long-step wait of ten minutes.
+    ASSERT_TRUE(exchange.Has(TimeoutMessage));
+    for (const StreamMessage& message : exchange.messages) {
+        if (message.code == TimeoutMessage) {
+            EXPECT_EQ(message.a, EngineSession::kLongStepWait * kTimeoutUnitMs);
+        }
+    }
     ReadBackResult(*spot, exchange);
     ExpectStreetFilled(*spot);
 }

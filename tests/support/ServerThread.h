@@ -18,6 +18,21 @@ inline ServerOptions FreePortOptions()
     return options;
 }
 
+// Free ports, the cloud's database in `databasePath`, and what keeps tests quick: the
+// cheapest hash libsodium allows, the lowest accuracy, two threads, memory enough.
+inline ServerOptions QuickCloudOptions(const QString& databasePath)
+{
+    ServerOptions options = FreePortOptions();
+    options.cloud.store.databasePath = databasePath;
+    options.cloud.store.hashOpsLimit = 1;
+    options.cloud.store.hashMemLimit = 8192;
+    options.cloud.solver.accuracy = 0;
+    options.cloud.solver.environment.threadCount = 2;
+    options.cloud.solver.environment.availableMemoryMB = [] { return qint64(1) << 20; };
+    options.calculation.environment = options.cloud.solver.environment;
+    return options;
+}
+
 // A TrelvikServer with its own event loop on its own thread, as the program runs it. The
 // constructor returns once every service listens (or failed to).
 class ServerThread : public QThread {
