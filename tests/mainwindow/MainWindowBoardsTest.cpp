@@ -4,11 +4,16 @@
 #include "boards/BoardWeightWindow.h"
 #include "mainwindow/ProgramFont.h"
 #include "mainwindow/TableWindowFixture.h"
+#include "calc/ExplorerWindow.h"
+#include "calc/SituationFileTable.h"
 #include "model/HandTables.h"
+#include "model/RangeText.h"
+#include "model/SettingsStore.h"
 #include "model/SituationReader.h"
 #include "model/StrategyLookup.h"
 
 #include "support/CaptionFit.h"
+#include "support/EngineSpotSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +55,19 @@ protected:
     {
         QGuiApplication::clipboard()->setText(text);
         table.boardGeneratorWindow->PushPasteButton();
+    }
+
+    // The player's flop range: the hand classes of `text` played, every other hand folded.
+    static void setClassRange(TableWindow& table, int player, const char* text)
+    {
+        float weights[kComboCount] = {};
+        ASSERT_TRUE(ParseRangeText(QString::fromLatin1(text), weights));
+        GameNode* play = table.situation.rangeNodes[kFlop][player];
+        table.CreateTempStrategies(play);
+        for (GameNode* action : play->parent->children)
+            for (int hand = 0; hand < kComboCount; ++hand)
+                action->TempStrategy().strategy[hand] = action == play ? weights[hand] : 1.0f - weights[hand];
+        table.ApplyTempStrategies(play);
     }
 
     // A folder below the working folder for the saved boards.
@@ -183,4 +201,67 @@ TEST_F(MainWindowBoardsTest, EveryCaptionOfTheBoardWindowsFitsItsPlace)
         QFontDatabase::removeApplicationFont(id);
     QApplication::setFont(previousFont);
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+}
+
+// The flop-study workflow: five flops generated, saved as jobs, solved in one batch run by the
+// engine beside the tests, and listed with their Nash distances by the explorer.
+TEST_F(MainWindowBoardsTest, GeneratedFlopsAreSavedAsJobsSolvedAndListedByTheExplorer)
+{
+    TableWindow& table = start();
+    // The batch run is reached by name, as the jobs window reaches it.
+    if (table.metaObject()->indexOfSlot("CalculateJobs(QStringList,CalculateSetting)") < 0)
+        GTEST_SKIP() << "this build has no batch run of jobs";
+    streetButton(kFlop)->setChecked(true);
+    table.playerFolds[2] = 1;
+    for (int player = 0; player < 2; ++player)
+        table.situation.betSizings[player] = StreetPlan({kFlop, kRiver}, {1.0f}, 1);
+    std::copy(kAppliedBoard.begin(), kAppliedBoard.end(), table.situation.boardCards);
+    table.PushApplySituation();
+    setClassRange(table, 0, "AA,KK,QJs");
+    setClassRange(table, 1, "AKs,JJ,T9s");
+
+    table.PushGenerateBoards();
+    ASSERT_TRUE(table.boardGeneratorWindow->isVisible());
+    listBoards(table, "AhKd7c\n2s2d2h\nQhJh9h\nTc9c2d\n8s8d3c\n");
+    ASSERT_EQ(table.boardGeneratorWindow->generatedBoards().size(), 5u);
+    const QDir input(GetSettingString("Jobs->Input"));
+    table.SaveBoards(input.path(), "flop_%board%");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "5 board(s) was saved");
+
+    QStringList jobs;
+    for (const QString& name : input.entryList({"*.bin"}, QDir::Files, QDir::Name))
+        jobs << input.filePath(name);
+    ASSERT_EQ(jobs.size(), 5);
+    CalculateSetting setting = CalculateSetting::JobsDefault();
+    setting.mode[kFlop] = CalculateSetting::ModeOf(0, 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&table, "CalculateJobs", Q_ARG(QStringList, jobs),
+                                          Q_ARG(CalculateSetting, setting)));
+    EXPECT_EQ(ui.messages.size(), 1u) << ui.messages.back().text.toStdString();
+    EXPECT_TRUE(input.entryList({"*.bin"}, QDir::Files).isEmpty());
+
+    QStringList expected;
+    for (const Board& board : table.boardGeneratorWindow->generatedBoards()) {
+        QString name = "flop_";
+        for (int card : board)
+            name += CardToString(card);
+        expected << name;
+    }
+    expected.sort();
+    SetSettingString("Explorer->Directory", GetSettingString("Jobs->Output"));
+    ExplorerWindow explorer(nullptr);
+    explorer.RefreshFolder();
+    QStringList listed;
+    for (int row = 0; row < explorer.table->rowCount(); ++row) {
+        const QTableWidgetItem* nash = explorer.table->item(row, SituationFileTable::kNashDist);
+        if (!nash)
+            continue;   // a folder row
+        const QString name = explorer.table->item(row, SituationFileTable::kName)->text();
+        listed << name;
+        bool number = false;
+        const double distance = nash->text().toDouble(&number);
+        EXPECT_TRUE(number && distance >= 0.0) << name.toStdString() << ": " << nash->text().toStdString();
+    }
+    listed.sort();
+    EXPECT_EQ(listed, expected);
 }
