@@ -1,10 +1,12 @@
 #include "analysis/EvAggregationWindow.h"
 
+#include "boards/BoardWeightWindow.h"
 #include "boards/FlopDelegate.h"
 #include "boards/FlopSubsetMenu.h"
 #include "boards/FlopTableWidgetItem.h"
 #include "model/HandTables.h"
 #include "model/TableCsv.h"
+#include "model/UserInterface.h"
 #include "model/widgets/HandDelegate.h"
 #include "model/widgets/HandTableWidgetItem.h"
 
@@ -195,6 +197,7 @@ void EvAggregationWindow::createSelectionControls()
     // The folder menu belongs to nobody; the window takes it.
     lists->setParent(this, lists->windowFlags());
     weightButton->setMenu(lists);
+    connect(weightButton, SIGNAL(clicked()), this, SLOT(PushWeight()));
 }
 
 QMenu* EvAggregationWindow::CreateMenuFlops(QDir CurDir, QToolButton* parent)
@@ -401,6 +404,18 @@ void EvAggregationWindow::ChooseWeight()
         return;
     flopWeights = ReadFlops(action->data().toString());
     UpdateWeights();
+}
+
+// The weight editor on a copy of the weights; only an applied list replaces them.
+void EvAggregationWindow::PushWeight()
+{
+    auto* weightWindow = new BoardWeightWindow(flopWeights, this);
+    const bool applied = UserInterface::instance().execDialog(weightWindow) == QDialog::Accepted;
+    if (applied)
+        flopWeights = weightWindow->resultFlops();
+    weightWindow->deleteLater();
+    if (applied)
+        UpdateWeights();
 }
 
 void EvAggregationWindow::PushChooseRandom()

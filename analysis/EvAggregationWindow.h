@@ -77,6 +77,7 @@ public slots:
     void TableContexMenu(const QPoint& point);
     void PushChooseRandom();
     void PushChooseAll();
+    void PushWeight();
     void PushExportCsvFlopsTable();
     void PushExportCsvHandsTable();
     void DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY);

@@ -1,4 +1,5 @@
 #include "analysis/EvAggregationWindow.h"
+#include "boards/BoardWeightWindow.h"
 
 #include "model/HandTables.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QTableWidget>
 
@@ -328,3 +330,36 @@ TEST_F(EvAggregationWindowTest, CsvExportsOfBothTables)
 }
 
 } // namespace
+
+// "Weight" edits a copy of the weights in the weights window: an applied list replaces them
+// and selects its flops, a cancelled one changes nothing.
+TEST_F(EvAggregationWindowTest, WeightWindowReplacesTheWeightsOnlyWhenApplied)
+{
+    const BoardMask stored = Flop("2s3h4d");
+    EvAggregationWindow& shown = open({{stored, Record({1.0f, 1.0f, 1.0f}, {{"AsAd", 2.0f, 1.0f}})}});
+    shown.flopWeights = {{Flop("5c8dJh"), 1.0f}};
+    QToolButton* weight = shown.findChild<QToolButton*>();
+    ASSERT_NE(weight, nullptr);
+    ASSERT_EQ(weight->text(), "Weight");
+
+    FlopWeightList handedOver;
+    ui.dialogAnswers.push_back([&](QDialog* dialog) {
+        handedOver = static_cast<BoardWeightWindow*>(dialog)->resultFlops();
+        return int(QDialog::Rejected);
+    });
+    weight->click();
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(handedOver[0].mask, Flop("5c8dJh"));
+    EXPECT_EQ(shown.flopWeights.size(), 1u);
+
+    ui.dialogAnswers.push_back([&](QDialog* dialog) {
+        auto* window = static_cast<BoardWeightWindow*>(dialog);
+        window->PushClearAllButton();
+        window->AddBoards({Board{ParseCard("2s"), ParseCard("3h"), ParseCard("4d")}}, {3.0f});
+        window->PushApplyButton();
+        return window->result();
+    });
+    weight->click();
+    ASSERT_EQ(shown.flopWeights.size(), 1u);
+    EXPECT_EQ(shown.flopsTable->item(RowOf(shown.flopsTable, stored), 4)->text(), "3.000");
+}
