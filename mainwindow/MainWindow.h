@@ -496,6 +496,9 @@ private:
     // The first node of the view of the street chosen by the street buttons, which stay
     // disabled from now on; the board then counts that street's cards.
     GameNode* checkedStreetRoot();
+    // The tree buffer of that street for the commands that compare trees across flops; false,
+    // with the reason shown, when there is none or the ranges depend on suits.
+    bool suitFreeStreetTree(QByteArray& tree);
     // Applying a situation that was read and checked whole.
     void applySituation(ReadSituation& read, bool setCards);
     void takePayAmounts(const ReadSituation& read);

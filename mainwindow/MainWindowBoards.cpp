@@ -3,11 +3,7 @@
 #include "boards/BoardGeneratorWindow.h"
 #include "calc/SituationFileTable.h"
 #include "mainwindow/MessageBoxes.h"
-#include "model/TreeBuffer.h"
-#include "model/TreeWalks.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -48,20 +44,9 @@ void TableWindow::createBoardWindows()
 
 void TableWindow::PushGenerateBoards()
 {
-    for (QAbstractButton* button : streetGroup->buttons())
-        button->setEnabled(false);
-    const int street = std::max(streetGroup->checkedId(), int(kFlop));
-    boardCardCount = kFlopCardCount + street;
-    GameNode* root = firstNodeOfView(street);
-    if (!root)
-        return;
     QByteArray tree;
-    TreeBuffer(situation).GenTreeBufferWithHeader(root, tree);
-    if (!CheckInputRanges(tree)) {
-        ShowError(QStringLiteral("This feature is not available for the current input ranges."));
-        return;
-    }
-    boardGeneratorWindow->show();
+    if (suitFreeStreetTree(tree))
+        boardGeneratorWindow->show();
 }
 
 void TableWindow::SaveBoards(QString FolderPath, QString PatternNames)

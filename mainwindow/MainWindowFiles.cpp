@@ -209,6 +209,18 @@ GameNode* TableWindow::checkedStreetRoot()
     return firstNodeOfView(street);
 }
 
+bool TableWindow::suitFreeStreetTree(QByteArray& tree)
+{
+    GameNode* root = checkedStreetRoot();
+    if (!root)
+        return false;
+    TreeBuffer(situation).GenTreeBufferWithHeader(root, tree);
+    if (CheckInputRanges(tree))
+        return true;
+    ShowError(QStringLiteral("This feature is not available for the current input ranges."));
+    return false;
+}
+
 void TableWindow::SaveResultFile(const QString& FilePath)
 {
     GameNode* root = checkedStreetRoot();
@@ -225,15 +237,9 @@ void TableWindow::PushMergeTries()
         UserInterface::instance().getExistingDirectory(QStringLiteral("Choose situations directory"), lastMergeDir);
     if (folder.isEmpty())
         return;
-    GameNode* root = checkedStreetRoot();
-    if (!root)
-        return;
     QByteArray tree;
-    TreeBuffer(situation).GenTreeBufferWithHeader(root, tree);
-    if (!CheckInputRanges(tree)) {
-        ShowError(QStringLiteral("This feature is not available for the current input ranges."));
+    if (!suitFreeStreetTree(tree))
         return;
-    }
     lastMergeDir = folder;
     SetSettingString(QStringLiteral("LastMergeDir"), lastMergeDir);
 
