@@ -1,5 +1,6 @@
 #include "calc/RunoutAggregation.h"
 
+#include "calc/StashedResults.h"
 #include "model/GameNode.h"
 #include "model/HandTables.h"
 #include "model/SituationFile.h"
@@ -7,7 +8,6 @@
 #include "model/TreeWalks.h"
 
 #include <algorithm>
-#include <deque>
 #include <iterator>
 #include <utility>
 
@@ -60,57 +60,6 @@ bool RunoutRow(GameNode* node, const SituationContext& situation, const float (&
     return true;
 }
 
-// The results of a subtree and the Nash table as they stood, put back when it goes: the walk
-// over the stored flops replaces the results on show board by board. The results move out
-// and back without copies; only locked entries, which the walk keeps (a stub's range among
-// them), are copied for it.
-class SavedResults {
-public:
-    SavedResults(GameNode* top, SituationContext& situation) : situation_(situation)
-    {
-        save(top);
-        std::copy(&situation.nashTable[0][0], &situation.nashTable[0][0] + std::size(nashTable_), nashTable_);
-    }
-    ~SavedResults()
-    {
-        for (Node& saved : nodes_) {
-            saved.node->strategies = std::move(saved.strategies);
-            saved.node->restores = std::move(saved.restores);
-            saved.node->restoreFlag = saved.restoreFlag;
-            saved.node->downloadFlag = saved.downloadFlag;
-        }
-        std::copy(std::begin(nashTable_), std::end(nashTable_), &situation_.nashTable[0][0]);
-    }
-    SavedResults(const SavedResults&) = delete;
-    SavedResults& operator=(const SavedResults&) = delete;
-
-private:
-    struct Node {
-        GameNode* node;
-        std::map<BoardMask, NodeInfo> strategies;
-        std::map<BoardMask, std::vector<RestoreInfo>> restores;
-        quint8 restoreFlag;
-        quint8 downloadFlag;
-    };
-
-    void save(GameNode* node)
-    {
-        Node& saved = nodes_.emplace_back(
-            Node{node, std::move(node->strategies), std::move(node->restores), node->restoreFlag, node->downloadFlag});
-        node->strategies.clear();
-        node->restores.clear();
-        for (const auto& [key, entry] : saved.strategies)
-            if (entry.locked)
-                node->strategies.emplace(key, entry);
-        for (GameNode* child : node->children)
-            save(child);
-    }
-
-    SituationContext& situation_;
-    std::deque<Node> nodes_;
-    float nashTable_[kStreetCount * kNashLevelCount];
-};
-
 } // namespace
 
 void RunoutAggregation::Run(FlopRunoutFigures& flopResults)
@@ -161,7 +110,8 @@ void RunoutAggregation::walkStoredFlops(FlopRunoutFigures& flopResults)
         return;
     situation.nodeIdMap.clear();
     UpdateMapTree(situation.nodeIdMap, root);
-    const SavedResults onShow(stub, situation);
+    // The walk replaces the results on show board by board; locked entries stay for it.
+    const StashedResults onShow(stub, StashedResults::Locked::KeptForTheWalk, situation);
 
     const int flopCount = int(situation.pathFlops.size());
     int done = 0;
