@@ -27,11 +27,8 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <array>
 
 namespace {
-
-constexpr std::array<int, 5> kAppliedBoard = {0, 7, 14, 21, 28};   // 2h 3c 5s 7d 8s
 
 class MainWindowBoardsTest : public TableWindowTest {
 protected:
@@ -39,15 +36,6 @@ protected:
     {
         TableWindowTest::SetUp();
         InitHandTables();
-    }
-
-    // The flop 2h 3c 5s applied with full ranges, the turn and river cards waiting.
-    TableWindow& applyFlop()
-    {
-        TableWindow& table = start();
-        std::copy(kAppliedBoard.begin(), kAppliedBoard.end(), table.situation.boardCards);
-        table.PushApplySituation();
-        return table;
     }
 
     // The generator's list, as a user pastes it.

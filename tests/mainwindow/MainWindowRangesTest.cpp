@@ -17,7 +17,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -27,16 +26,6 @@ protected:
     {
         TableWindowTest::SetUp();
         InitHandTables();
-    }
-
-    // A flop of 2h 3c 5s (and a turn and river card waiting) applied with full ranges.
-    TableWindow& applyFlop()
-    {
-        TableWindow& table = start();
-        const std::array<int, 5> board = {0, 7, 14, 21, 28};
-        std::copy(board.begin(), board.end(), table.situation.boardCards);
-        table.PushApplySituation();
-        return table;
     }
 
     QToolButton* rangeButton(int street, int player) const

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 // A guard that finds no client and must never end the program.
@@ -64,6 +66,17 @@ protected:
     }
 
     TableWindow& window() const { return *window_; }
+
+    // A fresh window with the flop 2h 3c 5s applied with full ranges, the turn and river
+    // cards (7d 8s) waiting.
+    static constexpr std::array<int, 5> kAppliedBoard = {0, 7, 14, 21, 28};
+    TableWindow& applyFlop()
+    {
+        TableWindow& table = start();
+        std::copy(kAppliedBoard.begin(), kAppliedBoard.end(), table.situation.boardCards);
+        table.PushApplySituation();
+        return table;
+    }
 
     template <typename T> T* named(const QString& name) const
     {
