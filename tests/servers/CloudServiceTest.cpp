@@ -88,6 +88,20 @@ protected:
         return Cloud::ReadSituationRecords(Call(kSituationsHost, Cloud::SituationListRequest, token).payload);
     }
 
+    // A calculation request for `spot`'s tree with `token` in it: `opening`, then the compressed
+    // tree's length and the tree.
+    static QByteArray TokenRequest(EngineSpot& spot, const QByteArray& token, const QByteArray& opening)
+    {
+        QByteArray tree = spot.TreeBufferBytes();
+        tree.replace(kTreeBufferCredentialsOffset + Cloud::kFieldSize, token.size(), token);
+        const QByteArray packed = CompressedOrEmpty(tree);
+        QByteArray bytes = opening;
+        ByteWriter out(bytes);
+        out.putI32(packed.size());
+        out.putBytes(packed);
+        return bytes;
+    }
+
     bool WaitUntilSolved(const QByteArray& token)
     {
         const QDeadlineTimer deadline(kSolveWaitMs);
@@ -303,19 +317,12 @@ TEST_F(CloudServiceTest, TheCalculationServiceSolvesATurnForALoginWithoutSetting
     Start();
     const QByteArray token = LogIn(kAlice, "alice's secret");
     std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
-    const auto request = [&spot](const QByteArray& token) {
-        QByteArray tree = spot->TreeBufferBytes();
-        tree.replace(kTreeBufferCredentialsOffset + Cloud::kFieldSize, token.size(), token);
-        const QByteArray packed = CompressedOrEmpty(tree);
-        QByteArray bytes;
-        ByteWriter out(bytes);
-        out.putU32(SessionTag);
-        for (quint8 byte : {0, 1, 0, 3})
-            out.putU8(byte);
-        out.putI32(packed.size());
-        out.putBytes(packed);
-        return bytes;
-    };
+    QByteArray opening;
+    ByteWriter out(opening);
+    out.putU32(SessionTag);
+    for (quint8 byte : {0, 1, 0, 3})
+        out.putU8(byte);
+    const auto request = [&spot, &opening](const QByteArray& token) { return TokenRequest(*spot, token, opening); };
     for (const QByteArray& wrong : {QByteArray(), QByteArrayLiteral("not a real token")}) {
         CalculationClient refused;
         ASSERT_TRUE(refused.Connect(server_->CalculationPort()));
@@ -345,16 +352,7 @@ TEST_F(CloudServiceTest, TheOlderCalculationExchangeSolvesATreeSentAloneWithoutA
     Start();
     const QByteArray token = LogIn(kAlice, "alice's secret");
     std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
-    const auto request = [&spot](const QByteArray& token) {
-        QByteArray tree = spot->TreeBufferBytes();
-        tree.replace(kTreeBufferCredentialsOffset + Cloud::kFieldSize, token.size(), token);
-        const QByteArray packed = CompressedOrEmpty(tree);
-        QByteArray bytes;
-        ByteWriter out(bytes);
-        out.putI32(packed.size());
-        out.putBytes(packed);
-        return bytes;
-    };
+    const auto request = [&spot](const QByteArray& token) { return TokenRequest(*spot, token, QByteArray()); };
     const CalculationClient::Answering unanswered;
     {
         CalculationClient refused;
