@@ -97,16 +97,22 @@ CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
         StreamMessage message;
         if (!ReadMessage(message))
             return Fail(CalculationText::kConnectionTimeout);
+        if (options_.legacyExchange && stop_)
+            return Outcome::Stopped;
         switch (message.code) {
         case TimeoutMessage:
             waitMs_ = options_.calculationServer ? std::max(0, message.a) : WaitOfUnits(message.a);
             WorkerDialog::SetLabelText(dialog_, QStringLiteral("Calculate..."));
             break;
         case ProgressMessage:
-            Answer(message);
+            if (options_.legacyExchange)
+                WorkerDialog::SetValue(dialog_, message.a);
+            else
+                Answer(message);
             break;
         case EpsilonMessage:
-            ShowEpsilon(message);
+            if (!options_.legacyExchange)
+                ShowEpsilon(message);
             break;
         case ResultMessage:
             return Download(message.a, strategies);
@@ -115,7 +121,7 @@ CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
             return Outcome::Queued;
         case ErrorMessage: {
             if (options_.calculationServer && message.b == NotEnoughMemoryError) {
-                message_ = CalculationText::kServerMemory;
+                message_ = options_.legacyExchange ? Cloud::ErrorText(Cloud::TreeTooLarge) : CalculationText::kServerMemory;
                 return Outcome::Refused;
             }
             qint32 neededMB = 0;
@@ -207,6 +213,8 @@ CalculationExchange::Outcome CalculationExchange::Download(qint32 length, QByteA
             return Fail(CalculationText::kDownloadError);
         received += read;
         WorkerDialog::SetValue(dialog_, int(received * kDownloadedPercent / length));
+        if (options_.legacyExchange && stop_)
+            return Outcome::Stopped;
     }
     switch (InflateStream(packed.constData(), packed.size(), strategies, options_.maxStrategiesBytes)) {
     case InflateOutcome::Inflated:

@@ -70,6 +70,7 @@ public:
         Refused,     // the solver answered with an ErrorMessage; it is still in step
         Queued,      // the solver took the request for later
         Failed,      // the transport or memory failed; the solver is out of step
+        Stopped,     // the user stopped the older exchange, which then ends without a word
     };
 
     struct Options {
@@ -84,6 +85,10 @@ public:
         // epsilon rather than three times it, is stopped only by the user, and refuses a tree
         // too large for its memory without saying how much it needs.
         bool calculationServer = false;
+        // The calculation server's older exchange: progress goes unanswered and epsilon
+        // unshown, a stop ends it at once, even during the download, and a tree too large has a
+        // text of its own.
+        bool legacyExchange = false;
     };
 
     CalculationExchange(QIODevice& solver, QObject* dialog, const std::atomic<bool>& stop, Options options)

@@ -82,6 +82,11 @@ CloudEndpoint CloudEndpoint::CalculationServer()
     return {SettingOr("Cloud->CalculationHost", "127.0.0.1"), PortOr("Cloud->CalculationPort", 3914)};
 }
 
+CloudEndpoint CloudEndpoint::LegacyCalculationServer()
+{
+    return {SettingOr("Cloud->CalculationHost", "127.0.0.1"), PortOr("Cloud->LegacyCalculationPort", 3916)};
+}
+
 QString AccountSiteUrl(const QString& path)
 {
     QString base = SettingOr("Cloud->SiteUrl", "http://127.0.0.1");

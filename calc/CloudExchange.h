@@ -19,6 +19,8 @@ struct CloudEndpoint {
     static CloudEndpoint AccountServer();
     static CloudEndpoint SituationsServer();
     static CloudEndpoint CalculationServer();
+    // The calculation server's older exchange, on the same host.
+    static CloudEndpoint LegacyCalculationServer();
 };
 
 // The account web site's page at `path` ("/en/signup"); its base is a setting.

@@ -6,6 +6,7 @@
 #include <QString>
 
 class GameNode;
+class QTcpSocket;
 
 // One calculation on a calculation server over a TCP connection of its own: a river on the
 // river calculation server, or any street on the calculation server of whole streets. Runs
@@ -32,10 +33,13 @@ public:
     // Calculates the river whose root is `node` and files the results into the tree that the
     // situation's node-id map names. Returns true when they were filed; otherwise `message`
     // holds the text for the user: a server that cannot be reached shows up as a connection
-    // timeout. The dialog is closed and released on every path.
+    // timeout, except in the older exchange, which waits for its connection and says so. The
+    // dialog is closed and released on every path.
     bool Run(const Window& window, GameNode* node, QString& message);
 
 private:
+    bool Connect(QTcpSocket& server, const Window& window, QString& message) const;
+
     QString host_;
     quint16 port_;
     StreamCalculation::CloudLogin cloudLogin_;

@@ -24,6 +24,9 @@ constexpr quint8 kRiverServerAccuracy = 1;
 constexpr int kCalculationServerFirstWaitMs = 15000;
 // The calculation server is told the street in the accuracy byte, and always both flags.
 constexpr quint8 kCalculationServerFlags = kCalculateRoundsFlag | kIntermediateResultFlag;
+constexpr int kLegacyCalculationServerFirstWaitMs = 5000;
+// The older exchange inflates its result into a fixed buffer of this size.
+constexpr qsizetype kLegacyCalculationServerMaxStrategiesBytes = 2'000'000;
 quint8 RunFlags(const CalculateSetting& setting)
 {
     quint8 flags = 0;
@@ -41,7 +44,7 @@ bool PackTree(Solver solver, const Window& window, GameNode* node, const CloudLo
     QByteArray tree;
     try {
         TreeBuffer buffer(window.situation);
-        if (solver == Solver::RiverServer || solver == Solver::CalculationServer)
+        if (solver != Solver::LocalEngine && solver != Solver::CfrmEngine)
             buffer.GenServerTreeBufferWithHeader(node, tree, cloudLogin.login, cloudLogin.accessToken);
         else
             buffer.GenTreeBufferWithHeader(node, tree);
@@ -75,6 +78,7 @@ void AppendSettings(Solver solver, const CalculateSetting& setting, ByteWriter& 
         out.putI32(setting.linearModeDuring);
         return;
     case Solver::CalculationServer:
+    case Solver::LegacyCalculationServer:
         return;
     }
 }
@@ -124,6 +128,8 @@ StreamHeader HeaderFor(Solver solver, qint32 mode, int street, const CalculateSe
         return header;
     case Solver::CalculationServer:
         return StreamHeader{0, quint8(street), 0, kCalculationServerFlags};
+    case Solver::LegacyCalculationServer:
+        return StreamHeader();   // its stream has no header
     }
     if (nothingLocked)
         header.flags |= kNothingLockedFlag;
@@ -134,9 +140,14 @@ CalculationExchange::Options ExchangeOptionsFor(Solver solver)
 {
     CalculationExchange::Options options;
     options.firstWaitMs = solver == Solver::LocalEngine ? kLocalFirstWaitMs : kRemoteFirstWaitMs;
-    if (solver == Solver::CalculationServer) {
+    if (solver == Solver::CalculationServer || solver == Solver::LegacyCalculationServer) {
         options.firstWaitMs = kCalculationServerFirstWaitMs;
         options.calculationServer = true;
+    }
+    if (solver == Solver::LegacyCalculationServer) {
+        options.firstWaitMs = kLegacyCalculationServerFirstWaitMs;
+        options.legacyExchange = true;
+        options.maxStrategiesBytes = kLegacyCalculationServerMaxStrategiesBytes;
     }
     return options;
 }
@@ -149,6 +160,12 @@ bool BuildRequest(Solver solver, const Window& window, GameNode* node, QByteArra
         return false;
 
     ByteWriter out(request);
+    // The calculation server's older exchange takes the tree alone.
+    if (solver == Solver::LegacyCalculationServer) {
+        out.putI32(packed.size());
+        out.putBytes(packed);
+        return true;
+    }
     out.putU32(SessionTag);
     // The CFRM engine and the calculation server keep no solver state between calculations:
     // they always start afresh.
@@ -192,6 +209,7 @@ Delivery SendAndFile(QIODevice& solver, const Window& window, GameNode* node, co
         return Delivery::Refused;
     case CalculationExchange::Outcome::Queued:
     case CalculationExchange::Outcome::Failed:
+    case CalculationExchange::Outcome::Stopped:
         break;
     }
     message = exchange.message();

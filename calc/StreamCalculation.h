@@ -23,6 +23,7 @@ enum class Solver {
     CfrmEngine,    // CFRMTrelvikEngine, started per calculation
     RiverServer,   // the river calculation server, over TCP
     CalculationServer,   // the calculation server of whole streets, over TCP
+    LegacyCalculationServer,   // the same server's older exchange: the tree alone, over TCP
 };
 
 // Modes from here on are not the local engine's: the flop and turn go to the CFRM engine,

@@ -35,6 +35,8 @@ bool IsZlibHeader(const char* bytes)
 CalculationStreamReader::Outcome CalculationStreamReader::Next(CalculationRequest& request)
 {
     request = CalculationRequest();
+    if (opening_ == StreamOpening::TreeOnly)
+        return ReadSettingsAndTree(request);
     const Outcome opening = ReadSessionTag();
     if (opening != Outcome::Request)
         return opening;

@@ -23,6 +23,10 @@ struct StreamHeader {
 // calculation server none.
 enum class StreamSettings { NextStreetAndLinearMode, LinearModeOnly, None };
 
+// How a request opens: with the session tag and the header (or restore block), or, in the
+// calculation server's older exchange, directly with the tree's length.
+enum class StreamOpening { TagAndHeader, TreeOnly };
+
 // What the reader accepts before it allocates anything.
 struct StreamLimits {
     qint32 maxTreeBytes = qint32(1) << 28;
@@ -59,8 +63,9 @@ public:
 
     explicit CalculationStreamReader(QIODevice& input,
                                      StreamSettings settings = StreamSettings::NextStreetAndLinearMode,
-                                     StreamLimits limits = StreamLimits())
-        : input_(input), settings_(settings), limits_(limits)
+                                     StreamLimits limits = StreamLimits(),
+                                     StreamOpening opening = StreamOpening::TagAndHeader)
+        : input_(input), settings_(settings), limits_(limits), opening_(opening)
     {
     }
 
@@ -85,6 +90,7 @@ private:
     QIODevice& input_;
     StreamSettings settings_;
     StreamLimits limits_;
+    StreamOpening opening_;
     QByteArray pending_;      // bytes read ahead and given back, read before the device
     bool searching_ = false;  // skipping bytes until the session tag
 };

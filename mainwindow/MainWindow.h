@@ -278,6 +278,9 @@ public slots:
     bool CheckUpdateXml(const QByteArray& UpdateList, const QByteArray& Signature);
     void PushUpdate();
     void ChooseUpdate(int type);
+    // The calculation server's older exchange, on the worker thread while a progress dialog
+    // is open. Nothing in the program calls it: it is reached by name.
+    void RunCalculate(GameNode* cNode);
 
 public:
     TableScrool* scrollArea = nullptr;
@@ -363,6 +366,7 @@ public:
     CloudEndpoint accountServer;
     CloudEndpoint situationsServer;
     CloudEndpoint calculationServer;
+    CloudEndpoint legacyCalculationServer;
     // The update check and the share upload; created with the window.
     QNetworkAccessManager* networkManager = nullptr;
     QPointer<QNetworkReply> updateReply;   // of the update check, until it has finished

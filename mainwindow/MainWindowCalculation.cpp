@@ -268,6 +268,9 @@ void TableWindow::LocalRunCalculate(GameNode* cNode)
     case StreamCalculation::Solver::CalculationServer:
         RemoteRunCalculate(cNode);
         return;
+    case StreamCalculation::Solver::LegacyCalculationServer:
+        RunCalculate(cNode);
+        return;
     }
 }
 

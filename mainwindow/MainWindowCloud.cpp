@@ -31,6 +31,18 @@ constexpr int kProgressMaximum = 100;
 constexpr int kConnectWaitMs = 5000;
 const QString kAuthorizationError = QStringLiteral("Authorization error");
 
+// One calculation on the calculation server in either of its exchanges, on the worker thread;
+// the outcome is left in the window's worker message.
+void RunOnCalculationServer(TableWindow& table, const CloudEndpoint& server, StreamCalculation::Solver solver,
+                            GameNode* node)
+{
+    RiverServerRunner runner(server.host, server.port, {table.login, table.accessToken},
+                             StreamCalculation::ExchangeOptionsFor(solver), solver);
+    const RiverServerRunner::Window window{table.situation, table.calculateSetting, false, table.stopCalculation,
+                                           table.progressDialog};
+    runner.Run(window, node, table.workerMessage);
+}
+
 // Only web links leave the program: a link of another scheme could start anything.
 void OpenWebLink(const QUrl& url)
 {
@@ -45,6 +57,7 @@ void TableWindow::createCloudWindows()
     accountServer = CloudEndpoint::AccountServer();
     situationsServer = CloudEndpoint::SituationsServer();
     calculationServer = CloudEndpoint::CalculationServer();
+    legacyCalculationServer = CloudEndpoint::LegacyCalculationServer();
     situationsWindow = new SituationsWindow(this);
     connect(situationsWindow, &SituationsWindow::DownloadSituation, this,
             qOverload<int>(&TableWindow::DownloadSituation));
@@ -240,11 +253,12 @@ void TableWindow::PushNodeDownload()
 
 void TableWindow::RemoteRunCalculate(GameNode* cNode)
 {
-    using StreamCalculation::Solver;
-    RiverServerRunner runner(calculationServer.host, calculationServer.port, {login, accessToken},
-                             StreamCalculation::ExchangeOptionsFor(Solver::CalculationServer), Solver::CalculationServer);
-    const RiverServerRunner::Window window{situation, calculateSetting, false, stopCalculation, progressDialog};
-    runner.Run(window, cNode, workerMessage);
+    RunOnCalculationServer(*this, calculationServer, StreamCalculation::Solver::CalculationServer, cNode);
+}
+
+void TableWindow::RunCalculate(GameNode* cNode)
+{
+    RunOnCalculationServer(*this, legacyCalculationServer, StreamCalculation::Solver::LegacyCalculationServer, cNode);
 }
 
 void TableWindow::SendSituation(GameNode* cNode)

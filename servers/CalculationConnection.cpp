@@ -113,7 +113,7 @@ void CalculationConnection::ReadRequest()
 {
     QBuffer input(&received_);
     input.open(QIODevice::ReadOnly);
-    CalculationStreamReader reader(input, config_.settings, config_.limits);
+    CalculationStreamReader reader(input, config_.settings, config_.limits, config_.opening);
     CalculationRequest request;
     switch (reader.Next(request)) {
     case CalculationStreamReader::Outcome::EndOfInput:
@@ -138,7 +138,7 @@ void CalculationConnection::StartSolving(CalculationRequest request)
     }
     deadline_.stop();
     state_ = State::Solving;
-    link_ = std::make_shared<WorkerLink>(this, config_.answerTimeoutMs);
+    link_ = std::make_shared<WorkerLink>(this, config_.answerTimeoutMs, config_.answersProgress);
     auto job = [link = link_, request = std::move(request), environment = config_.environment] {
         EngineSession(*link, environment).Serve(request);
         link->Finish();

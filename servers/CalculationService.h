@@ -18,6 +18,9 @@ struct CalculationServiceConfig {
     quint16 port = 0;                // 0: any free port
     StreamSettings settings = StreamSettings::NextStreetAndLinearMode;
     StreamLimits limits;
+    StreamOpening opening = StreamOpening::TagAndHeader;
+    // The older exchange's client answers no progress message: the session goes on unasked.
+    bool answersProgress = true;
     int maxConnections = 64;
     int requestTimeoutMs = 30'000;   // for the whole request, from the connection on
     int answerTimeoutMs = 60'000;    // for each answer, and for a closing client to take its bytes

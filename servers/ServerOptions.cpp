@@ -60,6 +60,9 @@ const NumberOption kNumberOptions[] = {
     {"calculation-port", "Port of the calculation service of whole streets; 0 takes a free one.", 0, 65535,
      [](const ServerOptions& o) -> qint64 { return o.calculation.port; },
      [](ServerOptions& o, qint64 v) { o.calculation.port = quint16(v); }},
+    {"legacy-calculation-port", "Port of the calculation service's older exchange; 0 takes a free one.", 0, 65535,
+     [](const ServerOptions& o) -> qint64 { return o.legacyCalculation.port; },
+     [](ServerOptions& o, qint64 v) { o.legacyCalculation.port = quint16(v); }},
     {"cloud-port", "Port of the cloud's account and situations hosts; 0 takes a free one.", 0, 65535,
      [](const ServerOptions& o) -> qint64 { return o.cloud.port; },
      [](ServerOptions& o, qint64 v) { o.cloud.port = quint16(v); }},
@@ -112,6 +115,15 @@ const FolderOption kFolderOptions[] = {
     {"share-folder", "Folder where share uploads are stored. Default Shares.", &HttpServiceConfig::shareFolder},
 };
 
+// The older exchange of the calculation service, which it serves on `port` as it is.
+CalculationServiceConfig LegacyCalculationConfig(CalculationServiceConfig calculation, quint16 port)
+{
+    calculation.port = port;
+    calculation.opening = StreamOpening::TreeOnly;
+    calculation.answersProgress = false;
+    return calculation;
+}
+
 QCommandLineOption MakeOption(const NumberOption& number, const ServerOptions& defaults)
 {
     QString meaning = QString::fromLatin1(number.meaning);
@@ -135,6 +147,7 @@ ServerOptions::ServerOptions()
     calculation.port = kCalculationPort;
     calculation.settings = StreamSettings::None;
     calculation.waitsInMilliseconds = true;
+    legacyCalculation = LegacyCalculationConfig(calculation, kLegacyCalculationPort);
     cloud.solver.environment = river.environment;
     http.port = kHttpPort;
     http.shareFolder = QStringLiteral("Shares");
@@ -224,6 +237,7 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     options.calculation.port = own.port;
     options.calculation.settings = own.settings;
     options.calculation.waitsInMilliseconds = own.waitsInMilliseconds;
+    options.legacyCalculation = LegacyCalculationConfig(options.calculation, options.legacyCalculation.port);
     options.cloud.solver.environment = options.river.environment;
     options.cloud.store.databasePath = QDir(options.dataFolder).filePath(QStringLiteral("cloud.db3"));
     return CommandLineOutcome::Run;

@@ -23,6 +23,10 @@ struct ServerOptions {
     // with their database in the data folder.
     static constexpr quint16 kCalculationPort = 3914;
     CalculationServiceConfig calculation;
+    // Its older exchange, on the calculation service's address: the tree alone, progress
+    // not answered.
+    static constexpr quint16 kLegacyCalculationPort = 3916;
+    CalculationServiceConfig legacyCalculation;
     CloudServiceConfig cloud;
     QString dataFolder = QStringLiteral("TrelvikServerData");
     // Set by --register: the program adds this login (password from the standard input) and ends.

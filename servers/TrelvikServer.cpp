@@ -15,6 +15,8 @@ TrelvikServer::TrelvikServer(const ServerOptions& options)
     : pool_(options.workers, options.maxQueued),
       river_(QStringLiteral("river calculation service"), options.river, pool_),
       calculation_(QStringLiteral("calculation service"), ForCloudLogins(options.calculation, cloud_), pool_),
+      legacyCalculation_(QStringLiteral("older calculation service"),
+                         ForCloudLogins(options.legacyCalculation, cloud_), pool_),
       cloud_(options.cloud),
       http_(options.http)
 {
@@ -22,13 +24,14 @@ TrelvikServer::TrelvikServer(const ServerOptions& options)
 
 bool TrelvikServer::Start(QString& error)
 {
-    return river_.Listen(error) && calculation_.Listen(error) && cloud_.Listen(error) && http_.Listen(error);
+    return river_.Listen(error) && calculation_.Listen(error) && legacyCalculation_.Listen(error)
+           && cloud_.Listen(error) && http_.Listen(error);
 }
 
 QStringList TrelvikServer::Endpoints() const
 {
     QStringList endpoints;
-    for (const CalculationService* service : {&river_, &calculation_})
+    for (const CalculationService* service : {&river_, &calculation_, &legacyCalculation_})
         endpoints << QStringLiteral("%1 on %2 port %3")
                          .arg(service->Name(), service->Address().toString())
                          .arg(service->Port());

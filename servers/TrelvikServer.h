@@ -21,6 +21,7 @@ public:
 
     const CalculationService& River() const { return river_; }
     const CalculationService& Calculation() const { return calculation_; }
+    const CalculationService& LegacyCalculation() const { return legacyCalculation_; }
     CloudService& Cloud() { return cloud_; }
     const SolvingPool& Pool() const { return pool_; }
     const HttpService& Http() const { return http_; }
@@ -31,6 +32,7 @@ private:
     SolvingPool pool_;
     CalculationService river_;
     CalculationService calculation_;
+    CalculationService legacyCalculation_;
     CloudService cloud_;
     HttpService http_;
 };

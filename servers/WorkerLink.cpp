@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-WorkerLink::WorkerLink(CalculationConnection* connection, int answerTimeoutMs)
-    : connection_(connection), answerTimeoutMs_(answerTimeoutMs)
+WorkerLink::WorkerLink(CalculationConnection* connection, int answerTimeoutMs, bool answersProgress)
+    : connection_(connection), answerTimeoutMs_(answerTimeoutMs), answersProgress_(answersProgress)
 {
 }
 
@@ -34,6 +34,10 @@ void WorkerLink::Finish()
 
 bool WorkerLink::ReadAnswer(StreamMessage& answer)
 {
+    if (!answersProgress_) {
+        answer = ContinueAnswer;
+        return !IsCut();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     const bool arrived = answered_.wait_for(lock, std::chrono::milliseconds(answerTimeoutMs_),
                                             [this] { return !connection_ || !answers_.empty(); });

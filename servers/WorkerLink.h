@@ -19,7 +19,8 @@ public:
     // More answers than this waiting means the client does not follow the stream.
     static constexpr int kMostWaitingAnswers = 4;
 
-    WorkerLink(CalculationConnection* connection, int answerTimeoutMs);
+    // A client that does not `answersProgress` is taken to go on for as long as it is there.
+    WorkerLink(CalculationConnection* connection, int answerTimeoutMs, bool answersProgress = true);
 
     // Worker side.
     void Write(const QByteArray& bytes) override;
@@ -43,4 +44,5 @@ private:
     CalculationConnection* connection_;   // null once cut
     std::deque<StreamMessage> answers_;
     const int answerTimeoutMs_;
+    const bool answersProgress_;
 };

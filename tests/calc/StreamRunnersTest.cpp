@@ -33,6 +33,8 @@ const char* NameOf(Solver solver)
         return "river server";
     case Solver::CalculationServer:
         return "calculation server";
+    case Solver::LegacyCalculationServer:
+        return "older calculation server";
     }
     return "";
 }
@@ -133,6 +135,8 @@ protected:
             return RunRiver(script);
         case Solver::CalculationServer:
             return RunRiver(QStringList{QStringLiteral("server-request")} + deliverResult(), solver);
+        case Solver::LegacyCalculationServer:
+            return RunRiver(QStringList{QStringLiteral("tree")} + deliverResult(), solver);
         }
         return {};
     }
@@ -211,6 +215,46 @@ TEST_F(StreamRunnersTest, TheCalculationServerGetsTheStreetAndTheLoginAndOnlyThe
     const SolverRun refused = RunRiver({QStringLiteral("server-request"), ScriptMessage(ErrorMessage, 0, 7)},
                                        Solver::CalculationServer);
     EXPECT_EQ(refused.outcome.message, "You have not enough RAM to calculate configured tree");
+}
+
+// The older exchange: the tree alone with the login, progress unanswered, epsilon unshown,
+// and a stop ends it without a word.
+TEST_F(StreamRunnersTest, TheOlderCalculationExchangeSendsTheTreeAloneAndAnswersNothing)
+{
+    Apply(kTurn);
+    cloudLogin = {QStringLiteral("someone"), QStringLiteral("0123456789abcdef")};
+    const SolverRun run = RunRiver(QStringList{QStringLiteral("tree"), ScriptMessage(TimeoutMessage, 20000, 0),
+                                               ScriptMessage(EpsilonMessage, WordOfFloat(0.5f), WordOfFloat(2.0f)),
+                                               ScriptMessage(ProgressMessage, 40, 0)}
+                                       + deliverResult(),
+                                   Solver::LegacyCalculationServer);
+    EXPECT_TRUE(run.outcome.solved) << qPrintable(run.outcome.message);
+    EXPECT_TRUE(resultsFiled());
+    EXPECT_TRUE(run.outcome.dialogReleased);
+    EXPECT_EQ(run.outcome.dialog.labels.mid(0, 2), (QStringList{"Connecting...", "Sending..."}));
+    for (const QString& label : run.outcome.dialog.labels)
+        EXPECT_FALSE(label.contains("epsilon")) << qPrintable(label);
+    // Exactly the tree's length and the tree: no tag, no header, no answer.
+    ASSERT_GE(run.received.size(), 4);
+    qint32 length = 0;
+    ByteReader(run.received.constData(), 4).getI32(length);
+    EXPECT_EQ(run.received.size(), 4 + length);
+    QByteArray tree;
+    ASSERT_TRUE(InflateBlock(run.received.mid(4), tree));
+    EXPECT_TRUE(tree.contains("someone"));
+    EXPECT_TRUE(tree.contains("0123456789abcdef"));
+
+    const SolverRun refused = RunRiver({QStringLiteral("tree"), ScriptMessage(ErrorMessage, 0, 7)},
+                                       Solver::LegacyCalculationServer);
+    EXPECT_EQ(refused.outcome.message, "Tree is very large");
+
+    stop = true;
+    const SolverRun stopped = RunRiver(QStringList{QStringLiteral("tree")} + deliverResult(),
+                                       Solver::LegacyCalculationServer);
+    EXPECT_FALSE(stopped.outcome.solved);
+    EXPECT_EQ(stopped.outcome.message, "");
+    EXPECT_TRUE(stopped.outcome.dialogReleased);
+    EXPECT_TRUE(stopped.received.isEmpty()) << "a stop before sending sends nothing";
 }
 
 TEST_F(StreamRunnersTest, OnlyTheRiverServerGetsTheLoginAndOnlyTheCfrmEngineNeverRestores)

@@ -24,6 +24,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -64,6 +65,7 @@ protected:
         OpenSettingsStore();
         SetSettingInt("Cloud->Port", server_->CloudPort());
         SetSettingInt("Cloud->CalculationPort", server_->CalculationPort());
+        SetSettingInt("Cloud->LegacyCalculationPort", server_->LegacyCalculationPort());
         SetSettingInt("Account->AutoLogin", 0);
     }
 
@@ -272,6 +274,46 @@ TEST_F(MainWindowCloudTest, ATurnSolvedThroughTheCalculationServerShowsItsResult
     ASSERT_FALSE(turn->children.empty());
     EXPECT_FALSE(turn->children.front()->strategies.empty());
     EXPECT_TRUE(view(kTurn)->topLevelItem(0)->text(0).contains(" - Nash Dist. "));
+}
+
+// The older exchange is reached only by name, on a progress dialog its caller opened.
+TEST_F(MainWindowCloudTest, TheOlderCalculationExchangeSolvesATurnOrSaysWhyNot)
+{
+    TableWindow& table = start();
+    ApplyHeadsUp(table, streetButton(kTurn), kTurn);
+    GameNode* turn = NodeOfItem(view(kTurn)->topLevelItem(0));
+    ASSERT_NE(turn, nullptr);
+    ASSERT_FALSE(turn->children.empty());
+    const auto runCalculate = [&table, turn] {
+        table.workerMessage.clear();
+        table.stopCalculation = false;
+        const QPointer<QProgressDialog> dialog = new QProgressDialog(&table);
+        table.progressDialog = dialog;
+        EXPECT_TRUE(QMetaObject::invokeMethod(&table, "RunCalculate", Qt::DirectConnection, Q_ARG(GameNode*, turn)));
+        table.progressDialog = nullptr;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull()) << "the dialog is closed and released on every path";
+        return table.workerMessage;
+    };
+
+    EXPECT_EQ(runCalculate(), "Authorization error");
+    EXPECT_TRUE(turn->children.front()->strategies.empty());
+
+    logIn(kAlice, kAlice + "'s secret");
+    EXPECT_EQ(runCalculate(), "");
+    EXPECT_FALSE(turn->children.front()->strategies.empty());
+    table.UpdateTree(kTurn);
+    EXPECT_TRUE(view(kTurn)->topLevelItem(0)->text(0).contains(" - Nash Dist. "));
+
+    quint16 closedPort = 0;
+    {
+        QTcpServer nothing;
+        ASSERT_TRUE(nothing.listen(QHostAddress::LocalHost));
+        closedPort = nothing.serverPort();
+    }
+    table.legacyCalculationServer.port = closedPort;
+    EXPECT_EQ(runCalculate(), "Connection error");
 }
 
 TEST_F(MainWindowCloudTest, UrlsOpenOnlyAsWebLinksAndCopyTakesEverythingAfterTheFirstSpace)

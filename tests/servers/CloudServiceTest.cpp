@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -85,6 +86,20 @@ protected:
     std::vector<Cloud::SituationRecord> List(const QByteArray& token)
     {
         return Cloud::ReadSituationRecords(Call(kSituationsHost, Cloud::SituationListRequest, token).payload);
+    }
+
+    // A calculation request for `spot`'s tree with `token` in it: `opening`, then the compressed
+    // tree's length and the tree.
+    static QByteArray TokenRequest(EngineSpot& spot, const QByteArray& token, const QByteArray& opening)
+    {
+        QByteArray tree = spot.TreeBufferBytes();
+        tree.replace(kTreeBufferCredentialsOffset + Cloud::kFieldSize, token.size(), token);
+        const QByteArray packed = CompressedOrEmpty(tree);
+        QByteArray bytes = opening;
+        ByteWriter out(bytes);
+        out.putI32(packed.size());
+        out.putBytes(packed);
+        return bytes;
     }
 
     bool WaitUntilSolved(const QByteArray& token)
@@ -302,19 +317,12 @@ TEST_F(CloudServiceTest, TheCalculationServiceSolvesATurnForALoginWithoutSetting
     Start();
     const QByteArray token = LogIn(kAlice, "alice's secret");
     std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
-    const auto request = [&spot](const QByteArray& token) {
-        QByteArray tree = spot->TreeBufferBytes();
-        tree.replace(kTreeBufferCredentialsOffset + Cloud::kFieldSize, token.size(), token);
-        const QByteArray packed = CompressedOrEmpty(tree);
-        QByteArray bytes;
-        ByteWriter out(bytes);
-        out.putU32(SessionTag);
-        for (quint8 byte : {0, 1, 0, 3})
-            out.putU8(byte);
-        out.putI32(packed.size());
-        out.putBytes(packed);
-        return bytes;
-    };
+    QByteArray opening;
+    ByteWriter out(opening);
+    out.putU32(SessionTag);
+    for (quint8 byte : {0, 1, 0, 3})
+        out.putU8(byte);
+    const auto request = [&spot, &opening](const QByteArray& token) { return TokenRequest(*spot, token, opening); };
     for (const QByteArray& wrong : {QByteArray(), QByteArrayLiteral("not a real token")}) {
         CalculationClient refused;
         ASSERT_TRUE(refused.Connect(server_->CalculationPort()));
@@ -331,6 +339,40 @@ TEST_F(CloudServiceTest, TheCalculationServiceSolvesATurnForALoginWithoutSetting
             EXPECT_EQ(message.a, EngineSession::kLongStepWait * kTimeoutUnitMs);
         }
     }
+    ReadBackResult(*spot, exchange);
+    ExpectStreetFilled(*spot);
+}
+
+// The older exchange of the calculation service: the stream is the tree alone, progress
+// goes unanswered, and the same token check holds.
+TEST_F(CloudServiceTest, TheOlderCalculationExchangeSolvesATreeSentAloneWithoutAnswers)
+{
+    // Progress as often as it can: a server that waited for answers would deliver nothing.
+    options_.legacyCalculation.environment.progressIntervalMs = 1;
+    Start();
+    const QByteArray token = LogIn(kAlice, "alice's secret");
+    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
+    const auto request = [&spot](const QByteArray& token) { return TokenRequest(*spot, token, QByteArray()); };
+    const CalculationClient::Answering unanswered;
+    {
+        CalculationClient refused;
+        ASSERT_TRUE(refused.Connect(server_->LegacyCalculationPort()));
+        EXPECT_EQ(refused.Calculate(request(QByteArray()), unanswered).Last(),
+                  (StreamMessage{ErrorMessage, 0, Cloud::AuthorizationError}));
+    }
+    {
+        // A length past the cap is refused before anything is allocated.
+        CalculationClient oversized;
+        ASSERT_TRUE(oversized.Connect(server_->LegacyCalculationPort()));
+        QByteArray bytes;
+        ByteWriter(bytes).putI32(std::numeric_limits<qint32>::max());
+        EXPECT_EQ(oversized.Calculate(bytes, unanswered).Last(), (StreamMessage{ErrorMessage, 0, Cloud::InitializationError}));
+    }
+    CalculationClient client;
+    ASSERT_TRUE(client.Connect(server_->LegacyCalculationPort()));
+    const EngineExchange exchange = client.Calculate(request(token), unanswered);
+    ASSERT_EQ(exchange.Last().code, ResultMessage);
+    EXPECT_TRUE(exchange.Has(ProgressMessage));
     ReadBackResult(*spot, exchange);
     ExpectStreetFilled(*spot);
 }

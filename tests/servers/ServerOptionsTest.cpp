@@ -27,6 +27,8 @@ TEST(ServerOptionsTest, DefaultsListenOnLoopbackAtTheRiverPort)
     ASSERT_EQ(Parse({}, options, message), CommandLineOutcome::Run) << message.toStdString();
     EXPECT_EQ(options.river.address, QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(options.river.port, 3920);
+    EXPECT_EQ(options.legacyCalculation.port, 3916);
+    EXPECT_EQ(options.legacyCalculation.address, options.calculation.address);
     EXPECT_EQ(options.workers, 2);
     EXPECT_EQ(options.river.limits.maxTreeBytes, 2'000'000);
     EXPECT_GE(options.river.environment.threadCount, 1);

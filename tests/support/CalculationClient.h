@@ -70,14 +70,14 @@ public:
         return GetStreamMessage(in, message);
     }
 
-    // Reads to the end of the exchange, answering progress messages; messages read before
-    // belong to `exchange` already.
+    // Reads to the end of the exchange, answering progress messages unless `answering` is
+    // empty; messages read before belong to `exchange` already.
     void Finish(EngineExchange& exchange, const Answering& answering = Continue, int waitMs = kWaitMs)
     {
         StreamMessage message;
         while (ReadMessage(message, waitMs)) {
             exchange.messages.push_back(message);
-            if (message.code == ProgressMessage)
+            if (message.code == ProgressMessage && answering)
                 Answer(answering(message));
             if (message.code == ResultMessage) {
                 const QByteArray block = Read(message.a, waitMs);

@@ -30,7 +30,9 @@ public:
         if (step == QLatin1String("request") || step.endsWith(QLatin1String("restore-request")))
             return ReadRequest(step);
         if (step == QLatin1String("server-request"))
-            return ReadServerRequest();
+            return Read(8) && ReadTree();
+        if (step == QLatin1String("tree"))
+            return ReadTree();
         if (step == QLatin1String("answer"))
             return Read(12);
         if (step == QLatin1String("message") && words.size() == 4)
@@ -65,11 +67,12 @@ private:
         return ReadWord(linearModeDuring) && ReadWord(length) && length >= 0 && Read(length);
     }
 
-    // The calculation server's form: session tag, header, then the tree at once.
-    bool ReadServerRequest()
+    // The tree's length and the tree: all of the older exchange's request, and the end of
+    // the calculation server's after its session tag and header.
+    bool ReadTree()
     {
         qint32 length = 0;
-        return Read(8) && ReadWord(length) && length >= 0 && Read(length);
+        return ReadWord(length) && length >= 0 && Read(length);
     }
 
     bool Read(qint64 count)

@@ -11,7 +11,7 @@
 // A stand-in for the river calculation server: a loopback TCP peer on its own thread that
 // takes one client and plays a script in the scripted test engine's language, reading the
 // river server's form of a request (one settings integer), or with "server-request" the
-// calculation server's (none). It keeps every byte it read and
+// calculation server's (none), or with "tree" the older exchange's (the tree alone). It keeps every byte it read and
 // ends when the client goes away or `lingerMs` pass after its script.
 class ScriptedStreamPeer : public QThread {
 public:

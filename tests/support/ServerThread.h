@@ -13,6 +13,7 @@ inline ServerOptions FreePortOptions()
     ServerOptions options;
     options.river.port = 0;
     options.calculation.port = 0;
+    options.legacyCalculation.port = 0;
     options.cloud.port = 0;
     options.cloud.store.databasePath = QStringLiteral(":memory:");
     return options;
@@ -30,6 +31,7 @@ inline ServerOptions QuickCloudOptions(const QString& databasePath)
     options.cloud.solver.environment.threadCount = 2;
     options.cloud.solver.environment.availableMemoryMB = [] { return qint64(1) << 20; };
     options.calculation.environment = options.cloud.solver.environment;
+    options.legacyCalculation.environment = options.cloud.solver.environment;
     return options;
 }
 
@@ -54,6 +56,7 @@ public:
     bool Listening() const { return port_ != 0; }
     quint16 RiverPort() const { return port_; }
     quint16 CalculationPort() const { return calculationPort_; }
+    quint16 LegacyCalculationPort() const { return legacyCalculationPort_; }
     quint16 CloudPort() const { return cloudPort_; }
     const QString& Error() const { return error_; }
     quint16 HttpPort() const { return httpPort_; }
@@ -81,6 +84,7 @@ protected:
             const std::lock_guard<std::mutex> lock(mutex_);
             port_ = listening ? server.River().Port() : 0;
             calculationPort_ = listening ? server.Calculation().Port() : 0;
+            legacyCalculationPort_ = listening ? server.LegacyCalculation().Port() : 0;
             cloudPort_ = listening ? server.Cloud().Port() : 0;
             error_ = error;
             httpPort_ = listening ? server.Http().Port() : 0;
@@ -105,6 +109,7 @@ private:
     bool started_ = false;
     quint16 port_ = 0;
     quint16 calculationPort_ = 0;
+    quint16 legacyCalculationPort_ = 0;
     quint16 cloudPort_ = 0;
     QString error_;
     quint16 httpPort_ = 0;
