@@ -121,7 +121,8 @@ CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
             return Outcome::Queued;
         case ErrorMessage: {
             if (options_.calculationServer && message.b == NotEnoughMemoryError) {
-                message_ = options_.legacyExchange ? Cloud::ErrorText(Cloud::TreeTooLarge) : CalculationText::kServerMemory;
+                message_ = options_.legacyExchange ? Cloud::ErrorText(Cloud::TreeTooLarge)
+                                                   : CalculationText::kServerMemory;
                 return Outcome::Refused;
             }
             qint32 neededMB = 0;

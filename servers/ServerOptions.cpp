@@ -90,7 +90,7 @@ struct AddressOption {
 const AddressOption kAddressOptions[] = {
     {"river-address", "Address the river calculation service binds to. Default 127.0.0.1 (this machine only).",
      [](ServerOptions& o) -> QHostAddress& { return o.river.address; }},
-    {"calculation-address", "Address the calculation service binds to. Default 127.0.0.1.",
+    {"calculation-address", "Address the calculation service and its older exchange bind to. Default 127.0.0.1.",
      [](ServerOptions& o) -> QHostAddress& { return o.calculation.address; }},
     {"account-address", "Address of the cloud's account host. Default 127.0.0.1.",
      [](ServerOptions& o) -> QHostAddress& { return o.cloud.accountAddress; }},

@@ -366,7 +366,8 @@ TEST_F(CloudServiceTest, TheOlderCalculationExchangeSolvesATreeSentAloneWithoutA
         ASSERT_TRUE(oversized.Connect(server_->LegacyCalculationPort()));
         QByteArray bytes;
         ByteWriter(bytes).putI32(std::numeric_limits<qint32>::max());
-        EXPECT_EQ(oversized.Calculate(bytes, unanswered).Last(), (StreamMessage{ErrorMessage, 0, Cloud::InitializationError}));
+        EXPECT_EQ(oversized.Calculate(bytes, unanswered).Last(),
+                  (StreamMessage{ErrorMessage, 0, Cloud::InitializationError}));
     }
     CalculationClient client;
     ASSERT_TRUE(client.Connect(server_->LegacyCalculationPort()));
