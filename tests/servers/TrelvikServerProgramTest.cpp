@@ -19,10 +19,9 @@ TEST(TrelvikServerProgramTest, ServesOnLoopbackAndASecondServerOnTheSamePortGive
     InitHandTables();
     QTemporaryDir data;
     ServerProgram server(QStringLiteral(TRELVIK_SERVER_PROGRAM),
-                         {QStringLiteral("--river-port"), QStringLiteral("0"), QStringLiteral("--calculation-port"),
-                          QStringLiteral("0"), QStringLiteral("--cloud-port"), QStringLiteral("0"),
-                          QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--data"), data.path(),
-                          QStringLiteral("--workers"), QStringLiteral("1")});
+                         ServerProgram::FreePortArguments()
+                             + QStringList{QStringLiteral("--data"), data.path(), QStringLiteral("--workers"),
+                                           QStringLiteral("1")});
     const quint16 port = server.RiverPort();
     ASSERT_NE(port, 0) << server.Process().readAllStandardError().toStdString();
 

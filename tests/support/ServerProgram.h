@@ -11,6 +11,16 @@ public:
     static constexpr int kStartWaitMs = 30000;
 
     ServerProgram(const QString& program, const QStringList& arguments) { process_.start(program, arguments); }
+
+    // Every service on a free port, so servers of tests that run side by side never meet.
+    static QStringList FreePortArguments()
+    {
+        return {QStringLiteral("--river-port"),       QStringLiteral("0"),
+                QStringLiteral("--calculation-port"), QStringLiteral("0"),
+                QStringLiteral("--legacy-calculation-port"), QStringLiteral("0"),
+                QStringLiteral("--cloud-port"),       QStringLiteral("0"),
+                QStringLiteral("--http-port"),        QStringLiteral("0")};
+    }
     ~ServerProgram()
     {
         process_.terminate();

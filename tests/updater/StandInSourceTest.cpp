@@ -45,8 +45,8 @@ protected:
 
         server = std::make_unique<ServerProgram>(
             QStringLiteral(TRELVIK_SERVER_PROGRAM),
-            QStringList{"--river-port", "0", "--calculation-port", "0", "--cloud-port", "0", "--http-port", "0",
-                        "--data", QDir(publisher.path()).filePath("data"), "--release-folder", release()});
+            ServerProgram::FreePortArguments()
+                + QStringList{"--data", QDir(publisher.path()).filePath("data"), "--release-folder", release()});
         const quint16 port = server->HttpPort();
         ASSERT_NE(port, 0) << server->Process().readAllStandardError().toStdString();
         base = QStringLiteral("http://127.0.0.1:%1/trelvik/").arg(port);
