@@ -15,8 +15,11 @@ void Reset(Reach& reach)
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
 
 // The sum over cards x outside {a, b} of Q_x R_x, where Q_x is q's reach on hands that
-// hold x but neither a nor b (likewise R_x for r).
-double SharedCardMass(const TerminalEvaluator::CardReach& q, const TerminalEvaluator::CardReach& r, int a, int b)
+// hold x but neither a nor b (likewise R_x for r). Three-way showdowns spend most of their
+// time here: processors with AVX2 run it eight lanes wide.
+__attribute__((target_clones("avx2", "default"))) double SharedCardMass(const TerminalEvaluator::CardReach& q,
+                                                                        const TerminalEvaluator::CardReach& r,
+                                                                        int a, int b)
 {
     const float* qa = q.pair[a];
     const float* qb = q.pair[b];
