@@ -3,7 +3,7 @@
 
 TRELVIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TRELVIK_PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev libqt5sql5-sqlite zlib1g-dev libgtest-dev fonts-wine
-                  libsodium-dev qtkeychain-qt5-dev)
+                  libsodium-dev qtkeychain-qt5-dev sqlite3)
 
 trelvik_install_missing() {
   local missing=()
