@@ -12,6 +12,15 @@ void Reset(Reach& reach)
     reach.total = 0.0;
 }
 
+// The total reach behind per-card sums: every hand was added to two cards.
+double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
+{
+    double sum = 0.0;
+    for (float value : perCard)
+        sum += double(value);
+    return 0.5 * sum;
+}
+
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
 
 // The sum over cards x outside {a, b} of Q_x R_x, where Q_x is q's reach on hands that
@@ -110,18 +119,21 @@ void TerminalEvaluator::ClearFull(const std::array<Opponent, 2>& opponents)
 }
 
 // Heads-up the opponent's reach disjoint from h = {a, b} needs per-card sums only: the
-// pair term of the inclusion-exclusion is the opponent's reach on h's own combo.
+// pair term of the inclusion-exclusion is the opponent's reach on h's own combo. Hands of
+// no reach are added too: a branch on them would be mispredicted, adding 0 costs less.
 void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out)
 {
-    ProductReach sums;
-    Reset(sums);
-    for (int h = 0; h < opponent.hands->Count(); ++h)
-        if (opponent.reach[h] != 0.0f)
-            sums.Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
+    float perCard[kCardStride] = {};
+    for (int h = 0; h < opponent.hands->Count(); ++h) {
+        perCard[opponent.hands->LowCard(h)] += opponent.reach[h];
+        perCard[opponent.hands->HighCard(h)] += opponent.reach[h];
+    }
+    const double total = CardTotal(perCard);
     for (int h = 0; h < own.Count(); ++h) {
         const int same = opponent.hands->HandOfCombo(own.Combo(h));
         const double pair = same >= 0 ? double(opponent.reach[same]) : 0.0;
-        out[h] = float(scale * (sums.Disjoint(own.LowCard(h), own.HighCard(h)) + pair));
+        out[h] = float(scale
+                       * (total - double(perCard[own.LowCard(h)]) - double(perCard[own.HighCard(h)]) + pair));
     }
 }
 
@@ -143,12 +155,12 @@ void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const
     const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
         || payoff.notAbove[1] != 0.0 || payoff.threeWay != 0.0;
     if (!opponents[1].hands) {
-        if (payoff.alpha == 0.0)
+        if (showdown && order)
+            SweepHeadsUp(payoff, player, own, opponents[0], *order, values);
+        else if (payoff.alpha == 0.0)
             std::fill(values, values + own.Count(), 0.0f);
         else
             HeadsUpMass(own, opponents[0], payoff.alpha, values);
-        if (showdown && order)
-            SweepHeadsUp(payoff, player, opponents[0], *order, values);
         return;
     }
     Fill(opponents);
@@ -163,38 +175,50 @@ void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const
 
 // Heads-up the weaker mass disjoint from h = {a, b} needs per-card sums only: the one pair
 // entry it would read is h's own combo, which is among the weaker once h's tie group is in.
-void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, const Opponent& opponent,
-                                     const RiverOrder& order, float* values)
+// Once every group is in, the sums hold the opponent's whole reach, for the terms paid
+// whatever the cards. Every entry is valued, the opponent's own included, into a sink:
+// branches on whose hand an entry is would be mispredicted half the time.
+void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                                     const Opponent& opponent, const RiverOrder& order, float* values)
 {
-    if (payoff.below[0] == 0.0 && payoff.notAbove[0] == 0.0)
-        return;
-    ProductReach weaker;
-    Reset(weaker);
+    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
     const std::vector<RiverHand>& hands = order.Hands();
-    for (size_t begin = 0; begin < hands.size();) {
+    const size_t count = hands.size();
+    float sink = 0.0f;
+    const auto target = [&](const RiverHand& entry) {
+        const int mine = entry.hand[player];
+        return mine >= 0 ? values + mine : &sink;
+    };
+    const auto reachOf = [&](const RiverHand& entry) {
+        const int other = entry.hand[opponent.player];
+        return other >= 0 ? opponent.reach[other] : 0.0f;
+    };
+    float perCard[kCardStride] = {};
+    double total = 0.0;
+    const auto disjoint = [&](const RiverHand& entry) {
+        return total - double(perCard[entry.low]) - double(perCard[entry.high]);
+    };
+    const double below = payoff.below[0];
+    const double notAbove = payoff.notAbove[0];
+    for (size_t begin = 0; begin < count;) {
         size_t end = begin + 1;
-        while (end < hands.size() && hands[end].strength == hands[begin].strength)
+        while (end < count && hands[end].strength == hands[begin].strength)
             ++end;
+        for (size_t k = begin; k < end; ++k)
+            *target(hands[k]) = float(below * disjoint(hands[k]));
         for (size_t k = begin; k < end; ++k) {
-            const RiverHand& entry = hands[k];
-            if (entry.hand[player] >= 0)
-                values[entry.hand[player]] += float(payoff.below[0] * weaker.Disjoint(entry.low, entry.high));
+            const float reach = reachOf(hands[k]);
+            perCard[hands[k].low] += reach;
+            perCard[hands[k].high] += reach;
+            total += double(reach);
         }
-        for (size_t k = begin; k < end; ++k) {
-            const int other = hands[k].hand[opponent.player];
-            weaker.Add(hands[k].low, hands[k].high, other >= 0 ? opponent.reach[other] : 0.0f);
-        }
-        for (size_t k = begin; k < end; ++k) {
-            const RiverHand& entry = hands[k];
-            if (entry.hand[player] < 0)
-                continue;
-            const int other = entry.hand[opponent.player];
-            const double own = other >= 0 ? double(opponent.reach[other]) : 0.0;
-            values[entry.hand[player]]
-                += float(payoff.notAbove[0] * (weaker.Disjoint(entry.low, entry.high) + own));
-        }
+        for (size_t k = begin; k < end; ++k)
+            *target(hands[k]) += float(notAbove * (disjoint(hands[k]) + double(reachOf(hands[k]))));
         begin = end;
     }
+    if (payoff.alpha != 0.0)
+        for (const RiverHand& entry : hands)
+            *target(entry) += float(payoff.alpha * (disjoint(entry) + double(reachOf(entry))));
 }
 
 void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,

@@ -70,8 +70,8 @@ private:
     void Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
                const RiverOrder& order, float* values);
     static void HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out);
-    static void SweepHeadsUp(const TerminalPayoff& payoff, int player, const Opponent& opponent,
-                             const RiverOrder& order, float* values);
+    static void SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                             const Opponent& opponent, const RiverOrder& order, float* values);
     static double Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b);
 
     std::array<CardReach, 2> full_;
