@@ -1,5 +1,7 @@
 #include "engine/TerminalEvaluator.h"
 
+#include "model/RiverRanking.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -176,49 +178,49 @@ void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const
 // Heads-up the weaker mass disjoint from h = {a, b} needs per-card sums only: the one pair
 // entry it would read is h's own combo, which is among the weaker once h's tie group is in.
 // Once every group is in, the sums hold the opponent's whole reach, for the terms paid
-// whatever the cards. Every entry is valued, the opponent's own included, into a sink:
-// branches on whose hand an entry is would be mispredicted half the time.
+// whatever the cards. The sweep values every entry as if it were the player's, in the
+// order's own arrays, and hands the player's values over at the end: the loops then run
+// without branches on whose hand an entry is.
 void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                                      const Opponent& opponent, const RiverOrder& order, float* values)
 {
-    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
     const std::vector<RiverHand>& hands = order.Hands();
-    const size_t count = hands.size();
-    float sink = 0.0f;
-    const auto target = [&](const RiverHand& entry) {
-        const int mine = entry.hand[player];
-        return mine >= 0 ? values + mine : &sink;
-    };
-    const auto reachOf = [&](const RiverHand& entry) {
-        const int other = entry.hand[opponent.player];
-        return other >= 0 ? opponent.reach[other] : 0.0f;
-    };
+    const int count = int(hands.size());
+    float reach[kRiverLiveHandCount];   // the opponent's, per entry
+    float value[kRiverLiveHandCount];
+    for (int k = 0; k < count; ++k) {
+        const int other = hands[size_t(k)].hand[opponent.player];
+        reach[k] = other >= 0 ? opponent.reach[other] : 0.0f;
+    }
     float perCard[kCardStride] = {};
-    double total = 0.0;
-    const auto disjoint = [&](const RiverHand& entry) {
-        return total - double(perCard[entry.low]) - double(perCard[entry.high]);
+    float total = 0.0f;
+    const auto disjoint = [&](int k) {
+        return total - perCard[hands[size_t(k)].low] - perCard[hands[size_t(k)].high];
     };
-    const double below = payoff.below[0];
-    const double notAbove = payoff.notAbove[0];
-    for (size_t begin = 0; begin < count;) {
-        size_t end = begin + 1;
-        while (end < count && hands[end].strength == hands[begin].strength)
+    const float below = float(payoff.below[0]);
+    const float notAbove = float(payoff.notAbove[0]);
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count && hands[size_t(end)].strength == hands[size_t(begin)].strength)
             ++end;
-        for (size_t k = begin; k < end; ++k)
-            *target(hands[k]) = float(below * disjoint(hands[k]));
-        for (size_t k = begin; k < end; ++k) {
-            const float reach = reachOf(hands[k]);
-            perCard[hands[k].low] += reach;
-            perCard[hands[k].high] += reach;
-            total += double(reach);
+        for (int k = begin; k < end; ++k)
+            value[k] = below * disjoint(k);
+        for (int k = begin; k < end; ++k) {
+            perCard[hands[size_t(k)].low] += reach[k];
+            perCard[hands[size_t(k)].high] += reach[k];
+            total += reach[k];
         }
-        for (size_t k = begin; k < end; ++k)
-            *target(hands[k]) += float(notAbove * (disjoint(hands[k]) + double(reachOf(hands[k]))));
+        for (int k = begin; k < end; ++k)
+            value[k] += notAbove * (disjoint(k) + reach[k]);
         begin = end;
     }
-    if (payoff.alpha != 0.0)
-        for (const RiverHand& entry : hands)
-            *target(entry) += float(payoff.alpha * (disjoint(entry) + double(reachOf(entry))));
+    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
+    const float alpha = float(payoff.alpha);
+    for (int k = 0; k < count; ++k) {
+        const int mine = hands[size_t(k)].hand[player];
+        if (mine >= 0)
+            values[mine] = value[k] + alpha * (disjoint(k) + reach[k]);
+    }
 }
 
 void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
