@@ -55,26 +55,6 @@ __attribute__((target_clones("avx2", "default"))) double SharedCardMass(const Te
 
 } // namespace
 
-void TerminalEvaluator::CardReach::Add(int low, int high, float value)
-{
-    pair[low][high] += value;
-    pair[high][low] += value;
-    perCard[low] += value;
-    perCard[high] += value;
-    total += value;
-}
-
-void TerminalEvaluator::CardReach::Clear(int low, int high)
-{
-    pair[low][high] = 0.0f;
-    pair[high][low] = 0.0f;
-}
-
-double TerminalEvaluator::CardReach::Disjoint(int a, int b) const
-{
-    return total - double(perCard[a]) - double(perCard[b]) + double(pair[a][b]);
-}
-
 TerminalEvaluator::TerminalEvaluator()
 {
     for (auto* sides : {&full_, &weaker_, &tied_})
@@ -86,7 +66,7 @@ TerminalEvaluator::TerminalEvaluator()
         Reset(*product);
 }
 
-double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b)
+inline double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b)
 {
     return q.Disjoint(a, b) * r.Disjoint(a, b) - SharedCardMass(q, r, a, b) + product.Disjoint(a, b)
         + double(q.pair[a][b]) * double(r.pair[a][b]);
