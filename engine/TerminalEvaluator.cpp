@@ -145,13 +145,22 @@ void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const
             HeadsUpMass(own, opponents[0], payoff.alpha, values);
         return;
     }
+    if (showdown && order) {
+        // The whole sums are read only where the player faces one opponent alone.
+        const bool againstOne = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
+            || payoff.notAbove[1] != 0.0;
+        if (againstOne)
+            Fill(opponents);
+        Sweep(payoff, player, own, opponents, *order, values);
+        if (againstOne)
+            ClearFull(opponents);
+        return;
+    }
     Fill(opponents);
     for (int h = 0; h < own.Count(); ++h)
         values[h] = payoff.alpha == 0.0
             ? 0.0f
             : float(payoff.alpha * Mass(full_[0], full_[1], fullProduct_, own.LowCard(h), own.HighCard(h)));
-    if (showdown && order)
-        Sweep(payoff, player, opponents, *order, values);
     ClearFull(opponents);
 }
 
@@ -203,9 +212,12 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
     }
 }
 
-void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
-                              const RiverOrder& order, float* values)
+// Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
+// whatever the cards are taken from them before they are cleared.
+void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                              const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
 {
+    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
     const bool againstFirst = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0;
     const bool againstSecond = payoff.below[1] != 0.0 || payoff.notAbove[1] != 0.0;
     const bool threeWay = payoff.threeWay != 0.0;
@@ -269,6 +281,11 @@ void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const st
         }
         begin = end;
     }
+    if (payoff.alpha != 0.0)
+        for (const RiverHand& entry : hands)
+            if (entry.hand[player] >= 0)
+                values[entry.hand[player]]
+                    += float(payoff.alpha * Mass(weaker_[0], weaker_[1], weakerProduct_, entry.low, entry.high));
     for (const RiverHand& entry : hands)
         for (CardReach& side : weaker_)
             side.Clear(entry.low, entry.high);

@@ -82,8 +82,8 @@ private:
 
     void Fill(const std::array<Opponent, 2>& opponents);
     void ClearFull(const std::array<Opponent, 2>& opponents);
-    void Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
-               const RiverOrder& order, float* values);
+    void Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+               const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values);
     static void HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out);
     static void SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                              const Opponent& opponent, const RiverOrder& order, float* values);
