@@ -39,14 +39,17 @@ void SumRows(const float* rows, int count, int width, float* sum)
 }
 
 // Divides each row of an actions x count matrix by the hands' sums; a hand whose sum is
-// not positive gets every action evenly.
+// not positive gets every action evenly. The division is taken for every hand and the
+// result selected after, so the loop runs in vector registers.
 void Normalise(const float* sums, int actions, int count, float* matrix)
 {
     const float even = 1.0f / float(actions);
     for (int a = 0; a < actions; ++a) {
         float* row = matrix + size_t(a) * size_t(count);
-        for (int h = 0; h < count; ++h)
-            row[h] = sums[h] > 0.0f ? row[h] / sums[h] : even;
+        for (int h = 0; h < count; ++h) {
+            const float share = row[h] / sums[h];
+            row[h] = sums[h] > 0.0f ? share : even;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/TerminalEvaluator.h"
 
+#include "model/RiverRanking.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,15 @@ void Reset(Reach& reach)
 {
     std::fill(std::begin(reach.perCard), std::end(reach.perCard), 0.0f);
     reach.total = 0.0;
+}
+
+// The total reach behind per-card sums: every hand was added to two cards.
+double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
+{
+    double sum = 0.0;
+    for (float value : perCard)
+        sum += double(value);
+    return 0.5 * sum;
 }
 
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
@@ -44,26 +55,6 @@ __attribute__((target_clones("avx2", "default"))) double SharedCardMass(const Te
 
 } // namespace
 
-void TerminalEvaluator::CardReach::Add(int low, int high, float value)
-{
-    pair[low][high] += value;
-    pair[high][low] += value;
-    perCard[low] += value;
-    perCard[high] += value;
-    total += value;
-}
-
-void TerminalEvaluator::CardReach::Clear(int low, int high)
-{
-    pair[low][high] = 0.0f;
-    pair[high][low] = 0.0f;
-}
-
-double TerminalEvaluator::CardReach::Disjoint(int a, int b) const
-{
-    return total - double(perCard[a]) - double(perCard[b]) + double(pair[a][b]);
-}
-
 TerminalEvaluator::TerminalEvaluator()
 {
     for (auto* sides : {&full_, &weaker_, &tied_})
@@ -75,7 +66,7 @@ TerminalEvaluator::TerminalEvaluator()
         Reset(*product);
 }
 
-double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b)
+inline double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b)
 {
     return q.Disjoint(a, b) * r.Disjoint(a, b) - SharedCardMass(q, r, a, b) + product.Disjoint(a, b)
         + double(q.pair[a][b]) * double(r.pair[a][b]);
@@ -110,18 +101,21 @@ void TerminalEvaluator::ClearFull(const std::array<Opponent, 2>& opponents)
 }
 
 // Heads-up the opponent's reach disjoint from h = {a, b} needs per-card sums only: the
-// pair term of the inclusion-exclusion is the opponent's reach on h's own combo.
+// pair term of the inclusion-exclusion is the opponent's reach on h's own combo. Hands of
+// no reach are added too: a branch on them would be mispredicted, adding 0 costs less.
 void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out)
 {
-    ProductReach sums;
-    Reset(sums);
-    for (int h = 0; h < opponent.hands->Count(); ++h)
-        if (opponent.reach[h] != 0.0f)
-            sums.Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
+    float perCard[kCardStride] = {};
+    for (int h = 0; h < opponent.hands->Count(); ++h) {
+        perCard[opponent.hands->LowCard(h)] += opponent.reach[h];
+        perCard[opponent.hands->HighCard(h)] += opponent.reach[h];
+    }
+    const double total = CardTotal(perCard);
     for (int h = 0; h < own.Count(); ++h) {
         const int same = opponent.hands->HandOfCombo(own.Combo(h));
         const double pair = same >= 0 ? double(opponent.reach[same]) : 0.0;
-        out[h] = float(scale * (sums.Disjoint(own.LowCard(h), own.HighCard(h)) + pair));
+        out[h] = float(scale
+                       * (total - double(perCard[own.LowCard(h)]) - double(perCard[own.HighCard(h)]) + pair));
     }
 }
 
@@ -143,12 +137,23 @@ void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const
     const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
         || payoff.notAbove[1] != 0.0 || payoff.threeWay != 0.0;
     if (!opponents[1].hands) {
-        if (payoff.alpha == 0.0)
+        if (showdown && order)
+            SweepHeadsUp(payoff, player, own, opponents[0], *order, values);
+        else if (payoff.alpha == 0.0)
             std::fill(values, values + own.Count(), 0.0f);
         else
             HeadsUpMass(own, opponents[0], payoff.alpha, values);
-        if (showdown && order)
-            SweepHeadsUp(payoff, player, opponents[0], *order, values);
+        return;
+    }
+    if (showdown && order) {
+        // The whole sums are read only where the player faces one opponent alone.
+        const bool againstOne = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
+            || payoff.notAbove[1] != 0.0;
+        if (againstOne)
+            Fill(opponents);
+        Sweep(payoff, player, own, opponents, *order, values);
+        if (againstOne)
+            ClearFull(opponents);
         return;
     }
     Fill(opponents);
@@ -156,50 +161,63 @@ void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const
         values[h] = payoff.alpha == 0.0
             ? 0.0f
             : float(payoff.alpha * Mass(full_[0], full_[1], fullProduct_, own.LowCard(h), own.HighCard(h)));
-    if (showdown && order)
-        Sweep(payoff, player, opponents, *order, values);
     ClearFull(opponents);
 }
 
 // Heads-up the weaker mass disjoint from h = {a, b} needs per-card sums only: the one pair
 // entry it would read is h's own combo, which is among the weaker once h's tie group is in.
-void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, const Opponent& opponent,
-                                     const RiverOrder& order, float* values)
+// Once every group is in, the sums hold the opponent's whole reach, for the terms paid
+// whatever the cards. The sweep values every entry as if it were the player's, in the
+// order's own arrays, and hands the player's values over at the end: the loops then run
+// without branches on whose hand an entry is.
+void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                                     const Opponent& opponent, const RiverOrder& order, float* values)
 {
-    if (payoff.below[0] == 0.0 && payoff.notAbove[0] == 0.0)
-        return;
-    ProductReach weaker;
-    Reset(weaker);
     const std::vector<RiverHand>& hands = order.Hands();
-    for (size_t begin = 0; begin < hands.size();) {
-        size_t end = begin + 1;
-        while (end < hands.size() && hands[end].strength == hands[begin].strength)
+    const int count = int(hands.size());
+    float reach[kRiverLiveHandCount];   // the opponent's, per entry
+    float value[kRiverLiveHandCount];
+    for (int k = 0; k < count; ++k) {
+        const int other = hands[size_t(k)].hand[opponent.player];
+        reach[k] = other >= 0 ? opponent.reach[other] : 0.0f;
+    }
+    float perCard[kCardStride] = {};
+    float total = 0.0f;
+    const auto disjoint = [&](int k) {
+        return total - perCard[hands[size_t(k)].low] - perCard[hands[size_t(k)].high];
+    };
+    const float below = float(payoff.below[0]);
+    const float notAbove = float(payoff.notAbove[0]);
+    for (int begin = 0; begin < count;) {
+        int end = begin + 1;
+        while (end < count && hands[size_t(end)].strength == hands[size_t(begin)].strength)
             ++end;
-        for (size_t k = begin; k < end; ++k) {
-            const RiverHand& entry = hands[k];
-            if (entry.hand[player] >= 0)
-                values[entry.hand[player]] += float(payoff.below[0] * weaker.Disjoint(entry.low, entry.high));
+        for (int k = begin; k < end; ++k)
+            value[k] = below * disjoint(k);
+        for (int k = begin; k < end; ++k) {
+            perCard[hands[size_t(k)].low] += reach[k];
+            perCard[hands[size_t(k)].high] += reach[k];
+            total += reach[k];
         }
-        for (size_t k = begin; k < end; ++k) {
-            const int other = hands[k].hand[opponent.player];
-            weaker.Add(hands[k].low, hands[k].high, other >= 0 ? opponent.reach[other] : 0.0f);
-        }
-        for (size_t k = begin; k < end; ++k) {
-            const RiverHand& entry = hands[k];
-            if (entry.hand[player] < 0)
-                continue;
-            const int other = entry.hand[opponent.player];
-            const double own = other >= 0 ? double(opponent.reach[other]) : 0.0;
-            values[entry.hand[player]]
-                += float(payoff.notAbove[0] * (weaker.Disjoint(entry.low, entry.high) + own));
-        }
+        for (int k = begin; k < end; ++k)
+            value[k] += notAbove * (disjoint(k) + reach[k]);
         begin = end;
+    }
+    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
+    const float alpha = float(payoff.alpha);
+    for (int k = 0; k < count; ++k) {
+        const int mine = hands[size_t(k)].hand[player];
+        if (mine >= 0)
+            values[mine] = value[k] + alpha * (disjoint(k) + reach[k]);
     }
 }
 
-void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
-                              const RiverOrder& order, float* values)
+// Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
+// whatever the cards are taken from them before they are cleared.
+void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                              const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
 {
+    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
     const bool againstFirst = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0;
     const bool againstSecond = payoff.below[1] != 0.0 || payoff.notAbove[1] != 0.0;
     const bool threeWay = payoff.threeWay != 0.0;
@@ -263,6 +281,11 @@ void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const st
         }
         begin = end;
     }
+    if (payoff.alpha != 0.0)
+        for (const RiverHand& entry : hands)
+            if (entry.hand[player] >= 0)
+                values[entry.hand[player]]
+                    += float(payoff.alpha * Mass(weaker_[0], weaker_[1], weakerProduct_, entry.low, entry.high));
     for (const RiverHand& entry : hands)
         for (CardReach& side : weaker_)
             side.Clear(entry.low, entry.high);

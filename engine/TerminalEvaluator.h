@@ -44,9 +44,24 @@ public:
         alignas(64) float perCard[kCardStride];
         double total;
 
-        void Add(int low, int high, float value);
-        void Clear(int low, int high);        // forget one hand's entry
-        double Disjoint(int a, int b) const;  // reach on hands without a and b
+        // Defined here so that the sweeps' loops inline them: they run once per hand.
+        void Add(int low, int high, float value)
+        {
+            pair[low][high] += value;
+            pair[high][low] += value;
+            perCard[low] += value;
+            perCard[high] += value;
+            total += value;
+        }
+        void Clear(int low, int high)         // forget one hand's entry
+        {
+            pair[low][high] = 0.0f;
+            pair[high][low] = 0.0f;
+        }
+        double Disjoint(int a, int b) const   // reach on hands without a and b
+        {
+            return total - double(perCard[a]) - double(perCard[b]) + double(pair[a][b]);
+        }
     };
     // A reach by card without the card matrix: the hand-by-hand product of the two
     // opponents' reaches, or heads-up the one opponent's reach.
@@ -67,11 +82,11 @@ private:
 
     void Fill(const std::array<Opponent, 2>& opponents);
     void ClearFull(const std::array<Opponent, 2>& opponents);
-    void Sweep(const TerminalPayoff& payoff, int player, const std::array<Opponent, 2>& opponents,
-               const RiverOrder& order, float* values);
+    void Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+               const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values);
     static void HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out);
-    static void SweepHeadsUp(const TerminalPayoff& payoff, int player, const Opponent& opponent,
-                             const RiverOrder& order, float* values);
+    static void SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                             const Opponent& opponent, const RiverOrder& order, float* values);
     static double Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b);
 
     std::array<CardReach, 2> full_;
