@@ -22,6 +22,7 @@ constexpr double kGamma = 2.0;           // weighting of later strategies in the
 // A sampling solve measures once its training since the last measurement took this many
 // times as long as that measurement: a fifth of the time goes to measuring.
 constexpr double kTrainingPerMeasure = 4.0;
+constexpr quint32 kRestoreRounding = 0x5EED5EEDu;   // seed of the rounding of a restored state
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -210,15 +211,19 @@ void CfrSolver::LayOutStrategies()
         }
         slotCounts_.push_back(slots);
     }
-    storage_.assign(tree_->Nodes().size(), -1);
+    if (!Sampling()) {
+        const std::array<FigureForm, 2> forms = StrategyStorage::FormsOfLevel(input_.compressionLevel);
+        strategies_ = StrategyStorage(forms[StrategyStorage::Regrets], forms[StrategyStorage::Sums]);
+    }
+    firstRow_.assign(tree_->Nodes().size(), -1);
     visitBase_.assign(tree_->Nodes().size(), -1);
     qint64 visitCount = 0;
     for (const SolverNode& node : tree_->Nodes()) {
         if (node.kind != SolverNodeKind::Decision || node.childCount < 2)
             continue;
         const int slots = slotCounts_[size_t(node.depth)];
-        storage_[size_t(NodeIndex(node))] = strategySize_;
-        strategySize_ += qint64(slots) * node.childCount * hands_[size_t(node.player)].Count();
+        firstRow_[size_t(NodeIndex(node))]
+            = strategies_.AddRows(qint64(slots) * node.childCount, hands_[size_t(node.player)].Count());
         visitBase_[size_t(NodeIndex(node))] = visitCount;
         visitCount += slots;
     }
@@ -259,8 +264,7 @@ qint64 CfrSolver::MemoryEstimate() const
         if (hands)
             handTotal += hands->Count();
     const qint64 floatBytes = qint64(sizeof(float));
-    const qint64 sumBytes = Sampling() ? floatBytes : qint64(sizeof(quint16));
-    qint64 bytes = strategySize_ * (floatBytes + sumBytes) + qint64(visits_.size() * sizeof(qint32));
+    qint64 bytes = strategies_.Bytes() + qint64(visits_.size() * sizeof(qint32));
     const int riverDepth = tree_->MaxDepth();
     const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
     bytes += riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));
@@ -585,11 +589,7 @@ SolverResult CfrSolver::Solve()
     }
     const auto start = std::chrono::steady_clock::now();
     const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
-    regrets_.assign(size_t(strategySize_), 0.0f);
-    if (Sampling())
-        strategyMeans_.assign(size_t(strategySize_), 0.0f);
-    else
-        cumulative_.assign(size_t(strategySize_), 0);
+    strategies_.Allocate();
     pool_ = std::make_unique<TaskPool>(threads);
     workspaces_.clear();
     for (int i = 0; i < threads; ++i) {
@@ -621,6 +621,7 @@ SolverResult CfrSolver::Solve()
     while (iteration < lastIteration) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
+        roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
         const auto training = std::chrono::steady_clock::now();
         for (int p = 0; p < kPlayerCount; ++p)
             if (handsInHand_[size_t(p)])
@@ -683,7 +684,7 @@ quint32 CfrSolver::Layout() const
         std::memcpy(&bits, &value, sizeof bits);
         return quint64(bits);
     };
-    mix(quint64(strategySize_));
+    mix(quint64(strategies_.FigureCount()));
     mix(quint64(input_.algorithm));
     for (int card : input_.board)
         mix(quint64(card));
@@ -711,36 +712,31 @@ bool CfrSolver::Restore(SolverState state)
                            [least](float value) { return std::isfinite(value) && value >= least; });
     };
     if (!error_.isEmpty() || Sampling() || state.layout != Layout() || state.iterations < 0
-        || state.regrets.size() != size_t(strategySize_) || state.strategySums.size() != size_t(strategySize_)
+        || state.regrets.size() != size_t(StateSize()) || state.strategySums.size() != size_t(StateSize())
         || !finite(state.regrets, -std::numeric_limits<float>::max()) || !finite(state.strategySums, 0.0f))
         return false;
     restored_ = std::move(state);
     return true;
 }
 
+// A state given by a solve of the same compression level narrows back to the same figures
+// where they were floats or halves; narrow codes round again, within a step of their rows.
 void CfrSolver::TakeRestoredState()
 {
-    regrets_ = std::move(restored_->regrets);
-    // The sums were widened from half precision, so narrowing gives back the same bits.
-    const std::vector<float> ones(size_t(kComboCount), 1.0f);
-    const std::vector<float>& sums = restored_->strategySums;
-    for (size_t first = 0; first < sums.size(); first += size_t(kComboCount)) {
-        const size_t count = std::min(sums.size() - first, size_t(kComboCount));
-        halfRows_.accumulate(cumulative_.data() + first, 0.0f, ones.data(), sums.data() + first, count);
-    }
+    strategies_.Narrow(StrategyStorage::Regrets, restored_->regrets, kRestoreRounding);
+    strategies_.Narrow(StrategyStorage::Sums, restored_->strategySums, kRestoreRounding);
     restored_.reset();
 }
 
 SolverState CfrSolver::State() const
 {
     SolverState state;
-    if (Sampling() || regrets_.size() != size_t(strategySize_) || strategySize_ == 0)
+    if (Sampling() || !strategies_.Allocated())
         return state;
     state.iterations = iterations_;
     state.layout = Layout();
-    state.regrets = regrets_;
-    state.strategySums.resize(cumulative_.size());
-    halfRows_.widen(cumulative_.data(), state.strategySums.data(), cumulative_.size());
+    state.regrets = strategies_.Widened(StrategyStorage::Regrets);
+    state.strategySums = strategies_.Widened(StrategyStorage::Sums);
     return state;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/CardAbstraction.h"
-#include "engine/HalfRows.h"
 #include "engine/PlayerHands.h"
 #include "engine/RiverOrder.h"
 #include "engine/ScratchStack.h"
 #include "engine/SolverInput.h"
 #include "engine/SolverResult.h"
 #include "engine/SolverState.h"
+#include "engine/StrategyStorage.h"
 #include "engine/SolverTree.h"
 #include "engine/SuitSymmetry.h"
 #include "engine/TaskPool.h"
@@ -49,7 +49,7 @@ public:
     // another spot does not carry it.
     quint32 Layout() const;
     // Figures per array of a state of this solve.
-    qint64 StateSize() const { return strategySize_; }
+    qint64 StateSize() const { return strategies_.FigureCount(); }
     // The next Solve continues from `state` instead of starting afresh: after its iterations,
     // with its regrets and strategy sums. False, and nothing changes, when the state does
     // not fit: another layout or size, figures that are not finite or negative sums, or a
@@ -179,7 +179,8 @@ private:
     void ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body);
     void SampleActions(const SolverNode& node, const float* reach, float* strategy);
     void PlayedStrategy(const Walk& walk, const SolverNode& node, int instance, float* strategy) const;
-    qint64 StrategyOffset(const SolverNode& node, int instance) const;
+    // The first of the rows (one per action) of the node's regrets and sums at the instance.
+    qint64 FirstRow(const SolverNode& node, int instance) const;
     void CurrentStrategy(const SolverNode& node, int instance, float* strategy) const;
     void AverageStrategy(const SolverNode& node, int instance, float* strategy) const;
     void ApplyLock(const SolverNode& node, int nodeIndex, int instance, float* strategy) const;
@@ -203,22 +204,20 @@ private:
     std::vector<std::vector<Deal>> deals_;    // per depth of a chance node and instance
     std::vector<Mirror> mirrors_;             // per instance one level below the root
     // Regrets and sums are kept for the solved instances only: per depth and instance its
-    // place among the solved ones (-1 = a mirror), per node the offset of its first one.
+    // place among the solved ones (-1 = a mirror), per node the row of its first one.
     // Instances whose cards share a bucket share their place.
     std::vector<std::vector<int>> slots_;
     std::vector<int> slotCounts_;             // per depth
-    std::vector<qint64> storage_;
+    std::vector<qint64> firstRow_;
     std::vector<qint64> visitBase_;           // per node: where its slots' update counts start
     std::vector<qint32> visits_;              // sampling: updates per node and slot
-    qint64 strategySize_ = 0;
     std::vector<RiverOrder> riverOrders_;
     std::vector<int> riverOrderOfInstance_;   // per instance at the river's depth
-    std::vector<float> regrets_;
-    std::vector<quint16> cumulative_;         // strategy sums in half precision, discounted CFR
-    // The sampling algorithms' strategy means: a strategy is updated millions of times, and
-    // half precision would stop taking in updates long before.
-    std::vector<float> strategyMeans_;
-    const HalfRows& halfRows_ = FastestHalfRows();
+    // Regrets and strategy sums. The sampling algorithms keep floats (their sums are means):
+    // a strategy is updated millions of times, and half precision would stop taking in
+    // updates long before. The full-pass algorithms keep the forms of the compression level.
+    StrategyStorage strategies_;
+    quint32 roundingSeed_ = 0;                // of the current iteration's narrow rows
     std::unique_ptr<TaskPool> pool_;
     std::vector<std::unique_ptr<Workspace>> workspaces_;
     std::vector<int> entryBase_;              // per node: index of its first kept entry, -1 = not kept

@@ -395,10 +395,9 @@ void CfrSolver::PlayedStrategy(const Walk& walk, const SolverNode& node, int ins
         RoundToShares(strategy, node.childCount, hands_[size_t(node.player)].Count(), roundingShares_);
 }
 
-qint64 CfrSolver::StrategyOffset(const SolverNode& node, int instance) const
+qint64 CfrSolver::FirstRow(const SolverNode& node, int instance) const
 {
-    const qint64 size = qint64(node.childCount) * hands_[size_t(node.player)].Count();
-    return storage_[size_t(NodeIndex(node))] + qint64(slots_[size_t(node.depth)][size_t(instance)]) * size;
+    return firstRow_[size_t(NodeIndex(node))] + qint64(slots_[size_t(node.depth)][size_t(instance)]) * node.childCount;
 }
 
 // The loops run row by row over contiguous hands, so they vectorise; every hand's sum is
@@ -408,9 +407,9 @@ void CfrSolver::CurrentStrategy(const SolverNode& node, int instance, float* str
     const int count = hands_[size_t(node.player)].Count();
     const int actions = node.childCount;
     const size_t size = size_t(actions) * size_t(count);
-    const float* regrets = regrets_.data() + StrategyOffset(node, instance);
+    strategies_.Load(StrategyStorage::Regrets, FirstRow(node, instance), actions, count, strategy);
     for (size_t i = 0; i < size; ++i)
-        strategy[i] = std::max(regrets[i], 0.0f);
+        strategy[i] = std::max(strategy[i], 0.0f);
     ScratchFrame frame(ThisThread().scratch);
     float* sums = frame.Take(size_t(count));
     SumRows(strategy, actions, count, sums);
@@ -421,13 +420,7 @@ void CfrSolver::AverageStrategy(const SolverNode& node, int instance, float* str
 {
     const int count = hands_[size_t(node.player)].Count();
     const int actions = node.childCount;
-    const size_t size = size_t(actions) * size_t(count);
-    if (Sampling()) {
-        const float* means = strategyMeans_.data() + StrategyOffset(node, instance);
-        std::copy(means, means + size, strategy);
-    } else {
-        halfRows_.widen(cumulative_.data() + StrategyOffset(node, instance), strategy, size);
-    }
+    strategies_.Load(StrategyStorage::Sums, FirstRow(node, instance), actions, count, strategy);
     ScratchFrame frame(ThisThread().scratch);
     float* sums = frame.Take(size_t(count));
     SumRows(strategy, actions, count, sums);
@@ -458,8 +451,9 @@ void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float*
                               const float* childValues, const float* values, const float* ownReach)
 {
     const int count = hands_[size_t(node.player)].Count();
-    const qint64 offset = StrategyOffset(node, instance);
-    float* regrets = regrets_.data() + offset;
+    const int actions = node.childCount;
+    const size_t size = size_t(actions) * size_t(count);
+    const qint64 firstRow = FirstRow(node, instance);
     // A slot of the sampling algorithms is only ever updated by one thread at a time: the
     // cards a pass deals at one chance node lie in distinct buckets.
     const Discounts discounts = Sampling()
@@ -469,23 +463,28 @@ void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float*
     const float negative = discounts.negative;
     const float gain = discounts.gain;
     const float least = discounts.floorAtZero ? 0.0f : -std::numeric_limits<float>::max();
-    for (int a = 0; a < node.childCount; ++a) {
-        const size_t row = size_t(a) * size_t(count);
+    const float kept = discounts.strategy;
+    ScratchFrame frame(ThisThread().scratch);
+    float* figures = frame.Take(size);
+    strategies_.Load(StrategyStorage::Regrets, firstRow, actions, count, figures);
+    for (int a = 0; a < actions; ++a) {
+        float* regrets = figures + size_t(a) * size_t(count);
+        const float* actionValues = childValues + size_t(a) * size_t(count);
         for (int h = 0; h < count; ++h) {
-            const size_t i = row + size_t(h);
-            const float regret = regrets[i];
-            regrets[i] = std::max(least, regret * (regret > 0.0f ? positive : negative) + gain * childValues[i]
+            const float regret = regrets[h];
+            regrets[h] = std::max(least, regret * (regret > 0.0f ? positive : negative) + gain * actionValues[h]
                                              - gain * values[h]);
         }
-        if (Sampling()) {
-            float* means = strategyMeans_.data() + offset + qint64(row);
-            for (int h = 0; h < count; ++h)
-                means[h] = means[h] * discounts.strategy + gain * ownReach[h] * strategy[row + size_t(h)];
-        } else {
-            halfRows_.accumulate(cumulative_.data() + offset + qint64(row), discounts.strategy, ownReach, strategy + row,
-                                 size_t(count));
-        }
     }
+    strategies_.Store(StrategyStorage::Regrets, firstRow, actions, count, figures, roundingSeed_);
+    strategies_.Load(StrategyStorage::Sums, firstRow, actions, count, figures);
+    for (int a = 0; a < actions; ++a) {
+        float* sums = figures + size_t(a) * size_t(count);
+        const float* actionStrategy = strategy + size_t(a) * size_t(count);
+        for (int h = 0; h < count; ++h)
+            sums[h] = sums[h] * kept + gain * ownReach[h] * actionStrategy[h];
+    }
+    strategies_.Store(StrategyStorage::Sums, firstRow, actions, count, figures, roundingSeed_);
 }
 
 void CfrSolver::Collect(const Walk& walk, int nodeIndex, int instance, const Reach& reach, const float* values,

@@ -226,6 +226,8 @@ void EngineSession::ApplyRunSettings(const StreamHeader& header, qint32 secondSe
         static const SolverAlgorithm local[] = {SolverAlgorithm::Discounted, SolverAlgorithm::CfrPlus,
                                                 SolverAlgorithm::Linear};
         input.algorithm = header.algorithm < std::size(local) ? local[header.algorithm] : SolverAlgorithm::Discounted;
+        // "None", "x2", "x3", "x4"; a level past "x4" is read as "x4".
+        input.compressionLevel = std::min<int>(header.compressionLevel, StrategyStorage::kMostCompressionLevel);
         return;
     }
     input.algorithm = header.algorithm == 1 ? SolverAlgorithm::ChanceSampling : SolverAlgorithm::ExternalSampling;

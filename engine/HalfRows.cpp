@@ -29,14 +29,10 @@ void PortableWiden(const quint16* in, float* out, size_t count)
         out[i] = float(ToHalf(in[i]));
 }
 
-void PortableAccumulate(quint16* sums, float kept, const float* weights, const float* values, size_t count)
+void PortableNarrow(const float* in, quint16* out, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        // Two float operations, not a fused one, as the vector path does.
-        const float product = weights[i] * values[i];
-        const float sum = float(ToHalf(sums[i])) * kept;
-        sums[i] = ToBits(_Float16(sum + product));
-    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = ToBits(_Float16(in[i]));
 }
 
 #ifdef TRELVIK_HAVE_F16C_PATH
@@ -52,18 +48,12 @@ __attribute__((target("avx,f16c"))) void F16cWiden(const quint16* in, float* out
     PortableWiden(in + i, out + i, count - i);
 }
 
-__attribute__((target("avx,f16c"))) void F16cAccumulate(quint16* sums, float kept, const float* weights,
-                                                        const float* values, size_t count)
+__attribute__((target("avx,f16c"))) void F16cNarrow(const float* in, quint16* out, size_t count)
 {
-    const __m256 keptVector = _mm256_set1_ps(kept);
     size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i halves = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
-        const __m256 product = _mm256_mul_ps(_mm256_loadu_ps(weights + i), _mm256_loadu_ps(values + i));
-        const __m256 sum = _mm256_mul_ps(_mm256_cvtph_ps(halves), keptVector);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), _mm256_cvtps_ph(_mm256_add_ps(sum, product), kRoundToNearest));
-    }
-    PortableAccumulate(sums + i, kept, weights + i, values + i, count - i);
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_cvtps_ph(_mm256_loadu_ps(in + i), kRoundToNearest));
+    PortableNarrow(in + i, out + i, count - i);
 }
 #endif
 
@@ -71,14 +61,14 @@ __attribute__((target("avx,f16c"))) void F16cAccumulate(quint16* sums, float kep
 
 const HalfRows& PortableHalfRows()
 {
-    static const HalfRows rows{PortableWiden, PortableAccumulate};
+    static const HalfRows rows{PortableWiden, PortableNarrow};
     return rows;
 }
 
 const HalfRows& FastestHalfRows()
 {
 #ifdef TRELVIK_HAVE_F16C_PATH
-    static const HalfRows f16c{F16cWiden, F16cAccumulate};
+    static const HalfRows f16c{F16cWiden, F16cNarrow};
     if (__builtin_cpu_supports("avx") && __builtin_cpu_supports("f16c"))
         return f16c;
 #endif

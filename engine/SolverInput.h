@@ -77,5 +77,10 @@ struct SolverInput {
     // The sampling algorithms keep one strategy per bucket of dealt cards: a CardAbstraction
     // level, Perfect (3) = a strategy per card. Discounted CFR keeps one per card always.
     int abstractionLevel = 3;
-    quint64 seed = 1;                // of the sampling algorithms' draws
+    quint64 seed = 1;                // of the sampling algorithms' draws and the rounding of narrow rows
+    // The full-pass algorithms keep their regrets and strategy sums narrower at levels 1, 2
+    // and 3 ("x2", "x3", "x4"): about a half, a third and a quarter of the memory of level 0
+    // ("None"), for some accuracy (StrategyStorage::FormsOfLevel). The sampling
+    // algorithms keep floats whatever the level.
+    int compressionLevel = 0;
 };

@@ -1,11 +1,13 @@
 // Speed of the solver on the fixed benchmark spots: tree size, memory estimate, and the
 // iterations, seconds and peak memory it takes to reach 2 %, 1 %, 0.5 % and 0.3 % of the
 // pot, for 1, 2 and all threads. Run by hand:
-//   solver_bench [--threads N] [--seconds S] [--algorithm A] [--abstraction L] [spot ...]
+//   solver_bench [--threads N] [--seconds S] [--algorithm A] [--abstraction L] [--compression C]
+//                [spot ...]
 // (default: three-way-river; --threads runs that thread count only, --seconds stops a run
 // after S s; A is local or a1 (discounted CFR, the default), a2 (CFR+), a3 (linear CFR),
 // escfr or cscfr; L is the card
-// abstraction of the sampling algorithms, 0 Small .. 3 Perfect, default 0). The peak memory
+// abstraction of the sampling algorithms, 0 Small .. 3 Perfect, default 0; C the compression
+// level of the full-pass algorithms, 0 None, 1 x2, 2 x3, 3 x4, default 0). The peak memory
 // is the process's, so one run per process tells each configuration's own.
 
 #include "engine/CfrSolver.h"
@@ -146,6 +148,7 @@ struct Options {
     double seconds = 0.0;     // 0 = no time limit
     SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
     int abstractionLevel = 0;
+    int compressionLevel = 0;
 };
 
 // The resident peak of this process so far, in MiB (0 where the system does not tell).
@@ -191,6 +194,7 @@ void RunSpot(const Spot& spot, const Options& options)
     input.targetNashDistance = 0.3;
     input.algorithm = options.algorithm;
     input.abstractionLevel = options.abstractionLevel;
+    input.compressionLevel = options.compressionLevel;
     // A sampling iteration deals one sample of cards: many more of them fit in the same time.
     const bool sampling = options.algorithm == SolverAlgorithm::ExternalSampling
                           || options.algorithm == SolverAlgorithm::ChanceSampling;
@@ -198,8 +202,9 @@ void RunSpot(const Spot& spot, const Options& options)
 
     // In the order of SolverAlgorithm.
     const char* algorithmNames[] = {"a1", "a2", "a3", "escfr", "cscfr"};
-    std::printf("%s (%s, abstraction %d): %d nodes, %d decisions", spot.name, algorithmNames[int(options.algorithm)],
-                options.abstractionLevel, CountNodes(root), CountDecisions(root));
+    std::printf("%s (%s, abstraction %d, compression %d): %d nodes, %d decisions", spot.name,
+                algorithmNames[int(options.algorithm)], options.abstractionLevel, options.compressionLevel,
+                CountNodes(root), CountDecisions(root));
     for (int p = 0; p < kPlayerCount; ++p)
         std::printf(", P%d %zu hands", p + 1, size_t(PlayerHands(input.ranges[size_t(p)], 0).Count()));
     std::printf(", memory estimate %.1f MB\n", double(EstimateSolverMemory(input)) / (1024.0 * 1024.0));
@@ -264,6 +269,8 @@ int main(int argc, char** argv)
             options.seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--abstraction") == 0 && i + 1 < argc)
             options.abstractionLevel = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--compression") == 0 && i + 1 < argc)
+            options.compressionLevel = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--algorithm") == 0 && i + 1 < argc) {
             const char* name = argv[++i];
             options.algorithm = std::strcmp(name, "escfr") == 0 ? SolverAlgorithm::ExternalSampling

@@ -490,29 +490,94 @@ TEST_F(CfrSolverTest, HeadsUpTurnKeepsConvergingWhereTheOpponentStopsReaching)
 }
 
 // A solve continued from its state goes on as if it had never stopped: 100 iterations,
-// then 100 more from the state, reach what 200 iterations in one go reach.
+// then 100 more from the state, reach what 200 iterations in one go reach. A compressed
+// solve gives its state widened and takes it back narrowed; its narrow rows round anew on
+// the way back, so it gets near the same distance, not to the same figures.
 TEST_F(CfrSolverTest, ARestoredSolveContinuesWhereItsStateStopped)
 {
-    ThreeWayTurn spot;
-    spot.input.threadCount = 2;
-    spot.input.collectNextStreet = false;
-    spot.input.maxIterations = 200;
-    const SolverResult whole = CfrSolver(spot.input).Solve();
+    const struct {
+        int compressionLevel;
+        double tolerance;   // of the distance, relative
+    } levels[] = {{0, 0.02}, {2, 0.15}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.compressionLevel);
+        ThreeWayTurn spot;
+        spot.input.compressionLevel = level.compressionLevel;
+        spot.input.threadCount = 2;
+        spot.input.collectNextStreet = false;
+        spot.input.maxIterations = 200;
+        const SolverResult whole = CfrSolver(spot.input).Solve();
 
-    spot.input.maxIterations = 100;
-    CfrSolver first(spot.input);
-    const SolverResult half = first.Solve();
-    const SolverState state = first.State();
-    ASSERT_FALSE(state.Empty());
-    EXPECT_EQ(state.iterations, 100);
-    EXPECT_EQ(state.layout, first.Layout());
-    CfrSolver second(spot.input);
-    ASSERT_TRUE(second.Restore(state));
-    const SolverResult continued = second.Solve();
-    EXPECT_EQ(continued.iterations, 200);
-    EXPECT_NEAR(continued.nashDistance, whole.nashDistance, 0.02 * whole.nashDistance);
-    EXPECT_LT(continued.nashDistance, half.nashDistance);
-    EXPECT_EQ(second.State().iterations, 200);
+        spot.input.maxIterations = 100;
+        CfrSolver first(spot.input);
+        const SolverResult half = first.Solve();
+        const SolverState state = first.State();
+        ASSERT_FALSE(state.Empty());
+        EXPECT_EQ(state.iterations, 100);
+        EXPECT_EQ(state.layout, first.Layout());
+        CfrSolver second(spot.input);
+        ASSERT_TRUE(second.Restore(state));
+        const SolverResult continued = second.Solve();
+        EXPECT_EQ(continued.iterations, 200);
+        EXPECT_NEAR(continued.nashDistance, whole.nashDistance, level.tolerance * whole.nashDistance);
+        EXPECT_LT(continued.nashDistance, half.nashDistance);
+        EXPECT_EQ(second.State().iterations, 200);
+    }
+}
+
+// The compression levels keep regrets and sums narrower and still solve: after the same
+// iterations each reaches nearly the distance of "None" ("x2" within a quarter more, "x3"
+// twice, "x4", which trades most, six times), and the memory estimate shrinks by what its
+// forms save on every figure, less the scales of its rows (these rows are short).
+TEST_F(CfrSolverTest, CompressionLevelsSolveInLessMemoryNearlyAsWell)
+{
+    const struct {
+        int level;
+        double distanceFactor;   // at most, of the distance "None" reaches
+        double bytesPerFigure;   // of regrets and sums together
+    } levels[] = {{1, 1.25, 3.0}, {2, 2.0, 2.0}, {3, 6.0, 1.5}};
+    ThreeWayTurn none;
+    none.input.threadCount = 2;
+    none.input.collectNextStreet = false;
+    none.input.maxIterations = 200;
+    CfrSolver noneSolver(none.input);
+    const double figures = double(noneSolver.StateSize());
+    const qint64 noneBytes = noneSolver.MemoryEstimate();
+    const double noneDistance = noneSolver.Solve().nashDistance;
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.level);
+        SolverInput input = none.input;
+        input.compressionLevel = level.level;
+        CfrSolver solver(input);
+        const double savedPerFigure = double(noneBytes - solver.MemoryEstimate()) / figures;
+        EXPECT_LE(savedPerFigure, 6.0 - level.bytesPerFigure);
+        EXPECT_GE(savedPerFigure, 0.8 * (6.0 - level.bytesPerFigure));
+        EXPECT_LE(solver.Solve().nashDistance, level.distanceFactor * noneDistance);
+    }
+}
+
+// Every level reaches the closed form of the polarised river; "x4" only roughly, as its
+// regrets have seven steps a side.
+TEST_F(CfrSolverTest, EachCompressionLevelReachesTheClosedForm)
+{
+    const struct {
+        int level;
+        double target;
+        double valueTolerance;
+    } levels[] = {{0, 0.02, 0.01}, {1, 0.02, 0.01}, {2, 0.02, 0.01}, {3, 0.5, 0.05}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.level);
+        PolarisedRiver spot;
+        spot.input.compressionLevel = level.level;
+        spot.input.targetNashDistance = level.target;
+        const SolverResult result = CfrSolver(spot.input).Solve();
+        ExpectSolverInvariants(result, spot.input);
+        EXPECT_LE(result.nashDistance, level.target);
+        const SolverEntry* root = result.Find(spot.input.root, MaskOf(spot.input.board));
+        ASSERT_NE(root, nullptr);
+        EXPECT_NEAR(root->nodeValues[0], 45.0 / 7.0, level.valueTolerance);
+        EXPECT_NEAR(root->nodeValues[1], 25.0 / 7.0, level.valueTolerance);
+    }
 }
 
 TEST_F(CfrSolverTest, AStateThatDoesNotFitIsRefused)

@@ -47,34 +47,30 @@ TEST(HalfRowsTest, WidensExactly)
         }
 }
 
-TEST(HalfRowsTest, AccumulatesRoundingToNearestEven)
+TEST(HalfRowsTest, NarrowsRoundingToNearestEven)
 {
     const float ulpAtOne = std::ldexp(1.0f, -10);
     const struct {
         const char* what;
-        quint16 sum;
-        float kept;
-        float weight;
         float value;
         quint16 expected;
     } cases[] = {
-        {"plain", 0x3C00, 0.5f, 0.5f, 0.5f, 0x3A00},                           // 1 * 0.5 + 0.25 = 0.75
-        {"tie rounds down to even", 0x3C00, 1.0f, ulpAtOne / 2, 1.0f, 0x3C00},
-        {"tie rounds up to even", 0x3C01, 1.0f, ulpAtOne / 2, 1.0f, 0x3C02},
-        {"above the tie rounds up", 0x3C00, 1.0f, ulpAtOne * 0.75f, 1.0f, 0x3C01},
-        {"discount only", 0x4800, 0.25f, 0.0f, 1.0f, 0x4000},                   // 8 * 0.25 = 2
-        {"subnormal", 0x0000, 1.0f, std::ldexp(3.0f, -26), 1.0f, 0x0001},
-        {"half the smallest subnormal is lost", 0x0000, 1.0f, std::ldexp(1.0f, -25), 1.0f, 0x0000},
-        {"near the top", 0x7BFE, 1.0f, 24.0f, 1.0f, 0x7BFF},                   // 65472 + 24 -> 65504
+        {"exact", 0.75f, 0x3A00},
+        {"tie rounds down to even", 1.0f + ulpAtOne / 2, 0x3C00},
+        {"tie rounds up to even", 1.0f + 1.5f * ulpAtOne, 0x3C02},
+        {"above the tie rounds up", 1.0f + ulpAtOne * 0.75f, 0x3C01},
+        {"negative", -2.0f, 0xC000},
+        {"subnormal", std::ldexp(3.0f, -26), 0x0001},
+        {"half the smallest subnormal is lost", std::ldexp(1.0f, -25), 0x0000},
+        {"near the top", 65496.0f, 0x7BFF},
     };
     for (const Implementation& implementation : Implementations())
         for (const auto& c : cases) {
-            std::vector<quint16> sums(kRow, c.sum);
-            const std::vector<float> weights(kRow, c.weight);
-            const std::vector<float> values(kRow, c.value);
-            implementation.rows.accumulate(sums.data(), c.kept, weights.data(), values.data(), kRow);
+            const std::vector<float> in(kRow, c.value);
+            std::vector<quint16> out(kRow, 0xFFFF);
+            implementation.rows.narrow(in.data(), out.data(), kRow);
             for (size_t i = 0; i < kRow; ++i)
-                ASSERT_EQ(sums[i], c.expected) << implementation.name << ": " << c.what << " at " << i;
+                ASSERT_EQ(out[i], c.expected) << implementation.name << ": " << c.what << " at " << i;
         }
 }
 
@@ -82,24 +78,19 @@ TEST(HalfRowsTest, ImplementationsAgreeBitForBit)
 {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::uniform_int_distribution<int> exponent(-30, 8);
+    std::uniform_int_distribution<int> exponent(-30, 15);
     const size_t count = 1003;
-    std::vector<quint16> start(count);
-    std::vector<float> weights(count), values(count);
-    for (size_t i = 0; i < count; ++i) {
-        start[i] = quint16(random() % 0x7C00);   // finite, not negative
-        weights[i] = std::ldexp(unit(random), exponent(random));
-        values[i] = unit(random);
-    }
+    std::vector<float> figures(count);
+    for (float& figure : figures)
+        figure = std::ldexp(unit(random), exponent(random));
     std::vector<std::vector<quint16>> results;
     std::vector<std::vector<float>> widened;
     for (const Implementation& implementation : Implementations()) {
-        std::vector<quint16> sums = start;
-        for (int round = 0; round < 20; ++round)
-            implementation.rows.accumulate(sums.data(), 0.97f, weights.data(), values.data(), count);
+        std::vector<quint16> halves(count);
+        implementation.rows.narrow(figures.data(), halves.data(), count);
         std::vector<float> wide(count);
-        implementation.rows.widen(sums.data(), wide.data(), count);
-        results.push_back(sums);
+        implementation.rows.widen(halves.data(), wide.data(), count);
+        results.push_back(halves);
         widened.push_back(wide);
     }
     EXPECT_EQ(results[0], results[1]);
