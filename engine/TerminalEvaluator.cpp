@@ -23,14 +23,15 @@ double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
     return 0.5 * sum;
 }
 
+#define kThreeWayClones __attribute__((target_clones("avx2", "default")))
+
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
 
 // The sum over cards x outside {a, b} of Q_x R_x, where Q_x is q's reach on hands that
 // hold x but neither a nor b (likewise R_x for r). Three-way showdowns spend most of their
-// time here: processors with AVX2 run it eight lanes wide.
-__attribute__((target_clones("avx2", "default"))) double SharedCardMass(const TerminalEvaluator::CardReach& q,
-                                                                        const TerminalEvaluator::CardReach& r,
-                                                                        int a, int b)
+// time here: the three-way passes that call it are built for AVX2 too, where processors
+// have it, so that it inlines into them and runs eight lanes wide.
+inline double SharedCardMass(const TerminalEvaluator::CardReach& q, const TerminalEvaluator::CardReach& r, int a, int b)
 {
     const float* qa = q.pair[a];
     const float* qb = q.pair[b];
@@ -119,7 +120,7 @@ void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& oppo
     }
 }
 
-void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
+kThreeWayClones void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
 {
     if (!opponents[1].hands) {
         HeadsUpMass(own, opponents[0], 1.0, mass);
@@ -131,7 +132,7 @@ void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Op
     ClearFull(opponents);
 }
 
-void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+kThreeWayClones void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                                  const std::array<Opponent, 2>& opponents, const RiverOrder* order, float* values)
 {
     const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
@@ -214,7 +215,7 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
 
 // Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
 // whatever the cards are taken from them before they are cleared.
-void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+kThreeWayClones void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                               const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
 {
     std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
