@@ -111,12 +111,12 @@ void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& oppo
         perCard[opponent.hands->LowCard(h)] += opponent.reach[h];
         perCard[opponent.hands->HighCard(h)] += opponent.reach[h];
     }
-    const double total = CardTotal(perCard);
+    const float total = float(CardTotal(perCard));
+    const float factor = float(scale);
     for (int h = 0; h < own.Count(); ++h) {
         const int same = opponent.hands->HandOfCombo(own.Combo(h));
-        const double pair = same >= 0 ? double(opponent.reach[same]) : 0.0;
-        out[h] = float(scale
-                       * (total - double(perCard[own.LowCard(h)]) - double(perCard[own.HighCard(h)]) + pair));
+        const float pair = same >= 0 ? opponent.reach[same] : 0.0f;
+        out[h] = factor * (total - perCard[own.LowCard(h)] - perCard[own.HighCard(h)] + pair);
     }
 }
 
