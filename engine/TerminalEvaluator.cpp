@@ -178,10 +178,6 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
     const int count = int(hands.size());
     float reach[kRiverLiveHandCount];   // the opponent's, per entry
     float value[kRiverLiveHandCount];
-    for (int k = 0; k < count; ++k) {
-        const int other = hands[size_t(k)].hand[opponent.player];
-        reach[k] = other >= 0 ? opponent.reach[other] : 0.0f;
-    }
     float perCard[kCardStride] = {};
     float total = 0.0f;
     const auto disjoint = [&](int k) {
@@ -190,14 +186,17 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
     const float below = float(payoff.below[0]);
     const float notAbove = float(payoff.notAbove[0]);
     for (int begin = 0; begin < count;) {
-        int end = begin + 1;
-        while (end < count && hands[size_t(end)].strength == hands[size_t(begin)].strength)
-            ++end;
-        for (int k = begin; k < end; ++k)
-            value[k] = below * disjoint(k);
+        // The group's values against the weaker, until the strength changes.
+        const qint32 strength = hands[size_t(begin)].strength;
+        int end = begin;
+        for (; end < count && hands[size_t(end)].strength == strength; ++end)
+            value[end] = below * disjoint(end);
         for (int k = begin; k < end; ++k) {
-            perCard[hands[size_t(k)].low] += reach[k];
-            perCard[hands[size_t(k)].high] += reach[k];
+            const RiverHand& entry = hands[size_t(k)];
+            const int other = entry.hand[opponent.player];
+            reach[k] = other >= 0 ? opponent.reach[other] : 0.0f;
+            perCard[entry.low] += reach[k];
+            perCard[entry.high] += reach[k];
             total += reach[k];
         }
         for (int k = begin; k < end; ++k)
