@@ -73,13 +73,14 @@ inline double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, co
         + double(q.pair[a][b]) * double(r.pair[a][b]);
 }
 
+// Hands of no reach are added too: a branch on them would be mispredicted, adding 0 costs
+// less.
 void TerminalEvaluator::Fill(const std::array<Opponent, 2>& opponents)
 {
     for (size_t slot = 0; slot < opponents.size(); ++slot) {
         const Opponent& opponent = opponents[slot];
         for (int h = 0; h < opponent.hands->Count(); ++h)
-            if (opponent.reach[h] != 0.0f)
-                full_[slot].Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
+            full_[slot].Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
     }
     const Opponent& first = opponents[0];
     const Opponent& second = opponents[1];
