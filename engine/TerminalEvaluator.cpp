@@ -273,12 +273,17 @@ kThreeWayClones void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int 
             if (hands[k].hand[player] >= 0)
                 accumulate(hands[k], true);
         if (threeWay) {
-            for (size_t k = begin; k < end; ++k)
-                for (CardReach& side : tied_)
-                    side.Clear(hands[k].low, hands[k].high);
-            for (CardReach& side : tied_)
-                Reset(side);
-            Reset(tiedProduct_);
+            // A group touches a few cards only: their entries are cleared, not whole rows.
+            for (size_t k = begin; k < end; ++k) {
+                const int low = hands[k].low;
+                const int high = hands[k].high;
+                for (CardReach& side : tied_) {
+                    side.Clear(low, high);
+                    side.perCard[low] = side.perCard[high] = 0.0f;
+                }
+                tiedProduct_.perCard[low] = tiedProduct_.perCard[high] = 0.0f;
+            }
+            tied_[0].total = tied_[1].total = tiedProduct_.total = 0.0;
         }
         begin = end;
     }
