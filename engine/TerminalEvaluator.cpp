@@ -103,14 +103,17 @@ void TerminalEvaluator::ClearFull(const std::array<Opponent, 2>& opponents)
 }
 
 // Heads-up the opponent's reach disjoint from h = {a, b} needs per-card sums only: the
-// pair term of the inclusion-exclusion is the opponent's reach on h's own combo. Hands of
-// no reach are added too: a branch on them would be mispredicted, adding 0 costs less.
+// pair term of the inclusion-exclusion is the opponent's reach on h's own combo. Each
+// card's sum is taken over the hands that hold it, in a register: adding each hand to two
+// cards' sums in memory would chain the additions through the stores.
 void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out)
 {
     float perCard[kCardStride] = {};
-    for (int h = 0; h < opponent.hands->Count(); ++h) {
-        perCard[opponent.hands->LowCard(h)] += opponent.reach[h];
-        perCard[opponent.hands->HighCard(h)] += opponent.reach[h];
+    for (int card = 0; card < kCardCount; ++card) {
+        float sum = 0.0f;
+        for (int h : opponent.hands->HandsWithCard(card))
+            sum += opponent.reach[h];
+        perCard[card] = sum;
     }
     const float total = float(CardTotal(perCard));
     const float factor = float(scale);
