@@ -29,6 +29,17 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Where distances that fall as a power of the iteration count, through the two measured,
+// reach `target`; 0 when they do not fall or are there already.
+double IterationAtTarget(int first, double firstDistance, int second, double secondDistance, double target)
+{
+    if (first <= 0 || second <= first || !(secondDistance < firstDistance) || !(target > 0.0)
+        || !(secondDistance > target))
+        return 0.0;
+    const double slope = std::log(secondDistance / firstDistance) / std::log(double(second) / double(first));
+    return double(second) * std::pow(target / secondDistance, 1.0 / slope);
+}
+
 double WeightedSum(const std::vector<float>& weights, const std::vector<float>& values)
 {
     double sum = 0.0;
@@ -618,6 +629,12 @@ SolverResult CfrSolver::Solve()
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
     StallWatch stall;
+    // The full passes measure every kMeasureEvery iterations, and once in between where the
+    // last two distances put the target: the solve then ends close to where it gets there
+    // rather than up to a block later.
+    int nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
+    int lastMeasured = 0;
+    double lastDistance = 0.0;
     while (iteration < lastIteration) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
@@ -631,7 +648,7 @@ SolverResult CfrSolver::Solve()
         SolverProgress progress;
         progress.iteration = iteration;
         progress.measured = Sampling() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
-                                       : iteration % kMeasureEvery == 0;
+                                       : iteration >= nextMeasure;
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
             Measure(false, distances);
@@ -640,6 +657,14 @@ SolverResult CfrSolver::Solve()
             trainingSeconds = 0.0;
             if (Sampling())
                 stall.Add(iteration, progress.nashDistance);
+            nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
+            const double atTarget = iteration % kMeasureEvery == 0
+                ? IterationAtTarget(lastMeasured, lastDistance, iteration, progress.nashDistance, input_.targetNashDistance)
+                : 0.0;
+            if (atTarget > iteration && atTarget < nextMeasure)
+                nextMeasure = int(std::ceil(atTarget));
+            lastMeasured = iteration;
+            lastDistance = progress.nashDistance;
         }
         progress.seconds = Seconds(start);
         if (input_.progress)

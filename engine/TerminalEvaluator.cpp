@@ -23,14 +23,15 @@ double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
     return 0.5 * sum;
 }
 
+#define kThreeWayClones __attribute__((target_clones("avx2", "default")))
+
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
 
 // The sum over cards x outside {a, b} of Q_x R_x, where Q_x is q's reach on hands that
 // hold x but neither a nor b (likewise R_x for r). Three-way showdowns spend most of their
-// time here: processors with AVX2 run it eight lanes wide.
-__attribute__((target_clones("avx2", "default"))) double SharedCardMass(const TerminalEvaluator::CardReach& q,
-                                                                        const TerminalEvaluator::CardReach& r,
-                                                                        int a, int b)
+// time here: the three-way passes that call it are built for AVX2 too, where processors
+// have it, so that it inlines into them and runs eight lanes wide.
+inline double SharedCardMass(const TerminalEvaluator::CardReach& q, const TerminalEvaluator::CardReach& r, int a, int b)
 {
     const float* qa = q.pair[a];
     const float* qb = q.pair[b];
@@ -72,13 +73,14 @@ inline double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, co
         + double(q.pair[a][b]) * double(r.pair[a][b]);
 }
 
+// Hands of no reach are added too: a branch on them would be mispredicted, adding 0 costs
+// less.
 void TerminalEvaluator::Fill(const std::array<Opponent, 2>& opponents)
 {
     for (size_t slot = 0; slot < opponents.size(); ++slot) {
         const Opponent& opponent = opponents[slot];
         for (int h = 0; h < opponent.hands->Count(); ++h)
-            if (opponent.reach[h] != 0.0f)
-                full_[slot].Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
+            full_[slot].Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
     }
     const Opponent& first = opponents[0];
     const Opponent& second = opponents[1];
@@ -101,25 +103,28 @@ void TerminalEvaluator::ClearFull(const std::array<Opponent, 2>& opponents)
 }
 
 // Heads-up the opponent's reach disjoint from h = {a, b} needs per-card sums only: the
-// pair term of the inclusion-exclusion is the opponent's reach on h's own combo. Hands of
-// no reach are added too: a branch on them would be mispredicted, adding 0 costs less.
+// pair term of the inclusion-exclusion is the opponent's reach on h's own combo. Each
+// card's sum is taken over the hands that hold it, in a register: adding each hand to two
+// cards' sums in memory would chain the additions through the stores.
 void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out)
 {
     float perCard[kCardStride] = {};
-    for (int h = 0; h < opponent.hands->Count(); ++h) {
-        perCard[opponent.hands->LowCard(h)] += opponent.reach[h];
-        perCard[opponent.hands->HighCard(h)] += opponent.reach[h];
+    for (int card = 0; card < kCardCount; ++card) {
+        float sum = 0.0f;
+        for (int h : opponent.hands->HandsWithCard(card))
+            sum += opponent.reach[h];
+        perCard[card] = sum;
     }
-    const double total = CardTotal(perCard);
+    const float total = float(CardTotal(perCard));
+    const float factor = float(scale);
     for (int h = 0; h < own.Count(); ++h) {
         const int same = opponent.hands->HandOfCombo(own.Combo(h));
-        const double pair = same >= 0 ? double(opponent.reach[same]) : 0.0;
-        out[h] = float(scale
-                       * (total - double(perCard[own.LowCard(h)]) - double(perCard[own.HighCard(h)]) + pair));
+        const float pair = same >= 0 ? opponent.reach[same] : 0.0f;
+        out[h] = factor * (total - perCard[own.LowCard(h)] - perCard[own.HighCard(h)] + pair);
     }
 }
 
-void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
+kThreeWayClones void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
 {
     if (!opponents[1].hands) {
         HeadsUpMass(own, opponents[0], 1.0, mass);
@@ -131,7 +136,7 @@ void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Op
     ClearFull(opponents);
 }
 
-void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+kThreeWayClones void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                                  const std::array<Opponent, 2>& opponents, const RiverOrder* order, float* values)
 {
     const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
@@ -177,10 +182,6 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
     const int count = int(hands.size());
     float reach[kRiverLiveHandCount];   // the opponent's, per entry
     float value[kRiverLiveHandCount];
-    for (int k = 0; k < count; ++k) {
-        const int other = hands[size_t(k)].hand[opponent.player];
-        reach[k] = other >= 0 ? opponent.reach[other] : 0.0f;
-    }
     float perCard[kCardStride] = {};
     float total = 0.0f;
     const auto disjoint = [&](int k) {
@@ -189,14 +190,17 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
     const float below = float(payoff.below[0]);
     const float notAbove = float(payoff.notAbove[0]);
     for (int begin = 0; begin < count;) {
-        int end = begin + 1;
-        while (end < count && hands[size_t(end)].strength == hands[size_t(begin)].strength)
-            ++end;
-        for (int k = begin; k < end; ++k)
-            value[k] = below * disjoint(k);
+        // The group's values against the weaker, until the strength changes.
+        const qint32 strength = hands[size_t(begin)].strength;
+        int end = begin;
+        for (; end < count && hands[size_t(end)].strength == strength; ++end)
+            value[end] = below * disjoint(end);
         for (int k = begin; k < end; ++k) {
-            perCard[hands[size_t(k)].low] += reach[k];
-            perCard[hands[size_t(k)].high] += reach[k];
+            const RiverHand& entry = hands[size_t(k)];
+            const int other = entry.hand[opponent.player];
+            reach[k] = other >= 0 ? opponent.reach[other] : 0.0f;
+            perCard[entry.low] += reach[k];
+            perCard[entry.high] += reach[k];
             total += reach[k];
         }
         for (int k = begin; k < end; ++k)
@@ -214,7 +218,7 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
 
 // Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
 // whatever the cards are taken from them before they are cleared.
-void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+kThreeWayClones void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                               const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
 {
     std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
@@ -272,12 +276,17 @@ void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const Pl
             if (hands[k].hand[player] >= 0)
                 accumulate(hands[k], true);
         if (threeWay) {
-            for (size_t k = begin; k < end; ++k)
-                for (CardReach& side : tied_)
-                    side.Clear(hands[k].low, hands[k].high);
-            for (CardReach& side : tied_)
-                Reset(side);
-            Reset(tiedProduct_);
+            // A group touches a few cards only: their entries are cleared, not whole rows.
+            for (size_t k = begin; k < end; ++k) {
+                const int low = hands[k].low;
+                const int high = hands[k].high;
+                for (CardReach& side : tied_) {
+                    side.Clear(low, high);
+                    side.perCard[low] = side.perCard[high] = 0.0f;
+                }
+                tiedProduct_.perCard[low] = tiedProduct_.perCard[high] = 0.0f;
+            }
+            tied_[0].total = tied_[1].total = tiedProduct_.total = 0.0;
         }
         begin = end;
     }

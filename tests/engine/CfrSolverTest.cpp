@@ -373,6 +373,36 @@ TEST_F(CfrSolverTest, SuitIsomorphismChangesNoResult)
     EXPECT_GT(full.nashDistance, 0.0);
 }
 
+// Full passes measure every ten iterations, and where a target is set once more inside a
+// block, where the distances measured so far put it: never twice in one block.
+TEST_F(CfrSolverTest, FullPassesMeasureEveryTenIterationsAndOnceMoreNearTheTarget)
+{
+    ThreeWayTurn spot(QStringLiteral("Kd7h6c3s"));
+    spot.input.threadCount = 2;
+    std::vector<int> measured;
+    spot.input.progress = [&](const SolverProgress& progress) {
+        if (progress.measured)
+            measured.push_back(progress.iteration);
+    };
+    spot.input.maxIterations = 30;
+    CfrSolver(spot.input).Solve();
+    EXPECT_EQ(measured, (std::vector<int>{10, 20, 30}));
+
+    measured.clear();
+    spot.input.targetNashDistance = 1.0;
+    spot.input.maxIterations = 200;
+    const SolverResult result = CfrSolver(spot.input).Solve();
+    ASSERT_FALSE(measured.empty());
+    EXPECT_EQ(measured.back(), result.iterations);
+    EXPECT_TRUE(std::any_of(measured.begin(), measured.end(), [](int iteration) { return iteration % 10 != 0; }));
+    for (size_t i = 1; i < measured.size(); ++i) {
+        EXPECT_LE(measured[i] - measured[i - 1], 10);
+        if (measured[i] % 10 != 0) {
+            EXPECT_EQ(measured[i - 1] % 10, 0) << "two measurements inside one block, at " << measured[i];
+        }
+    }
+}
+
 // The sampling algorithms keep one strategy per bucket of river cards, and send it back for
 // every card of the bucket: a hand that holds none of the bucket's cards plays the same on
 // each of them.
