@@ -66,4 +66,85 @@ TEST(NarrowRowsTest, RoundTripsWithinAStepKeepingZerosAndSigns)
             }
         }
 }
+
+TEST(NarrowRowsTest, EdgeRowsNarrowToTheirObviousCodes)
+{
+    const size_t count = 19;
+    const struct {
+        const char* what;
+        float figure;        // every figure of the row
+        bool signedOnly;     // an unsigned code takes the row as zeros
+    } cases[] = {
+        {"all zeros", 0.0f, false},
+        {"one positive figure", 3.5f, false},
+        {"one negative figure", -0.25f, true},
+        // The step of this side would be below the smallest float: taken as zeros.
+        {"regrets halved to nothing", -1e-35f, true},
+    };
+    for (const CodeCase& code : kCodes)
+        for (const Implementation& implementation : Implementations(code.code))
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(code.name) + " " + implementation.name + ": " + c.what);
+                const std::vector<float> in(count, c.figure);
+                std::vector<quint8> row(NarrowRowBytes(code.code, count), 0xAB);
+                const RowScale scale = implementation.rows.narrow(in.data(), count, 99u, row.data());
+                std::vector<float> out(count, -1.0f);
+                implementation.rows.widen(row.data(), scale, out.data(), count);
+                const bool kept = std::fabs(c.figure) > 1e-30f && (code.takesNegatives || !c.signedOnly);
+                for (size_t i = 0; i < count; ++i)
+                    ASSERT_EQ(out[i], kept ? c.figure : 0.0f) << i;
+            }
 }
+
+// A figure between two codes comes back on average as itself, however small against the
+// row's largest: the updates a solve adds to large sums are not lost to rounding.
+TEST(NarrowRowsTest, RoundingIsUnbiased)
+{
+    const struct {
+        NarrowCode code;
+        float small;   // in steps of the row
+    } cases[] = {{NarrowCode::Int16, 0.3f}, {NarrowCode::Int8, 5.01f}, {NarrowCode::UInt8, 0.02f}, {NarrowCode::Int4, 2.7f}};
+    for (const auto& c : cases) {
+        const NarrowRows& rows = FastestNarrowRows(c.code);
+        // Place 0 holds the row's largest, which fixes the step at 1.
+        const float most = c.code == NarrowCode::Int16 ? 32767.0f : c.code == NarrowCode::Int4 ? 7.0f
+                         : c.code == NarrowCode::Int8  ? 127.0f   : 255.0f;
+        const std::vector<float> in = {most, c.small};
+        std::vector<quint8> row(NarrowRowBytes(c.code, in.size()));
+        double sum = 0.0;
+        const int draws = 20000;
+        for (int seed = 0; seed < draws; ++seed) {
+            const RowScale scale = rows.narrow(in.data(), in.size(), quint32(seed), row.data());
+            float out[2];
+            rows.widen(row.data(), scale, out, in.size());
+            ASSERT_EQ(out[0], most);
+            ASSERT_TRUE(out[1] == std::floor(c.small) || out[1] == std::ceil(c.small)) << out[1];
+            sum += out[1];
+        }
+        // The mean of the draws is within a few standard errors (at most 0.5 / sqrt(draws)).
+        EXPECT_NEAR(sum / draws, c.small, 0.015) << int(c.code);
+    }
+}
+
+TEST(NarrowRowsTest, ImplementationsAgreeBitForBit)
+{
+    for (const CodeCase& c : kCodes) {
+        SCOPED_TRACE(c.name);
+        const size_t count = 1003;
+        const std::vector<float> in = MixedRow(c.takesNegatives, count, 11);
+        std::vector<std::vector<quint8>> rows;
+        std::vector<std::vector<float>> widened;
+        for (const Implementation& implementation : Implementations(c.code)) {
+            std::vector<quint8> row(NarrowRowBytes(c.code, count));
+            const RowScale scale = implementation.rows.narrow(in.data(), count, 777u, row.data());
+            std::vector<float> out(count);
+            implementation.rows.widen(row.data(), scale, out.data(), count);
+            rows.push_back(row);
+            widened.push_back(out);
+        }
+        EXPECT_EQ(rows[0], rows[1]);
+        EXPECT_EQ(widened[0], widened[1]);
+    }
+}
+
+} // namespace
