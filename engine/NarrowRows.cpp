@@ -1,6 +1,7 @@
 #include "engine/NarrowRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -138,13 +139,6 @@ inline void WidenInt4(const void* row, RowScale scale, float* out, size_t count)
         out[count - 1] = Widened(low(in[count / 2]), scale);
 }
 
-template <class C>
-const NarrowRows& PortableOf()
-{
-    static const NarrowRows rows{Widen<C>, Narrow<C>};
-    return rows;
-}
-
 #ifdef TRELVIK_HAVE_AVX2_PATH
 // The same code compiled for AVX2 (without FMA, so products round as in the portable path).
 template <class C>
@@ -169,13 +163,6 @@ __attribute__((target("avx2"), flatten)) RowScale Avx2NarrowInt4(const float* in
 {
     return NarrowInt4(in, count, seed, row);
 }
-
-template <class C>
-const NarrowRows& Avx2Of()
-{
-    static const NarrowRows rows{Avx2Widen<C>, Avx2Narrow<C>};
-    return rows;
-}
 #endif
 
 } // namespace
@@ -192,37 +179,27 @@ size_t NarrowRowBytes(NarrowCode code, size_t count)
     }
 }
 
+// Tables in the order of NarrowCode.
+using NarrowTables = std::array<NarrowRows, 4>;
+
 const NarrowRows& PortableNarrowRows(NarrowCode code)
 {
-    static const NarrowRows int4{WidenInt4, NarrowInt4};
-    switch (code) {
-    case NarrowCode::Int16:
-        return PortableOf<Int16Code>();
-    case NarrowCode::Int8:
-        return PortableOf<Int8Code>();
-    case NarrowCode::UInt8:
-        return PortableOf<UInt8Code>();
-    default:
-        return int4;
-    }
+    static const NarrowTables tables{{{Widen<Int16Code>, Narrow<Int16Code>},
+                                      {Widen<Int8Code>, Narrow<Int8Code>},
+                                      {Widen<UInt8Code>, Narrow<UInt8Code>},
+                                      {WidenInt4, NarrowInt4}}};
+    return tables[size_t(code)];
 }
 
 const NarrowRows& FastestNarrowRows(NarrowCode code)
 {
 #ifdef TRELVIK_HAVE_AVX2_PATH
-    static const NarrowRows int4{Avx2WidenInt4, Avx2NarrowInt4};
-    if (__builtin_cpu_supports("avx2")) {
-        switch (code) {
-        case NarrowCode::Int16:
-            return Avx2Of<Int16Code>();
-        case NarrowCode::Int8:
-            return Avx2Of<Int8Code>();
-        case NarrowCode::UInt8:
-            return Avx2Of<UInt8Code>();
-        default:
-            return int4;
-        }
-    }
+    static const NarrowTables tables{{{Avx2Widen<Int16Code>, Avx2Narrow<Int16Code>},
+                                      {Avx2Widen<Int8Code>, Avx2Narrow<Int8Code>},
+                                      {Avx2Widen<UInt8Code>, Avx2Narrow<UInt8Code>},
+                                      {Avx2WidenInt4, Avx2NarrowInt4}}};
+    if (__builtin_cpu_supports("avx2"))
+        return tables[size_t(code)];
 #endif
     return PortableNarrowRows(code);
 }
