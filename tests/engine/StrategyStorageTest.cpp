@@ -39,8 +39,9 @@ TEST(StrategyStorageTest, RowsKeepTheirOwnFiguresInEveryLevel)
             storage.Load(StrategyStorage::Regrets, firstRows[b], blocks[b].rows, blocks[b].width, loaded.data());
             for (size_t i = 0; i < loaded.size(); ++i) {
                 const float figure = written[b][i];
-                // A row's largest figure of each sign is 4 or 6 here: a step is at most 6/7.
-                ASSERT_LE(std::fabs(loaded[i] - figure), 6.0f / 7.0f) << b << " " << i;
+                // A row's largest figure of each sign is 4 or 6 here: two neighbouring codes
+                // are at most 6/7 apart, or 6 x 13/49 in the square steps of Int4.
+                ASSERT_LE(std::fabs(loaded[i] - figure), 6.0f * 13.0f / 49.0f) << b << " " << i;
                 ASSERT_GE(loaded[i] * figure, 0.0f) << b << " " << i;
                 if (figure == 0.0f)
                     ASSERT_EQ(loaded[i], 0.0f);
