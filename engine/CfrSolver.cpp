@@ -745,7 +745,8 @@ bool CfrSolver::Restore(SolverState state)
 }
 
 // A state given by a solve of the same compression level narrows back to the same figures
-// where they were floats or halves; narrow codes round again, within a step of their rows.
+// where they were floats or halves; narrow codes round again, to one of the codes around
+// each figure.
 void CfrSolver::TakeRestoredState()
 {
     strategies_.Narrow(StrategyStorage::Regrets, restored_->regrets, kRestoreRounding);

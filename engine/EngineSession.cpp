@@ -138,8 +138,12 @@ void EngineSession::Run(QIODevice& input, QIODevice& output, EngineEnvironment e
     DevicePeer peer(reader, output);
     peer.Write(WordBytes(kEngineReady));
     InitHandTables();
-    // The ranking table takes a while to build: it is built while the first request travels.
-    const std::future<void> rankTable = std::async(std::launch::async, [] { HandRankTable::Instance(); });
+    // The CFRM engine's card abstraction ranks hands through the hand-rank table, which takes
+    // a while to build: it is built while the first request travels. The local engine ranks
+    // river hands without it and leaves its 124 MiB to the solve.
+    std::future<void> rankTable;
+    if (kind == EngineKind::Cfrm)
+        rankTable = std::async(std::launch::async, [] { HandRankTable::Instance(); });
     EngineSession session(peer, std::move(environment), kind);
     CalculationRequest request;
     for (;;) {
@@ -195,7 +199,8 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     }
 
     Send({TimeoutMessage, kLongStepWait, 0});
-    HandRankTable::Instance();
+    if (kind_ == EngineKind::Cfrm)
+        HandRankTable::Instance();
     SolverResult result;
     if (RunIterations(solver, input, stop, progress, result) == Outcome::InputEnded)
         return Outcome::InputEnded;
@@ -277,7 +282,9 @@ void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const
         levelDistances[size_t(level)] = solver.RoundedNashDistance(kNashLevels[level]);
     ResultBlock block(situation, result);
     block.Build(levelDistances);
-    const SolverState state = solver.State();
+    // A state too large for the rows is never widened: on a flop it would take more memory
+    // than the whole solve.
+    const SolverState state = RestoreRows::Fit(solver.StateSize()) ? solver.State() : SolverState();
     const std::vector<RestoreInfo> rows = RestoreRows::Encode(state, header);
     if (!rows.empty())
         block.AddRestore(rows, state.iterations, qint32(state.layout));

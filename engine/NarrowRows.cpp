@@ -1,6 +1,8 @@
 #include "engine/NarrowRows.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -18,7 +20,11 @@ struct Code {
 using Int16Code = Code<qint16, -32767, 32767>;
 using Int8Code = Code<qint8, -127, 127>;
 using UInt8Code = Code<quint8, 0, 255>;
-using Int4Code = Code<qint8, -7, 7>;
+// Int4 codes stand for their square: seven steps a side would leave every figure below a
+// seventh of the row's largest at 0 or one coarse step, and those are the regrets of the
+// hands that mix their actions.
+constexpr int kInt4Most = 7;
+constexpr float kInt4Top = float(kInt4Most * kInt4Most);
 
 // Int4 rows are narrowed a piece at a time through a buffer of whole codes.
 constexpr size_t kInt4Piece = 256;
@@ -108,6 +114,24 @@ inline void Widen(const void* row, RowScale scale, float* out, size_t count)
         out[i] = Widened(in[i], scale);
 }
 
+// Code c stands for c x |c| steps; a figure between two squares rounds to either with the
+// chance that keeps its mean.
+inline void SquareLawCodes(const float* in, size_t count, RowScale largest, quint32 seed, quint32 firstPlace,
+                           qint8* out)
+{
+    const float positive = largest.positive > 0.0f ? kInt4Top / largest.positive : 0.0f;
+    const float negative = largest.negative > 0.0f ? kInt4Top / largest.negative : 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        const float steps = std::fabs(in[i]) * (in[i] > 0.0f ? positive : negative);
+        int below = 0;   // the largest code under 7 whose square is at most `steps`
+        for (int code = 1; code < kInt4Most; ++code)
+            below += steps >= float(code * code) ? 1 : 0;
+        const float share = (steps - float(below * below)) / float(2 * below + 1);
+        const int code = std::min(below + (Uniform(seed, firstPlace + quint32(i)) < share ? 1 : 0), kInt4Most);
+        out[i] = qint8(in[i] < 0.0f ? -code : code);
+    }
+}
+
 inline RowScale NarrowInt4(const float* in, size_t count, quint32 seed, void* row)
 {
     auto* out = static_cast<quint8*>(row);
@@ -115,34 +139,29 @@ inline RowScale NarrowInt4(const float* in, size_t count, quint32 seed, void* ro
     qint8 codes[kInt4Piece + 1];
     for (size_t first = 0; first < count; first += kInt4Piece) {
         const size_t taken = std::min(kInt4Piece, count - first);
-        StochasticCodes<Int4Code>(in + first, taken, largest, seed, quint32(first), codes);
+        SquareLawCodes(in + first, taken, largest, seed, quint32(first), codes);
         codes[taken] = 0;   // the spare half of an odd row's last byte
         quint8* bytes = out + first / 2;
         for (size_t j = 0; j < (taken + 1) / 2; ++j)
             bytes[j] = quint8((quint8(codes[2 * j]) & 0x0F) | (quint8(codes[2 * j + 1]) << 4));
     }
-    return ScaleOf<Int4Code>(largest);
+    return {largest.positive / kInt4Top, largest.negative / kInt4Top};
 }
+
+inline int Squared(int code) { return code * (code < 0 ? -code : code); }
 
 inline void WidenInt4(const void* row, RowScale scale, float* out, size_t count)
 {
     const auto* in = static_cast<const quint8*>(row);
     // Each half moved to the top of a signed byte and shifted back down keeps its sign.
-    const auto low = [](quint8 byte) { return qint8(quint8(byte << 4)) >> 4; };
-    const auto high = [](quint8 byte) { return qint8(byte) >> 4; };
+    const auto low = [](quint8 byte) { return Squared(qint8(quint8(byte << 4)) >> 4); };
+    const auto high = [](quint8 byte) { return Squared(qint8(byte) >> 4); };
     for (size_t j = 0; j < count / 2; ++j) {
         out[2 * j] = Widened(low(in[j]), scale);
         out[2 * j + 1] = Widened(high(in[j]), scale);
     }
     if (count % 2)
         out[count - 1] = Widened(low(in[count / 2]), scale);
-}
-
-template <class C>
-const NarrowRows& PortableOf()
-{
-    static const NarrowRows rows{Widen<C>, Narrow<C>};
-    return rows;
 }
 
 #ifdef TRELVIK_HAVE_AVX2_PATH
@@ -169,13 +188,6 @@ __attribute__((target("avx2"), flatten)) RowScale Avx2NarrowInt4(const float* in
 {
     return NarrowInt4(in, count, seed, row);
 }
-
-template <class C>
-const NarrowRows& Avx2Of()
-{
-    static const NarrowRows rows{Avx2Widen<C>, Avx2Narrow<C>};
-    return rows;
-}
 #endif
 
 } // namespace
@@ -192,37 +204,27 @@ size_t NarrowRowBytes(NarrowCode code, size_t count)
     }
 }
 
+// Tables in the order of NarrowCode.
+using NarrowTables = std::array<NarrowRows, 4>;
+
 const NarrowRows& PortableNarrowRows(NarrowCode code)
 {
-    static const NarrowRows int4{WidenInt4, NarrowInt4};
-    switch (code) {
-    case NarrowCode::Int16:
-        return PortableOf<Int16Code>();
-    case NarrowCode::Int8:
-        return PortableOf<Int8Code>();
-    case NarrowCode::UInt8:
-        return PortableOf<UInt8Code>();
-    default:
-        return int4;
-    }
+    static const NarrowTables tables{{{Widen<Int16Code>, Narrow<Int16Code>},
+                                      {Widen<Int8Code>, Narrow<Int8Code>},
+                                      {Widen<UInt8Code>, Narrow<UInt8Code>},
+                                      {WidenInt4, NarrowInt4}}};
+    return tables[size_t(code)];
 }
 
 const NarrowRows& FastestNarrowRows(NarrowCode code)
 {
 #ifdef TRELVIK_HAVE_AVX2_PATH
-    static const NarrowRows int4{Avx2WidenInt4, Avx2NarrowInt4};
-    if (__builtin_cpu_supports("avx2")) {
-        switch (code) {
-        case NarrowCode::Int16:
-            return Avx2Of<Int16Code>();
-        case NarrowCode::Int8:
-            return Avx2Of<Int8Code>();
-        case NarrowCode::UInt8:
-            return Avx2Of<UInt8Code>();
-        default:
-            return int4;
-        }
-    }
+    static const NarrowTables tables{{{Avx2Widen<Int16Code>, Avx2Narrow<Int16Code>},
+                                      {Avx2Widen<Int8Code>, Avx2Narrow<Int8Code>},
+                                      {Avx2Widen<UInt8Code>, Avx2Narrow<UInt8Code>},
+                                      {Avx2WidenInt4, Avx2NarrowInt4}}};
+    if (__builtin_cpu_supports("avx2"))
+        return tables[size_t(code)];
 #endif
     return PortableNarrowRows(code);
 }

@@ -5,7 +5,8 @@
 #include <cstddef>
 
 // The small integer codes a row of figures can be kept in, with the row's scales (figure =
-// code x scale). Int4 packs two codes into a byte, the first in the low half.
+// code x step). Int4 codes -7..7 stand for their square (c x |c| steps, 49 at the top),
+// two to a byte, the first in the low half.
 enum class NarrowCode { Int16, Int8, UInt8, Int4 };
 
 // What a code of a row stands for: positive codes steps of `positive`, negative codes

@@ -48,12 +48,17 @@ bool ReadArray(Array array, const RestoreInfo* rows, qint64 figureCount, std::ve
 
 } // namespace
 
+bool Fit(qint64 figureCount)
+{
+    const qint64 perArray = RowsPerArray(figureCount);
+    return 2 * perArray <= kMaxRestoreRows && perArray <= kPlaceMask;
+}
+
 std::vector<RestoreInfo> Encode(const SolverState& state, const StreamHeader& header)
 {
     std::vector<RestoreInfo> rows;
     const qint64 perArray = RowsPerArray(qint64(state.regrets.size()));
-    if (state.Empty() || state.strategySums.size() != state.regrets.size() || 2 * perArray > kMaxRestoreRows
-        || perArray > kPlaceMask)
+    if (state.Empty() || state.strategySums.size() != state.regrets.size() || !Fit(qint64(state.regrets.size())))
         return rows;
     rows.reserve(size_t(2 * perArray));
     AppendArray(kRegrets, state.regrets, HeaderWord(header), rows);

@@ -14,8 +14,10 @@
 // under, which a restore request does not carry itself.
 namespace RestoreRows {
 
-// Rows that go with `state`; empty when the state is empty or would take more than
-// kMaxRestoreRows rows.
+// Whether a state of `figureCount` figures per array fits into kMaxRestoreRows rows.
+bool Fit(qint64 figureCount);
+
+// Rows that go with `state`; empty when the state is empty or does not Fit.
 std::vector<RestoreInfo> Encode(const SolverState& state, const StreamHeader& header);
 
 // The header the rows were solved under; false when there are no rows.

@@ -299,6 +299,21 @@ void GrowTo(std::vector<qint32>& entries, size_t size)
 
 } // namespace
 
+int SevenCardStrength(const int cards[kHandSize])
+{
+    StateKey key;
+    int suitRanks[kSuitCount] = {};
+    for (int i = 0; i < kHandSize; ++i) {
+        key.rankCounts += quint64(1) << (kRankBits * CardRank(cards[i]));
+        suitRanks[CardSuit(cards[i])] |= 1 << CardRank(cards[i]);
+    }
+    int flushRanks = 0;
+    for (int ranks : suitRanks)
+        if (PopCount(ranks) >= kFlushSize)
+            flushRanks = ranks;
+    return EvaluateHand(RankGroups(key), flushRanks);
+}
+
 const HandRankTable& HandRankTable::Instance()
 {
     static const HandRankTable table;

@@ -31,3 +31,7 @@ private:
 
     std::vector<qint32> entries_;
 };
+
+// The strength the table gives seven distinct cards (CardIndex), computed without it: for
+// callers that rank few enough hands not to need the table's 124 MiB in memory.
+int SevenCardStrength(const int cards[7]);

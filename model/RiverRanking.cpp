@@ -23,10 +23,13 @@ struct LiveHand {
 
 } // namespace
 
+// Ranked without the hand-rank table: a flop's runouts are about a thousand boards, which
+// direct evaluation ranks in a blink, and a solver that ranks them need not hold the
+// table's memory.
 RiverRanking& RankRiverHands(RiverRanking& ranking, const int board[5])
 {
-    const HandRankTable& table = HandRankTable::Instance();
-    const int boardState = table.Walk(HandRankTable::kStartState, board, kBoardCards);
+    int seven[kBoardCards + 2];
+    std::copy(board, board + kBoardCards, seven);
     BoardMask boardMask = 0;
     for (int i = 0; i < kBoardCards; ++i)
         boardMask |= CardBit(board[i]);
@@ -36,8 +39,9 @@ RiverRanking& RankRiverHands(RiverRanking& ranking, const int board[5])
     for (int n = 0; n < kComboCount; ++n) {
         if (ComboMasks[n] & boardMask)
             continue;
-        const int strength = table.Next(table.Next(boardState, ComboCards[n][0]), ComboCards[n][1]);
-        hands[size_t(live)] = {strength, n, live};
+        seven[kBoardCards] = ComboCards[n][0];
+        seven[kBoardCards + 1] = ComboCards[n][1];
+        hands[size_t(live)] = {SevenCardStrength(seven), n, live};
         ++live;
     }
     std::sort(hands.begin(), hands.end());

@@ -259,7 +259,6 @@ void RunSpot(const Spot& spot, const Options& options)
 int main(int argc, char** argv)
 {
     InitHandTables();
-    HandRankTable::Instance();   // built once per process: not part of any timing
     Options options;
     std::vector<const char*> names;
     for (int i = 1; i < argc; ++i) {
@@ -284,6 +283,10 @@ int main(int argc, char** argv)
     }
     if (names.empty())
         names.push_back("three-way-river");
+    // The sampling algorithms' card abstraction ranks through the hand-rank table: built once
+    // per process, not part of any timing. The full-pass algorithms never build it.
+    if (options.algorithm == SolverAlgorithm::ExternalSampling || options.algorithm == SolverAlgorithm::ChanceSampling)
+        HandRankTable::Instance();
     for (const char* name : names) {
         bool found = false;
         for (const Spot& spot : kSpots) {

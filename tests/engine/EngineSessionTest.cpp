@@ -182,6 +182,38 @@ TEST_F(EngineSessionTest, MemoryBeyondTheAvailableIsRefusedWithTheMegabytesNeede
     EXPECT_EQ(served.front().Last().code, ResultMessage);
 }
 
+// The header's third byte is the flop compression level of the local engine: the memory it
+// asks for on a flop shrinks with each level, a level past "x4" is read as "x4", and a
+// compressed calculation is served.
+TEST_F(EngineSessionTest, TheCompressionLevelOfTheHeaderShrinksTheMemoryNeeded)
+{
+    const BetSizing plan = StreetPlan({kFlop, kTurn, kRiver}, {1.0f}, 1);
+    std::unique_ptr<EngineSpot> flop = MakeEngineSpot("9s7h4d", 10.0f, {plan, plan, StreetPlan({}, {}, 1)},
+                                                      {"22+,A2s+,K9s+,QTs+,JTs,ATo+,KJo+", "22+,A2+,K2s+,Q8s+,J8s+,T8s+,98s,KTo+",
+                                                       nullptr});
+    const QByteArray flopTree = CompressedOrEmpty(flop->TreeBufferBytes());
+    std::vector<qint32> needed;
+    for (quint8 level = 0; level <= 4; ++level) {
+        const std::vector<EngineExchange> refused = RunSession(StreamRequestBytes(flopTree, {0, 0, level, 4}, 0, 90), 1);
+        ASSERT_EQ(refused.size(), 1u);
+        ASSERT_EQ(refused.front().Last(), (StreamMessage{ErrorMessage, 0, NotEnoughMemoryError}));
+        needed.push_back(refused.front().memoryNeeded);
+    }
+    EXPECT_GT(needed[0], needed[1]);
+    EXPECT_GT(needed[1], needed[2]);
+    EXPECT_GT(needed[2], needed[3]);
+    EXPECT_EQ(needed[4], needed[3]);
+
+    std::unique_ptr<EngineSpot> turn = HeadsUpTurnSpot();
+    const std::vector<EngineExchange> served
+        = RunSession(StreamRequestBytes(CompressedOrEmpty(turn->TreeBufferBytes()), {0, 0, 1, 4}, 0, 90));
+    ASSERT_EQ(served.size(), 1u);
+    ASSERT_EQ(served.front().Last().code, ResultMessage);
+    ReadBackResult(*turn, served.front());
+    ExpectStreetFilled(*turn);
+    EXPECT_LE(RootNashDistance(*turn), EngineSession::AccuracyOf(0).targetNashDistance);
+}
+
 TEST_F(EngineSessionTest, NextStreetRecordsAreKeyedByTheBoardAndEachNextCard)
 {
     for (qint32 loadNextStreet : {0, 1}) {

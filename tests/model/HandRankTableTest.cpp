@@ -106,3 +106,18 @@ TEST(HandRankTableTest, HandsOrderAsBruteForceInAnyCardOrder)
             ASSERT_LT(valued[i - 1].second, valued[i].second);
     }
 }
+
+// Direct evaluation gives the table's strengths exactly, hand-picked edge hands (wheels,
+// straight flushes over flushes, two trips, three pairs, six of a suit) and random ones.
+TEST(HandRankTableTest, SevenCardStrengthIsTheTablesWithoutTheTable)
+{
+    std::vector<std::vector<int>> hands;
+    for (const char* text : {"Ah2d3s4c5h9dJs", "Ah2h3h4h5h6d7s", "2h3h4h5h6hAhKh", "2h2d2s3c3h3dAs",
+                             "KhKd2s2c3h3dAs", "2h4h6h8hThQhKh", "AhAdAsAcKhQdJs", "9h7h5h4h3h2hKs"})
+        hands.push_back(ParseCards(QString::fromLatin1(text)));
+    std::mt19937 random(5);
+    for (int round = 0; round < 100000; ++round)
+        hands.push_back(bruteforce::RandomCards(random, 7));
+    for (const std::vector<int>& hand : hands)
+        ASSERT_EQ(SevenCardStrength(hand.data()), Strength(hand));
+}
