@@ -23,7 +23,9 @@ double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
     return 0.5 * sum;
 }
 
-#define kThreeWayClones __attribute__((target_clones("avx2", "default")))
+// The three-way passes are built twice, for AVX2 and for any processor, and the loader
+// picks the one the processor runs.
+#define TRELVIK_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
 
@@ -124,7 +126,7 @@ void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& oppo
     }
 }
 
-kThreeWayClones void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
+TRELVIK_AVX2_CLONES void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
 {
     if (!opponents[1].hands) {
         HeadsUpMass(own, opponents[0], 1.0, mass);
@@ -136,7 +138,7 @@ kThreeWayClones void TerminalEvaluator::OpponentMass(const PlayerHands& own, con
     ClearFull(opponents);
 }
 
-kThreeWayClones void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+TRELVIK_AVX2_CLONES void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                                  const std::array<Opponent, 2>& opponents, const RiverOrder* order, float* values)
 {
     const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
@@ -218,7 +220,7 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
 
 // Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
 // whatever the cards are taken from them before they are cleared.
-kThreeWayClones void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                               const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
 {
     std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
