@@ -50,7 +50,7 @@ double WeightedSum(const std::vector<float>& weights, const std::vector<float>& 
 
 } // namespace
 
-CfrSolver::CfrSolver(const SolverInput& input) : input_(input)
+CfrSolver::CfrSolver(const SolverInput& input) : input_(input), training_(input.algorithm)
 {
     BoardMask board = 0;
     for (int card : input.board) {
@@ -177,14 +177,7 @@ void CfrSolver::BuildDeals()
                 for (const SuitSymmetry::Image& image : orbit.images)
                     deal.sources[size_t(tree_->DealtIndex(depth, instance, image.card))] = {solved, image.pull};
             }
-            deal.bucketOf = abstraction_.Buckets(board, deal.solved);
-            for (size_t o = 0; o < deal.solved.size(); ++o) {
-                const size_t bucket = size_t(deal.bucketOf[o]);
-                deal.buckets.resize(std::max(deal.buckets.size(), bucket + 1));
-                deal.dealtInBucket.resize(deal.buckets.size(), 0);
-                deal.buckets[bucket].push_back(int(o));
-                deal.dealtInBucket[bucket] += deal.orbitSize[o];
-            }
+            GroupIntoBuckets(deal, abstraction_.Buckets(board, deal.solved));
             deals_[size_t(depth)].push_back(std::move(deal));
         }
     }
@@ -197,6 +190,20 @@ void CfrSolver::BuildDeals()
         const Deal::Source& source = root.sources[j];
         if (source.pull >= 0)
             mirrors_[j] = {tree_->DealtIndex(0, 0, root.solved[size_t(source.solved)]), source.pull};
+    }
+}
+
+void CfrSolver::GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf)
+{
+    deal.bucketOf = std::move(bucketOf);
+    deal.buckets.clear();
+    deal.dealtInBucket.clear();
+    for (size_t o = 0; o < deal.solved.size(); ++o) {
+        const size_t bucket = size_t(deal.bucketOf[o]);
+        deal.buckets.resize(std::max(deal.buckets.size(), bucket + 1));
+        deal.dealtInBucket.resize(deal.buckets.size(), 0);
+        deal.buckets[bucket].push_back(int(o));
+        deal.dealtInBucket[bucket] += deal.orbitSize[o];
     }
 }
 
@@ -222,7 +229,9 @@ void CfrSolver::LayOutStrategies()
         }
         slotCounts_.push_back(slots);
     }
-    if (!Sampling()) {
+    if (Sampling()) {
+        strategies_ = StrategyStorage();
+    } else {
         const std::array<FigureForm, 2> forms = StrategyStorage::FormsOfLevel(input_.compressionLevel);
         strategies_ = StrategyStorage(forms[StrategyStorage::Regrets], forms[StrategyStorage::Sums]);
     }
@@ -240,6 +249,65 @@ void CfrSolver::LayOutStrategies()
     }
     if (Sampling())
         visits_.assign(size_t(visitCount), 0);
+}
+
+// Per entry and player the EV, reach, best-response and mass vectors.
+qint64 CfrSolver::ResultBytes() const
+{
+    qint64 handTotal = 0;
+    for (const PlayerHands* hands : handsInHand_)
+        if (hands)
+            handTotal += hands->Count();
+    qint64 entries = 0;
+    const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth());
+    for (const SolverNode& node : tree_->Nodes())
+        if (node.depth <= keptDepth)
+            entries += tree_->InstanceCount(node.depth);
+    entries = std::min<qint64>(entries, input_.maxEntries);
+    return entries
+           * (4 * handTotal * qint64(sizeof(float)) + qint64(sizeof(SolverEntry) + sizeof(CollectedFigures)) + 256);
+}
+
+// What the regrets and strategy sums of full passes take: a place per solved instance. An
+// instance has a place of its own exactly when it has one on the abstraction, which joins
+// solved cards but never makes a mirror of one.
+qint64 CfrSolver::FullPassStrategyBytes() const
+{
+    std::vector<qint64> places(size_t(tree_->MaxDepth() + 1), 0);
+    places[0] = 1;
+    for (int depth = 0; depth < tree_->MaxDepth(); ++depth)
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance)
+            if (slots_[size_t(depth)][size_t(instance)] >= 0)
+                places[size_t(depth + 1)] += qint64(deals_[size_t(depth)][size_t(instance)].solved.size());
+    const std::array<FigureForm, 2> forms = StrategyStorage::FormsOfLevel(input_.compressionLevel);
+    StrategyStorage storage(forms[StrategyStorage::Regrets], forms[StrategyStorage::Sums]);
+    for (const SolverNode& node : tree_->Nodes())
+        if (node.kind == SolverNodeKind::Decision && node.childCount >= 2)
+            storage.AddRows(places[size_t(node.depth)] * node.childCount, hands_[size_t(node.player)].Count());
+    return storage.Bytes();
+}
+
+bool CfrSolver::SwitchToFullPasses(std::optional<SolverResult>& sampledResult)
+{
+    // The sampled result is kept beside the full passes' state until they do better.
+    const qint64 sampled = strategies_.Bytes() + qint64(visits_.size() * sizeof(qint32));
+    if (MemoryEstimate() - sampled + FullPassStrategyBytes() + ResultBytes() > input_.fullPassMemory)
+        return false;
+    sampledResult = CollectResult();
+    training_ = SolverAlgorithm::Discounted;
+    strategies_ = StrategyStorage();
+    visits_ = {};
+    for (std::vector<Deal>& deals : deals_) {
+        for (Deal& deal : deals) {
+            std::vector<int> ownBuckets(deal.solved.size());
+            std::iota(ownBuckets.begin(), ownBuckets.end(), 0);
+            GroupIntoBuckets(deal, std::move(ownBuckets));
+        }
+    }
+    abstraction_ = CardAbstraction();
+    LayOutStrategies();
+    strategies_.Allocate();
+    return true;
 }
 
 // What one training pass costs below each node when it deals a sample: as many subtrees
@@ -261,8 +329,13 @@ void CfrSolver::SumTrainingWork()
             children += trainingWork_[size_t(node.firstChild + c)];
             fullChildren += tree_->Node(node.firstChild + c).work;
         }
-        trainingWork_[i] = node.kind == SolverNodeKind::Chance ? children * SampleCount(node.depth)
-                                                                : children + node.work - fullChildren;
+        if (node.kind != SolverNodeKind::Chance) {
+            trainingWork_[i] = children + node.work - fullChildren;
+            continue;
+        }
+        // Every instance of a depth deals the same number of buckets, give or take a few.
+        const int buckets = int(deals_[size_t(node.depth)].front().buckets.size());
+        trainingWork_[i] = children * SampleCount(node.depth, buckets);
     }
 }
 
@@ -282,14 +355,7 @@ qint64 CfrSolver::MemoryEstimate() const
     bytes += qint64(tree_->Nodes().size()) * qint64(sizeof(SolverNode) + sizeof(NodeLocks) + 2 * sizeof(int));
     bytes += qint64(tree_->Payoffs().size()) * qint64(sizeof(TerminalPayoffs));
 
-    // Results: per entry and player the EV, reach, best-response and mass vectors.
-    qint64 entries = 0;
-    const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, riverDepth);
-    for (const SolverNode& node : tree_->Nodes())
-        if (node.depth <= keptDepth)
-            entries += tree_->InstanceCount(node.depth);
-    entries = std::min<qint64>(entries, input_.maxEntries);
-    bytes += entries * (4 * handTotal * floatBytes + qint64(sizeof(SolverEntry) + sizeof(CollectedFigures)) + 256);
+    bytes += ResultBytes();
 
     // Per thread: the evaluator and a scratch stack deep enough for the deepest path.
     const qint64 threads = std::clamp(input_.threadCount, 1, kMostThreads);
@@ -341,13 +407,8 @@ CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
 {
     const double previous = step - 1;
     Discounts discounts;
-    if (Sampling()) {
-        discounts.gain = float(2.0 / (step + 1.0));
-        discounts.positive = discounts.negative = discounts.strategy = 1.0f - discounts.gain;
-        return discounts;
-    }
     const float linear = float(previous / step);
-    switch (input_.algorithm) {
+    switch (training_) {
     case SolverAlgorithm::CfrPlus:
         discounts.positive = discounts.negative = 1.0f;
         discounts.floorAtZero = true;
@@ -635,9 +696,14 @@ SolverResult CfrSolver::Solve()
     int nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
     int lastMeasured = 0;
     double lastDistance = 0.0;
+    // Once a sampling solve goes on with full passes: what the sampling reached, delivered
+    // instead while the full passes, which start afresh, measure worse.
+    std::optional<SolverResult> sampledResult;
+    int fullPassesFrom = 0;
     while (iteration < lastIteration) {
         ++iteration;
-        discounts_ = DiscountsAt(iteration);
+        const int step = iteration - fullPassesFrom;   // of the discounts and measurements
+        discounts_ = DiscountsAt(step);
         roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
         const auto training = std::chrono::steady_clock::now();
         for (int p = 0; p < kPlayerCount; ++p)
@@ -648,28 +714,41 @@ SolverResult CfrSolver::Solve()
         SolverProgress progress;
         progress.iteration = iteration;
         progress.measured = Sampling() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
-                                       : iteration >= nextMeasure;
+                                       : step >= nextMeasure;
+        double measured = 0.0;
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
             Measure(false, distances);
-            progress.nashDistance = MeanDistance(distances);
+            measured = MeanDistance(distances);
             measureSeconds = Seconds(measuring);
             trainingSeconds = 0.0;
-            if (Sampling())
-                stall.Add(iteration, progress.nashDistance);
-            nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
-            const double atTarget = iteration % kMeasureEvery == 0
-                ? IterationAtTarget(lastMeasured, lastDistance, iteration, progress.nashDistance, input_.targetNashDistance)
+            nextMeasure = (step / kMeasureEvery + 1) * kMeasureEvery;
+            const double atTarget = step % kMeasureEvery == 0
+                ? IterationAtTarget(lastMeasured, lastDistance, step, measured, input_.targetNashDistance)
                 : 0.0;
-            if (atTarget > iteration && atTarget < nextMeasure)
+            if (atTarget > step && atTarget < nextMeasure)
                 nextMeasure = int(std::ceil(atTarget));
-            lastMeasured = iteration;
-            lastDistance = progress.nashDistance;
+            lastMeasured = step;
+            lastDistance = measured;
+            if (Sampling()) {
+                stall.Add(iteration, measured);
+                if (stall.Slowing() && SwitchToFullPasses(sampledResult)) {
+                    stall = StallWatch();   // full passes have no floor to stall on
+                    fullPassesFrom = iteration;
+                    lastMeasured = 0;
+                    nextMeasure = kMeasureEvery;
+                }
+            }
+            if (sampledResult && sampledResult->nashDistance <= measured)
+                progress.nashDistance = sampledResult->nashDistance;
+            else
+                progress.nashDistance = measured;
         }
+        progress.fullPasses = fullPassesFrom > 0;
         progress.seconds = Seconds(start);
         if (input_.progress)
             input_.progress(progress);
-        if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
+        if (progress.measured && input_.targetNashDistance > 0.0 && measured <= input_.targetNashDistance)
             break;
         if (input_.stop && input_.stop->load())
             break;
@@ -681,16 +760,31 @@ SolverResult CfrSolver::Solve()
         }
     }
 
+    const bool stalled = result.stalled;
+    result = CollectResult();
+    if (sampledResult && sampledResult->nashDistance < result.nashDistance)
+        result = std::move(*sampledResult);
+    result.stalled = stalled;
+    result.fullPassesFrom = fullPassesFrom;
+    result.iterations = iteration;
+    iterations_ = iteration;
+    result.seconds = Seconds(start);
+    return result;
+}
+
+// Measures the average strategies once more and keeps every node's figures.
+SolverResult CfrSolver::CollectResult()
+{
+    SolverResult result;
+    result.hands = hands_;
+    std::array<double, kPlayerCount> distances{};
     PrepareEntries(result);
     collecting_ = &result;
     Measure(true, distances);
     collecting_ = nullptr;
     FinishEntries(result);
-    result.iterations = iteration;
-    iterations_ = iteration;
     result.nashDistances = distances;
     result.nashDistance = MeanDistance(distances);
-    result.seconds = Seconds(start);
     return result;
 }
 
@@ -736,7 +830,7 @@ bool CfrSolver::Restore(SolverState state)
         return std::all_of(figures.begin(), figures.end(),
                            [least](float value) { return std::isfinite(value) && value >= least; });
     };
-    if (!error_.isEmpty() || Sampling() || state.layout != Layout() || state.iterations < 0
+    if (!error_.isEmpty() || IsSampling(input_.algorithm) || state.layout != Layout() || state.iterations < 0
         || state.regrets.size() != size_t(StateSize()) || state.strategySums.size() != size_t(StateSize())
         || !finite(state.regrets, -std::numeric_limits<float>::max()) || !finite(state.strategySums, 0.0f))
         return false;
@@ -757,7 +851,7 @@ void CfrSolver::TakeRestoredState()
 SolverState CfrSolver::State() const
 {
     SolverState state;
-    if (Sampling() || !strategies_.Allocated())
+    if (IsSampling(input_.algorithm) || !strategies_.Allocated())
         return state;
     state.iterations = iterations_;
     state.layout = Layout();

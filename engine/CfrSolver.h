@@ -28,10 +28,11 @@
 // enumerated (one card per orbit of the suit permutations that keep the spot), subtrees
 // spread over a thread pool. The sampling algorithms (SolverAlgorithm) walk a sample of the
 // dealt cards instead, may keep one strategy per bucket of cards (CardAbstraction), and
-// discount each strategy by its own count of updates (linear CFR), since a sample leaves
-// most of them alone in any one pass. The Nash distance is always measured by full
-// best-response passes against the average strategies, on every card. Needs the hand
-// tables (InitHandTables).
+// discount each strategy as discounted CFR does, by its own count of updates, since a sample
+// leaves most of them alone in any one pass. An abstraction speeds the start but leaves a
+// floor; where memory allows, the solve goes on with full passes over every card once the
+// distance levels off. The Nash distance is always measured by full best-response passes
+// against the average strategies, on every card. Needs the hand tables (InitHandTables).
 class CfrSolver {
 public:
     explicit CfrSolver(const SolverInput& input);
@@ -61,7 +62,8 @@ public:
     // Iterates until the mean Nash distance reaches the target, the iteration cap is hit,
     // the stop flag is raised (the current iteration is finished and measured first) or,
     // for the sampling algorithms, the distance has stopped falling (StallWatch). A
-    // restored solve counts the cap from where its state stopped.
+    // restored solve counts the cap from where its state stopped. A sampling solve whose
+    // distance levels off goes on with full passes when they fit in input.fullPassMemory.
     SolverResult Solve();
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
     // the tree display shows them rounded, every hand's actions in whole multiples of
@@ -139,17 +141,33 @@ private:
     // Set-up, iterations and results (CfrSolver.cpp)
     void ResolveLocks(const std::vector<SolverLock>& locks);
     void BuildDeals();
+    static void GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf);
     void LayOutStrategies();
     void BuildRiverOrders();
     void TakeRestoredState();
     double RootMass(int player);
-    bool Sampling() const
+    static bool IsSampling(SolverAlgorithm algorithm)
     {
-        return input_.algorithm == SolverAlgorithm::ExternalSampling || input_.algorithm == SolverAlgorithm::ChanceSampling;
+        return algorithm == SolverAlgorithm::ExternalSampling || algorithm == SolverAlgorithm::ChanceSampling;
     }
-    // Cards a sampling pass deals at a chance node at `depth` (fewer where there are fewer
-    // buckets): the first deal spreads over the threads.
-    int SampleCount(int depth) const { return depth == 0 ? std::max(1, input_.threadCount) : 1; }
+    // Whether the passes sample now: a sampling solve may go on with full passes.
+    bool Sampling() const { return IsSampling(training_); }
+    // Buckets a sampling pass deals a card of at a chance node at `depth` that has `buckets`:
+    // the first deal a sample that spreads over the threads, the deeper ones every bucket,
+    // so that a sampled next card is valued over all the cards that may follow it.
+    int SampleCount(int depth, int buckets) const
+    {
+        return depth == 0 ? std::clamp(input_.threadCount, 1, std::max(1, buckets)) : buckets;
+    }
+    // Ends the sampling: from here on full passes of discounted CFR over every card, from
+    // fresh regrets and sums (the sampled ones hold the abstraction's and the samples'
+    // errors, and the average would keep them for long), with what the sampling reached
+    // collected into `sampledResult`. False, and nothing changes, when that needs more
+    // memory than the input allows.
+    bool SwitchToFullPasses(std::optional<SolverResult>& sampledResult);
+    qint64 FullPassStrategyBytes() const;
+    qint64 ResultBytes() const;
+    SolverResult CollectResult();
     Discounts DiscountsAt(int step) const;
     void SumTrainingWork();
     void Measure(bool collect, std::array<double, kPlayerCount>& distances);
@@ -194,6 +212,7 @@ private:
     int NodeIndex(const SolverNode& node) const;
 
     SolverInput input_;
+    SolverAlgorithm training_;                // how the training passes walk the tree now
     QString error_;
     std::array<PlayerHands, kPlayerCount> hands_;
     std::array<const PlayerHands*, kPlayerCount> handsInHand_{};
@@ -210,7 +229,7 @@ private:
     std::vector<int> slotCounts_;             // per depth
     std::vector<qint64> firstRow_;
     std::vector<qint64> visitBase_;           // per node: where its slots' update counts start
-    std::vector<qint32> visits_;              // sampling: updates per node and slot
+    std::vector<qint32> visits_;              // sampling: updates per node and slot (discounts)
     std::vector<RiverOrder> riverOrders_;
     std::vector<int> riverOrderOfInstance_;   // per instance at the river's depth
     // Regrets and strategy sums. The sampling algorithms keep floats (their sums are means):

@@ -229,7 +229,7 @@ std::vector<CfrSolver::DealtSample> CfrSolver::SampleDeal(const Deal& deal, int 
 {
     std::mt19937_64& random = ThisThread().random;
     const int buckets = int(deal.buckets.size());
-    const int count = std::min(SampleCount(depth), buckets);
+    const int count = SampleCount(depth, buckets);
     std::vector<int> order(static_cast<size_t>(buckets));
     std::iota(order.begin(), order.end(), 0);
     std::vector<DealtSample> samples;
@@ -341,7 +341,7 @@ void CfrSolver::VisitOtherDecision(const Walk& walk, const SolverNode& node, int
     float* childValues = frame.Take(size);
     float* childBest = best ? frame.Take(size) : nullptr;
     PlayedStrategy(walk, node, instance, strategy);
-    if (walk.pass == Pass::Train && input_.algorithm == SolverAlgorithm::ExternalSampling)
+    if (walk.pass == Pass::Train && training_ == SolverAlgorithm::ExternalSampling)
         SampleActions(node, reach.of[actor], strategy);
     // From here on the actor's reach per child.
     for (int a = 0; a < actions; ++a) {

@@ -181,6 +181,10 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     input.progress = [&progress](const SolverProgress& report) { progress.Report(report); };
     input.collectNextStreet = request.loadNextStreet == 1 && situation.Root()->street < kRiver;
     input.maxEntries = situation.RootStreetNodeCount() + (input.collectNextStreet ? NextStreetRecordCap() : 0);
+    // A sampling solve that levels off goes on with full passes where the memory the machine
+    // has now holds them beside the result block.
+    input.fullPassMemory = std::max<qint64>(
+        0, environment_.availableMemoryMB() * kBytesPerMB - ResultBlockBytes(situation, input.collectNextStreet));
 
     CfrSolver solver(input);
     if (!solver.Error().isEmpty()) {
@@ -293,6 +297,8 @@ void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const
         Refuse(QStringLiteral("The result does not compress"));
         return;
     }
+    if (result.fullPassesFrom > 0)
+        Log(QStringLiteral("The sampling levelled off after %1 iterations: full passes from there").arg(result.fullPassesFrom));
     if (result.stalled)
         Log(QStringLiteral("The Nash distance stopped falling short of the target: the calculation ends here"));
     Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot, %4 records in %5 bytes")
@@ -304,18 +310,24 @@ void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const
     Send({ResultMessage, qint32(compressed.size()), 0}, compressed);
 }
 
-// The solver's own estimate, and the result block twice: as built and compressed.
-qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation,
-                                     bool nextStreet) const
+// The result block twice: as built and compressed.
+qint64 EngineSession::ResultBlockBytes(const TreeBufferSituation& situation, bool nextStreet)
 {
     qint64 records = situation.RootStreetNodeCount() + kPlayerCount + kNashLevelCount;
     if (nextStreet)
         records += std::min<qint64>(NextStreetRecordCap(),
                                     qint64(situation.NextStreetNodeCount()) * (kCardCount - situation.CardCount()));
+    return 2 * records * ResultBlock::kRecordBytes;
+}
+
+// The solver's own estimate, the result block and the restore state.
+qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation,
+                                     bool nextStreet) const
+{
     // The state kept for a restore, and its rows.
     const qint64 restoreBytes = std::min<qint64>(2 * solver.StateSize(), qint64(kMaxRestoreRows) * kComboCount)
                                 * qint64(sizeof(float) + kRestoreRowSize / kComboCount);
-    const qint64 bytes = solver.MemoryEstimate() + 2 * records * ResultBlock::kRecordBytes + restoreBytes;
+    const qint64 bytes = solver.MemoryEstimate() + ResultBlockBytes(situation, nextStreet) + restoreBytes;
     return (bytes + kBytesPerMB - 1) / kBytesPerMB;
 }
 

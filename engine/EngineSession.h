@@ -90,6 +90,7 @@ private:
     // The result block, with the solver's state as restore rows of the root when they fit.
     void Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation,
                  const StreamHeader& header);
+    static qint64 ResultBlockBytes(const TreeBufferSituation& situation, bool nextStreet);
     qint64 MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation, bool nextStreet) const;
     // Every message goes out whole and at once.
     void Send(const StreamMessage& message, const QByteArray& payload = QByteArray());

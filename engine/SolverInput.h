@@ -26,7 +26,10 @@ struct SolverProgress {
     int iteration = 0;               // iterations done
     double seconds = 0.0;            // since the solve started
     bool measured = false;           // a Nash distance was measured after this iteration
-    double nashDistance = 0.0;       // mean over the players in the hand, in % of the root pot
+    // Mean over the players in the hand, in % of the root pot, of what the solve would deliver
+    // if it ended now.
+    double nashDistance = 0.0;
+    bool fullPasses = false;         // a sampling solve has gone on with full passes
 };
 
 // How the training passes walk the tree. Whatever the algorithm, the Nash distance is
@@ -77,6 +80,10 @@ struct SolverInput {
     // The sampling algorithms keep one strategy per bucket of dealt cards: a CardAbstraction
     // level, Perfect (3) = a strategy per card. Discounted CFR keeps one per card always.
     int abstractionLevel = 3;
+    // Bytes a sampling solve may hold when its distance levels off (on its abstraction's
+    // floor, or in the samples' noise): it then goes on with full passes of discounted CFR
+    // over every card, if they fit. 0 = it samples to the end.
+    qint64 fullPassMemory = 0;
     quint64 seed = 1;                // of the sampling algorithms' draws and the rounding of narrow rows
     // The full-pass algorithms keep their regrets and strategy sums narrower at levels 1, 2
     // and 3 ("x2", "x3", "x4"): about a half, a third and a quarter of the memory of level 0

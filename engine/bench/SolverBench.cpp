@@ -2,12 +2,14 @@
 // iterations, seconds and peak memory it takes to reach 2 %, 1 %, 0.5 % and 0.3 % of the
 // pot, for 1, 2 and all threads. Run by hand:
 //   solver_bench [--threads N] [--seconds S] [--algorithm A] [--abstraction L] [--compression C]
-//                [spot ...]
+//                [--refine-memory MB] [spot ...]
 // (default: three-way-river; --threads runs that thread count only, --seconds stops a run
 // after S s; A is local or a1 (discounted CFR, the default), a2 (CFR+), a3 (linear CFR),
 // escfr or cscfr; L is the card
 // abstraction of the sampling algorithms, 0 Small .. 3 Perfect, default 0; C the compression
-// level of the full-pass algorithms, 0 None, 1 x2, 2 x3, 3 x4, default 0). The peak memory
+// level of the full-pass algorithms, 0 None, 1 x2, 2 x3, 3 x4, default 0; MB the memory a
+// sampling solve may hold when it goes on with full passes, default 12 GiB as the goal of
+// three-way-flop, 0 = never). The peak memory
 // is the process's, so one run per process tells each configuration's own.
 
 #include "engine/CfrSolver.h"
@@ -149,6 +151,7 @@ struct Options {
     SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
     int abstractionLevel = 0;
     int compressionLevel = 0;
+    qint64 fullPassMemoryMB = 12 * 1024;
 };
 
 // The resident peak of this process so far, in MiB (0 where the system does not tell).
@@ -195,6 +198,7 @@ void RunSpot(const Spot& spot, const Options& options)
     input.algorithm = options.algorithm;
     input.abstractionLevel = options.abstractionLevel;
     input.compressionLevel = options.compressionLevel;
+    input.fullPassMemory = options.fullPassMemoryMB * 1024 * 1024;
     // A sampling iteration deals one sample of cards: many more of them fit in the same time.
     const bool sampling = options.algorithm == SolverAlgorithm::ExternalSampling
                           || options.algorithm == SolverAlgorithm::ChanceSampling;
@@ -250,6 +254,8 @@ void RunSpot(const Spot& spot, const Options& options)
         }
         std::printf("  | final %.3f%% after %d it, %.2f s, peak %.0f MiB\n", result.nashDistance, result.iterations,
                     result.seconds, PeakMemoryMiB());
+        if (result.fullPassesFrom > 0)
+            std::printf("  full passes from iteration %d on\n", result.fullPassesFrom);
         std::fflush(stdout);
     }
 }
@@ -268,6 +274,8 @@ int main(int argc, char** argv)
             options.seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--abstraction") == 0 && i + 1 < argc)
             options.abstractionLevel = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--refine-memory") == 0 && i + 1 < argc)
+            options.fullPassMemoryMB = std::atoll(argv[++i]);
         else if (std::strcmp(argv[i], "--compression") == 0 && i + 1 < argc)
             options.compressionLevel = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--algorithm") == 0 && i + 1 < argc) {

@@ -209,6 +209,21 @@ TEST_F(CfrSolverTest, TargetAndCapEndTheSolve)
     EXPECT_EQ(CfrSolver(spot.input).Solve().iterations, 7);
 }
 
+// A sampling solve of this turn on small buckets of river cards, to 1 % of the pot.
+SolverInput SmallBucketsTurn(const EngineSpot& spot)
+{
+    SolverInput input;
+    input.root = spot.root;
+    input.board = bruteforce::ParseCards(QStringLiteral("9s7h4dKc"));
+    input.ranges = spot.ranges;
+    input.startPot = 10.0f;
+    input.algorithm = SolverAlgorithm::ExternalSampling;
+    input.abstractionLevel = CardAbstraction::Small;
+    input.targetNashDistance = 1.0;
+    input.maxIterations = 1000000;
+    return input;
+}
+
 // Small buckets of river cards leave this turn well above 1 % of the pot however long it
 // runs, and the sampling solve went on to its cap of a million iterations. It ends where
 // its distance stops falling, and says what it measured there.
@@ -236,6 +251,56 @@ TEST_F(CfrSolverTest, ASamplingSolveOnTheFloorOfItsAbstractionEndsThere)
     EXPECT_LT(result.iterations, 400000);
     EXPECT_GT(result.nashDistance, input.targetNashDistance);
     EXPECT_NEAR(result.nashDistance, lastMeasured, 0.05 * lastMeasured);
+}
+
+// Where the memory allows, the solve goes on with full passes over every card once the
+// sampling levels off, and gets to the target the abstraction never reaches; where it does
+// not, the solve stays on the abstraction and ends on its floor.
+TEST_F(CfrSolverTest, ASamplingSolveThatLevelsOffGoesOnWithFullPassesWhereTheyFit)
+{
+    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
+    const struct {
+        const char* name;
+        qint64 memory;
+        bool fullPasses;
+    } cases[] = {{"room enough", qint64(4) << 30, true}, {"less than the full passes need", 1 << 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolverInput input = SmallBucketsTurn(*spot);
+        input.threadCount = 2;
+        input.fullPassMemory = c.memory;
+        const SolverResult result = CfrSolver(input).Solve();
+        ExpectSolverInvariants(result, input);
+        EXPECT_EQ(result.fullPassesFrom > 0, c.fullPasses);
+        EXPECT_EQ(result.stalled, !c.fullPasses);
+        EXPECT_EQ(result.nashDistance <= input.targetNashDistance, c.fullPasses) << result.nashDistance;
+    }
+}
+
+// The full passes start afresh and are far off at first: a solve that ends then delivers
+// what the sampling had reached, not the worse strategies of the moment.
+TEST_F(CfrSolverTest, ASolveEndingSoonAfterItsFullPassesBeganDeliversTheSampledStrategies)
+{
+    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
+    SolverInput input = SmallBucketsTurn(*spot);
+    input.threadCount = 2;
+    input.fullPassMemory = qint64(4) << 30;
+    std::atomic<bool> stop{false};
+    input.stop = &stop;
+    SolverProgress last;
+    input.progress = [&](const SolverProgress& progress) {
+        if (progress.measured && !stop)
+            last = progress;
+        if (progress.fullPasses)
+            stop = true;
+    };
+    const SolverResult result = CfrSolver(input).Solve();
+    ExpectSolverInvariants(result, input);
+    ASSERT_TRUE(last.fullPasses);
+    EXPECT_EQ(result.fullPassesFrom, last.iteration);
+    EXPECT_EQ(result.iterations, last.iteration);
+    EXPECT_NEAR(result.nashDistance, last.nashDistance, 1e-6 * last.nashDistance);
+    EXPECT_GT(result.nashDistance, input.targetNashDistance);
 }
 
 TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)
