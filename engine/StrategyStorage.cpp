@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -99,21 +100,24 @@ qint64 StrategyStorage::Bytes() const
 void StrategyStorage::Allocate()
 {
     for (Figures& figures : arrays_) {
-        figures.bytes.assign(size_t(starts_.back() * BitsOf(figures.form) / 8), 0);
+        const size_t size = size_t(starts_.back() * BitsOf(figures.form) / 8);
+        figures.bytes.reset(static_cast<quint8*>(std::calloc(std::max<size_t>(size, 1), 1)));
+        if (!figures.bytes)
+            throw std::bad_alloc();
         figures.scales.assign(IsNarrow(figures.form) ? widths_.size() : 0, RowScale());
     }
 }
 
-bool StrategyStorage::Allocated() const { return figureCount_ > 0 && !arrays_[Regrets].bytes.empty(); }
+bool StrategyStorage::Allocated() const { return figureCount_ > 0 && arrays_[Regrets].bytes != nullptr; }
 
 quint8* StrategyStorage::RowBytes(Figures& figures, qint64 row)
 {
-    return figures.bytes.data() + starts_[size_t(row)] * BitsOf(figures.form) / 8;
+    return figures.bytes.get() + starts_[size_t(row)] * BitsOf(figures.form) / 8;
 }
 
 const quint8* StrategyStorage::RowBytes(const Figures& figures, qint64 row) const
 {
-    return figures.bytes.data() + starts_[size_t(row)] * BitsOf(figures.form) / 8;
+    return figures.bytes.get() + starts_[size_t(row)] * BitsOf(figures.form) / 8;
 }
 
 void StrategyStorage::Load(Array array, qint64 firstRow, int rows, int width, float* out) const

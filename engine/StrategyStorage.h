@@ -6,6 +6,8 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 // How the figures of one array are kept.
@@ -49,9 +51,15 @@ public:
     void Narrow(Array array, const std::vector<float>& figures, quint32 seed);
 
 private:
+    struct FreeBytes {
+        void operator()(quint8* bytes) const { std::free(bytes); }
+    };
     struct Figures {
         FigureForm form = FigureForm::Float;
-        std::vector<quint8> bytes;
+        // From calloc: a large block comes as fresh pages that are zero already, so the
+        // solve's threads fault them in side by side on their first writes instead of one
+        // thread clearing a gigabyte before the first iteration.
+        std::unique_ptr<quint8[], FreeBytes> bytes;
         std::vector<RowScale> scales;   // per row, narrow codes only
         const NarrowRows* narrow = nullptr;
     };
