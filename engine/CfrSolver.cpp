@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr int kMeasureEvery = 10;        // iterations between two best-response passes
+// Iterations between two best-response passes: a pass costs about as much as an iteration,
+// so measuring takes a twentieth of a solve, and the extra measurement where the distances
+// put the target keeps the solve from running on to the end of a block.
+constexpr int kMeasureEvery = 20;
 constexpr double kTasksPerThread = 8.0;  // subtrees at least this small share of a thread run whole
 constexpr int kMostThreads = 256;
 constexpr double kAlpha = 1.5;           // discounting of positive regrets

@@ -438,9 +438,9 @@ TEST_F(CfrSolverTest, SuitIsomorphismChangesNoResult)
     EXPECT_GT(full.nashDistance, 0.0);
 }
 
-// Full passes measure every ten iterations, and where a target is set once more inside a
+// Full passes measure every twenty iterations, and where a target is set once more inside a
 // block, where the distances measured so far put it: never twice in one block.
-TEST_F(CfrSolverTest, FullPassesMeasureEveryTenIterationsAndOnceMoreNearTheTarget)
+TEST_F(CfrSolverTest, FullPassesMeasureEveryTwentyIterationsAndOnceMoreNearTheTarget)
 {
     ThreeWayTurn spot(QStringLiteral("Kd7h6c3s"));
     spot.input.threadCount = 2;
@@ -449,9 +449,9 @@ TEST_F(CfrSolverTest, FullPassesMeasureEveryTenIterationsAndOnceMoreNearTheTarge
         if (progress.measured)
             measured.push_back(progress.iteration);
     };
-    spot.input.maxIterations = 30;
+    spot.input.maxIterations = 60;
     CfrSolver(spot.input).Solve();
-    EXPECT_EQ(measured, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(measured, (std::vector<int>{20, 40, 60}));
 
     measured.clear();
     spot.input.targetNashDistance = 1.0;
@@ -459,11 +459,11 @@ TEST_F(CfrSolverTest, FullPassesMeasureEveryTenIterationsAndOnceMoreNearTheTarge
     const SolverResult result = CfrSolver(spot.input).Solve();
     ASSERT_FALSE(measured.empty());
     EXPECT_EQ(measured.back(), result.iterations);
-    EXPECT_TRUE(std::any_of(measured.begin(), measured.end(), [](int iteration) { return iteration % 10 != 0; }));
+    EXPECT_TRUE(std::any_of(measured.begin(), measured.end(), [](int iteration) { return iteration % 20 != 0; }));
     for (size_t i = 1; i < measured.size(); ++i) {
-        EXPECT_LE(measured[i] - measured[i - 1], 10);
-        if (measured[i] % 10 != 0) {
-            EXPECT_EQ(measured[i - 1] % 10, 0) << "two measurements inside one block, at " << measured[i];
+        EXPECT_LE(measured[i] - measured[i - 1], 20);
+        if (measured[i] % 20 != 0) {
+            EXPECT_EQ(measured[i - 1] % 20, 0) << "two measurements inside one block, at " << measured[i];
         }
     }
 }
