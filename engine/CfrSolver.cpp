@@ -656,11 +656,11 @@ void CfrSolver::FinishValues(CollectedFigures& figures, SolverEntry& entry) cons
 
 SolverResult CfrSolver::Solve()
 {
-    SolverResult result;
-    result.hands = hands_;
     if (!error_.isEmpty()) {
-        result.error = error_;
-        return result;
+        SolverResult refused;
+        refused.hands = hands_;
+        refused.error = error_;
+        return refused;
     }
     const auto start = std::chrono::steady_clock::now();
     const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
@@ -703,6 +703,7 @@ SolverResult CfrSolver::Solve()
     // instead while the full passes, which start afresh, measure worse.
     std::optional<SolverResult> sampledResult;
     int fullPassesFrom = 0;
+    bool stalled = false;
     while (iteration < lastIteration) {
         ++iteration;
         const int step = iteration - fullPassesFrom;   // of the discounts and measurements
@@ -758,13 +759,12 @@ SolverResult CfrSolver::Solve()
         // A target under the floor of the card abstraction, or of the samples' noise, is
         // never reached: the solve ends there and reports the distance it measured.
         if (stall.Stalled()) {
-            result.stalled = true;
+            stalled = true;
             break;
         }
     }
 
-    const bool stalled = result.stalled;
-    result = CollectResult();
+    SolverResult result = CollectResult();
     if (sampledResult && sampledResult->nashDistance < result.nashDistance)
         result = std::move(*sampledResult);
     result.stalled = stalled;

@@ -183,8 +183,9 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     input.maxEntries = situation.RootStreetNodeCount() + (input.collectNextStreet ? NextStreetRecordCap() : 0);
     // A sampling solve that levels off goes on with full passes where the memory the machine
     // has now holds them beside the result block.
-    input.fullPassMemory = std::max<qint64>(
-        0, environment_.availableMemoryMB() * kBytesPerMB - ResultBlockBytes(situation, input.collectNextStreet));
+    const qint64 available = environment_.availableMemoryMB();
+    input.fullPassMemory
+        = std::max<qint64>(0, available * kBytesPerMB - ResultBlockBytes(situation, input.collectNextStreet));
 
     CfrSolver solver(input);
     if (!solver.Error().isEmpty()) {
@@ -195,7 +196,6 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
         return Outcome::Served;
     Log(QStringLiteral("Solving on %1 threads").arg(input.threadCount));
     const qint64 needed = MemoryNeededMB(solver, situation, input.collectNextStreet);
-    const qint64 available = environment_.availableMemoryMB();
     if (needed > available) {
         Log(QStringLiteral("The calculation needs about %1 MB, %2 MB are available").arg(needed).arg(available));
         Send({ErrorMessage, 0, NotEnoughMemoryError}, WordBytes(qint32(std::min<qint64>(needed, INT32_MAX))));

@@ -2,7 +2,7 @@
 // iterations, seconds and peak memory it takes to reach 2 %, 1 %, 0.5 % and 0.3 % of the
 // pot, for 1, 2 and all threads. Run by hand:
 //   solver_bench [--threads N] [--seconds S] [--algorithm A] [--abstraction L] [--compression C]
-//                [--refine-memory MB] [spot ...]
+//                [--full-pass-memory MB] [spot ...]
 // (default: three-way-river; --threads runs that thread count only, --seconds stops a run
 // after S s; A is local or a1 (discounted CFR, the default), a2 (CFR+), a3 (linear CFR),
 // escfr or cscfr; L is the card
@@ -274,7 +274,7 @@ int main(int argc, char** argv)
             options.seconds = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--abstraction") == 0 && i + 1 < argc)
             options.abstractionLevel = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--refine-memory") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--full-pass-memory") == 0 && i + 1 < argc)
             options.fullPassMemoryMB = std::atoll(argv[++i]);
         else if (std::strcmp(argv[i], "--compression") == 0 && i + 1 < argc)
             options.compressionLevel = std::atoi(argv[++i]);
