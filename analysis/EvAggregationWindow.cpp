@@ -4,9 +4,9 @@
 #include "boards/FlopDelegate.h"
 #include "boards/FlopSubsetMenu.h"
 #include "boards/FlopTableWidgetItem.h"
-#include "model/HandTables.h"
-#include "model/TableCsv.h"
-#include "model/UserInterface.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/TableCsv.h"
+#include "model/settings/UserInterface.h"
 #include "model/widgets/HandDelegate.h"
 #include "model/widgets/HandTableWidgetItem.h"
 

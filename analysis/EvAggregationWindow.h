@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/EvAggregation.h"
-#include "model/FlopSubset.h"
+#include "model/boards/FlopSubset.h"
 #include "model/widgets/HandGrid.h"
 
 #include <QDialog>

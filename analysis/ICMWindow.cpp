@@ -1,8 +1,8 @@
 #include "analysis/ICMWindow.h"
 
-#include "model/AmountText.h"
-#include "model/HandHistoryParser.h"
-#include "model/UserInterface.h"
+#include "model/handhistory/HandHistoryParser.h"
+#include "model/settings/AmountText.h"
+#include "model/settings/UserInterface.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ICMConfig.h"
+#include "model/settings/ICMConfig.h"
 
 #include <QDialog>
 

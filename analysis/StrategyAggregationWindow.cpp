@@ -2,8 +2,8 @@
 
 #include "boards/FlopDelegate.h"
 #include "boards/FlopTableWidgetItem.h"
-#include "model/HandTables.h"
-#include "model/TableCsv.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/TableCsv.h"
 #include "model/widgets/RichTextCell.h"
 #include "model/widgets/ToggleButtonStyle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Cards.h"
-#include "model/RunoutFigures.h"
+#include "model/cards/Cards.h"
+#include "model/tree/RunoutFigures.h"
 
 #include <QDialog>
 #include <QString>

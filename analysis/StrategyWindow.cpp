@@ -1,10 +1,10 @@
 #include "analysis/StrategyWindow.h"
 
-#include "model/HandTables.h"
-#include "model/RangeFile.h"
-#include "model/RangeText.h"
-#include "model/StrategyEditing.h"
-#include "model/UserInterface.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/RangeFile.h"
+#include "model/ranges/RangeText.h"
+#include "model/settings/UserInterface.h"
+#include "model/tree/StrategyEditing.h"
 #include "model/widgets/CardFace.h"
 #include "model/widgets/ToggleButtonStyle.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/Cards.h"
-#include "model/GameNode.h"
-#include "model/HandCategory.h"
-#include "model/TreeContext.h"
+#include "model/cards/Cards.h"
+#include "model/ranges/HandCategory.h"
+#include "model/tree/GameNode.h"
+#include "model/tree/TreeContext.h"
 #include "model/widgets/HandGrid.h"
 
 #include <QDialog>

@@ -3,12 +3,12 @@
 // solver leaves them; random values, so zlib finds little to squeeze). Run by hand:
 // situation_file_bench [folder for the file]
 
-#include "model/GameNode.h"
-#include "model/SituationContext.h"
-#include "model/SituationFile.h"
-#include "model/TreeBuffer.h"
-#include "model/TreeGenerator.h"
-#include "model/TreeWalks.h"
+#include "model/formats/SituationContext.h"
+#include "model/formats/SituationFile.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/tree/GameNode.h"
+#include "model/tree/TreeGenerator.h"
+#include "model/tree/TreeWalks.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // Size and speed of generated game trees: node count, heap bytes per node and generation
 // time for a few situations and plans. Run by hand: tree_generation_bench [repetitions]
 
-#include "model/GameNode.h"
-#include "model/TreeContext.h"
-#include "model/TreeGenerator.h"
+#include "model/tree/GameNode.h"
+#include "model/tree/TreeContext.h"
+#include "model/tree/TreeGenerator.h"
 
 #include <QString>
 

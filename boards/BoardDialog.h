@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/BoardTypes.h"
+#include "model/boards/BoardTypes.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "boards/BoardListWidgets.h"
 
-#include "mainwindow/WidgetPlacement.h"
-#include "model/UserInterface.h"
+#include "model/settings/UserInterface.h"
+#include "model/widgets/WidgetPlacement.h"
 
 #include <QBrush>
 #include <QClipboard>

@@ -3,9 +3,9 @@
 #include "boards/BoardDialog.h"
 #include "boards/BoardListWidgets.h"
 #include "boards/FlopSubsetMenu.h"
-#include "mainwindow/WidgetPlacement.h"
-#include "model/HandTables.h"
-#include "model/UserInterface.h"
+#include "model/cards/HandTables.h"
+#include "model/settings/UserInterface.h"
+#include "model/widgets/WidgetPlacement.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/BoardTypes.h"
-#include "model/FlopSubset.h"
+#include "model/boards/BoardTypes.h"
+#include "model/boards/FlopSubset.h"
 
 #include <QDialog>
 

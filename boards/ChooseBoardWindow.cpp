@@ -2,7 +2,7 @@
 
 #include "boards/FlopDelegate.h"
 #include "boards/FlopTableWidgetItem.h"
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 #include "model/widgets/CardFace.h"
 
 #include <QCheckBox>

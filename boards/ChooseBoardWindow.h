@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Cards.h"
+#include "model/cards/Cards.h"
 
 #include <QDialog>
 #include <QString>

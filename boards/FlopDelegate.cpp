@@ -1,6 +1,6 @@
 #include "boards/FlopDelegate.h"
 
-#include "model/Cards.h"
+#include "model/cards/Cards.h"
 #include "model/widgets/RichTextCell.h"
 
 #include <QPainter>

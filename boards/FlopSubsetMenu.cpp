@@ -1,6 +1,6 @@
 #include "boards/FlopSubsetMenu.h"
 
-#include "model/FlopSubset.h"
+#include "model/boards/FlopSubset.h"
 #include "model/widgets/FolderMenu.h"
 
 #include <QFileInfo>

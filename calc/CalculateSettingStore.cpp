@@ -1,6 +1,6 @@
 #include "calc/CalculateSettingStore.h"
 
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
 
 namespace {
 

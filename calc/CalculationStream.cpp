@@ -1,12 +1,12 @@
 #include "calc/CalculationStream.h"
 
 #include "calc/WorkerDialog.h"
-#include "model/ByteStream.h"
-#include "model/CloudRequest.h"
-#include "model/GameNode.h"
-#include "model/NodeInfo.h"
-#include "model/StrategyLookup.h"
-#include "model/Zlib.h"
+#include "model/cloud/CloudRequest.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/NodeInfo.h"
+#include "model/formats/Zlib.h"
+#include "model/tree/GameNode.h"
+#include "model/tree/StrategyLookup.h"
 #include "platform/Platform.h"
 
 #include <QIODevice>

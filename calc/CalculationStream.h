@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/StreamMessage.h"
+#include "engine/program/StreamMessage.h"
 #include "platform/Platform.h"
 
 #include <QByteArray>

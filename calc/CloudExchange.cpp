@@ -1,8 +1,8 @@
 #include "calc/CloudExchange.h"
 
 #include "calc/WorkerDialog.h"
-#include "engine/StreamMessage.h"
-#include "model/SettingsStore.h"
+#include "engine/program/StreamMessage.h"
+#include "model/settings/SettingsStore.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

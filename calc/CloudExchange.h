@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CloudRequest.h"
+#include "model/cloud/CloudRequest.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "calc/EngineProcess.h"
 
-#include "model/ByteStream.h"
+#include "model/formats/ByteStream.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -1,9 +1,9 @@
 #include "calc/EvAggregation.h"
 
 #include "calc/StashedResults.h"
-#include "model/SituationFile.h"
-#include "model/StrategyLookup.h"
-#include "model/TreeWalks.h"
+#include "model/formats/SituationFile.h"
+#include "model/tree/StrategyLookup.h"
+#include "model/tree/TreeWalks.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/Cards.h"
-#include "model/GameNode.h"
-#include "model/SituationContext.h"
+#include "model/cards/Cards.h"
+#include "model/formats/SituationContext.h"
+#include "model/tree/GameNode.h"
 
 #include <atomic>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "calc/WorkerDialog.h"
 
-#include "model/CloudRequest.h"
+#include "model/cloud/CloudRequest.h"
 
 #include <QTcpSocket>
 

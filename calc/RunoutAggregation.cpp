@@ -1,11 +1,11 @@
 #include "calc/RunoutAggregation.h"
 
 #include "calc/StashedResults.h"
-#include "model/GameNode.h"
-#include "model/HandTables.h"
-#include "model/SituationFile.h"
-#include "model/StrategyLookup.h"
-#include "model/TreeWalks.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/SituationFile.h"
+#include "model/tree/GameNode.h"
+#include "model/tree/StrategyLookup.h"
+#include "model/tree/TreeWalks.h"
 
 #include <algorithm>
 #include <iterator>

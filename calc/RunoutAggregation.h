@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/RunoutFigures.h"
-#include "model/SituationContext.h"
+#include "model/formats/SituationContext.h"
+#include "model/tree/RunoutFigures.h"
 
 #include <QString>
 

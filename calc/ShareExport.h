@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/GameNode.h"
-#include "model/TreeContext.h"
+#include "model/tree/GameNode.h"
+#include "model/tree/TreeContext.h"
 
 #include <QByteArray>
 #include <QString>

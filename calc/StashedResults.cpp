@@ -1,6 +1,6 @@
 #include "calc/StashedResults.h"
 
-#include "model/SituationContext.h"
+#include "model/formats/SituationContext.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,13 +1,13 @@
 #include "calc/StreamCalculation.h"
 
 #include "calc/WorkerDialog.h"
-#include "model/ByteStream.h"
-#include "model/GameNode.h"
-#include "model/ICMConfig.h"
-#include "model/SituationContext.h"
-#include "model/StrategiesBlock.h"
-#include "model/TreeBuffer.h"
-#include "model/Zlib.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/SituationContext.h"
+#include "model/formats/StrategiesBlock.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/formats/Zlib.h"
+#include "model/settings/ICMConfig.h"
+#include "model/tree/GameNode.h"
 
 #include <new>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "mainwindow/DecisionActions.h"
 
 #include "mainwindow/RangeGridPainting.h"
-#include "model/StrategyLookup.h"
+#include "model/tree/StrategyLookup.h"
 
 std::vector<ActionResult> ActionsWithResults(const GameNode* node)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/GameNode.h"
+#include "model/tree/GameNode.h"
 
 #include <vector>
 

@@ -3,12 +3,12 @@
 #include "calc/CalculateSetting.h"
 #include "calc/CalculateThread.h"
 #include "calc/CalculationHost.h"
-#include "calc/EvAggregation.h"
 #include "calc/CloudExchange.h"
+#include "calc/EvAggregation.h"
 #include "mainwindow/PokerClientGuard.h"
-#include "model/HandCategory.h"
-#include "model/SituationContext.h"
-#include "model/StrategyRefresh.h"
+#include "model/formats/SituationContext.h"
+#include "model/ranges/HandCategory.h"
+#include "model/tree/StrategyRefresh.h"
 #include "model/widgets/HandGrid.h"
 
 #include <QByteArray>

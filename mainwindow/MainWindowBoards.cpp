@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "boards/BoardGeneratorWindow.h"
-#include "calc/SituationFileTable.h"
-#include "mainwindow/MessageBoxes.h"
+#include "jobs/SituationFileTable.h"
+#include "model/widgets/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
+#include "model/cards/HandTables.h"
+#include "model/tree/StrategyLookup.h"
 #include "model/widgets/HandTableWidgetItem.h"
-#include "model/HandTables.h"
-#include "model/StrategyLookup.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/TableScrool.h"
-#include "model/UserInterface.h"
+#include "model/settings/UserInterface.h"
+#include "model/widgets/TableScrool.h"
 
 void TableWindow::CheckClients()
 {

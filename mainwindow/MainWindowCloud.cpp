@@ -2,18 +2,18 @@
 
 #include "calc/CalculationStream.h"
 #include "calc/CloudExchange.h"
-#include "calc/LoginWindow.h"
 #include "calc/RiverServerRunner.h"
-#include "calc/SituationsWindow.h"
 #include "calc/StreamCalculation.h"
 #include "calc/WorkerDialog.h"
-#include "mainwindow/MessageBoxes.h"
+#include "cloud/LoginWindow.h"
+#include "cloud/SituationsWindow.h"
 #include "mainwindow/StoredSettings.h"
-#include "model/CloudRequest.h"
-#include "model/SettingsStore.h"
-#include "model/StrategiesBlock.h"
-#include "model/TreeBuffer.h"
-#include "model/Zlib.h"
+#include "model/cloud/CloudRequest.h"
+#include "model/formats/StrategiesBlock.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/formats/Zlib.h"
+#include "model/settings/SettingsStore.h"
+#include "model/widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,12 +1,12 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/DecisionActions.h"
-#include "mainwindow/WidgetPlacement.h"
-#include "model/HandTables.h"
-#include "model/SettingsStore.h"
-#include "model/StrategyLookup.h"
-#include "model/TableCsv.h"
-#include "model/UserInterface.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/TableCsv.h"
+#include "model/settings/SettingsStore.h"
+#include "model/settings/UserInterface.h"
+#include "model/tree/StrategyLookup.h"
+#include "model/widgets/WidgetPlacement.h"
 
 #include <QButtonGroup>
 #include <QDialog>

@@ -2,11 +2,11 @@
 
 #include "calc/CalculateThread.h"
 #include "calc/EngineProcess.h"
-#include "calc/ExplorerWindow.h"
-#include "calc/JobsWindow.h"
-#include "calc/SituationFileTable.h"
-#include "mainwindow/MessageBoxes.h"
-#include "model/SettingsStore.h"
+#include "jobs/ExplorerWindow.h"
+#include "jobs/JobsWindow.h"
+#include "jobs/SituationFileTable.h"
+#include "model/settings/SettingsStore.h"
+#include "model/widgets/MessageBoxes.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/TableScrool.h"
-#include "model/BetSizing.h"
-#include "model/FlopTreeFile.h"
-#include "model/TreeBuffer.h"
-#include "model/UserInterface.h"
+#include "model/formats/FlopTreeFile.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/settings/BetSizing.h"
+#include "model/settings/UserInterface.h"
 #include "model/widgets/EditTreeWindow.h"
 #include "model/widgets/FolderMenu.h"
+#include "model/widgets/TableScrool.h"
 
 #include <QAction>
 #include <QButtonGroup>

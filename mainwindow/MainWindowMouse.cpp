@@ -1,11 +1,11 @@
 #include "mainwindow/MainWindow.h"
 
 #include "boards/ChooseBoardWindow.h"
-#include "mainwindow/ChooseCardWindow.h"
 #include "mainwindow/DecisionActions.h"
 #include "mainwindow/HandTooltip.h"
 #include "mainwindow/RangeGridPainting.h"
-#include "model/UserInterface.h"
+#include "model/settings/UserInterface.h"
+#include "model/widgets/ChooseCardWindow.h"
 
 #include <QMouseEvent>
 #include <QToolTip>

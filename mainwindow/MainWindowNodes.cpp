@@ -1,12 +1,12 @@
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/DoubleSlider.h"
-#include "mainwindow/WidgetPlacement.h"
-#include "model/NodeEditing.h"
-#include "model/RangeText.h"
-#include "model/StrategyEditing.h"
-#include "model/StrategyLookup.h"
-#include "model/UserInterface.h"
+#include "model/ranges/RangeText.h"
+#include "model/settings/UserInterface.h"
+#include "model/tree/NodeEditing.h"
+#include "model/tree/StrategyEditing.h"
+#include "model/tree/StrategyLookup.h"
+#include "model/widgets/DoubleSlider.h"
+#include "model/widgets/WidgetPlacement.h"
 
 #include <QClipboard>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "mainwindow/DecisionActions.h"
 #include "mainwindow/RangeGridPainting.h"
-#include "model/UserInterface.h"
+#include "model/settings/UserInterface.h"
 #include "model/widgets/CardFace.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "analysis/StrategyWindow.h"
-#include "model/HandTables.h"
-#include "model/RangeFile.h"
-#include "model/UserInterface.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/RangeFile.h"
+#include "model/settings/UserInterface.h"
 #include "model/widgets/FolderMenu.h"
 
 #include <QAction>

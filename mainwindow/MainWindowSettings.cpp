@@ -4,10 +4,10 @@
 #include "calc/RiverServerRunner.h"
 #include "mainwindow/RangeGridPainting.h"
 #include "mainwindow/StoredSettings.h"
-#include "model/ByteStream.h"
-#include "model/AmountText.h"
-#include "model/ICMConfigBlob.h"
-#include "model/SettingsStore.h"
+#include "model/formats/ByteStream.h"
+#include "model/settings/AmountText.h"
+#include "model/settings/ICMConfigBlob.h"
+#include "model/settings/SettingsStore.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

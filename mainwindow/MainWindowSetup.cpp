@@ -1,13 +1,13 @@
-#include "mainwindow/MainWindow.h"
 #include "boards/BoardGeneratorWindow.h"
+#include "mainwindow/MainWindow.h"
 
-#include "model/widgets/HandDelegate.h"
 #include "mainwindow/StoredSettings.h"
-#include "mainwindow/TableScrool.h"
-#include "mainwindow/WidgetPlacement.h"
-#include "model/FlopTreeFile.h"
-#include "model/HandTables.h"
-#include "model/SettingsStore.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/FlopTreeFile.h"
+#include "model/settings/SettingsStore.h"
+#include "model/widgets/HandDelegate.h"
+#include "model/widgets/TableScrool.h"
+#include "model/widgets/WidgetPlacement.h"
 
 #include <QAction>
 #include <QBuffer>

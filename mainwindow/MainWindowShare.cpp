@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "calc/ShareExport.h"
-#include "mainwindow/MessageBoxes.h"
 #include "mainwindow/StoredSettings.h"
+#include "model/widgets/MessageBoxes.h"
 #include "updater/HttpReply.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/StrategyMenuEntries.h"
-#include "model/StrategyEditing.h"
-#include "model/StrategyLookup.h"
-#include "model/StreetStubs.h"
-#include "model/TreeWalks.h"
+#include "model/tree/StrategyEditing.h"
+#include "model/tree/StrategyLookup.h"
+#include "model/tree/StreetStubs.h"
+#include "model/tree/TreeWalks.h"
 
 #include <QAction>
 #include <QLabel>

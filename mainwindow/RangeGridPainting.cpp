@@ -1,6 +1,6 @@
 #include "mainwindow/RangeGridPainting.h"
 
-#include "model/Cards.h"
+#include "model/cards/Cards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "mainwindow/StoredSettings.h"
 
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
 
 std::optional<int> StoredInt(const QString& key)
 {

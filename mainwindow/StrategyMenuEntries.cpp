@@ -1,6 +1,6 @@
 #include "mainwindow/StrategyMenuEntries.h"
 
-#include "model/StrategyLookup.h"
+#include "model/tree/StrategyLookup.h"
 
 #include <QString>
 

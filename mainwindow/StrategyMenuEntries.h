@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/MainWindow.h"
-#include "model/GameNode.h"
+#include "model/tree/GameNode.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/CalculationStreamReader.h"
-#include "engine/EngineSession.h"
+#include "engine/program/CalculationStreamReader.h"
+#include "engine/program/EngineSession.h"
 
 #include <QHostAddress>
 #include <QObject>

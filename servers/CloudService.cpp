@@ -1,10 +1,10 @@
 #include "servers/CloudService.h"
 
-#include "engine/StreamMessage.h"
-#include "engine/TreeBufferSituation.h"
-#include "model/ByteStream.h"
-#include "model/TreeBuffer.h"
-#include "model/Zlib.h"
+#include "engine/program/StreamMessage.h"
+#include "engine/program/TreeBufferSituation.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/formats/Zlib.h"
 #include "servers/SolvedSituation.h"
 
 #include <QDateTime>

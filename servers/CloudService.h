@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CloudRequest.h"
+#include "model/cloud/CloudRequest.h"
 #include "servers/AccountStore.h"
 #include "servers/CloudSolver.h"
 #include "servers/SolvingPool.h"

@@ -1,6 +1,6 @@
 #include "servers/CloudSolver.h"
 
-#include "model/ByteStream.h"
+#include "model/formats/ByteStream.h"
 #include "servers/AccountStore.h"
 #include "servers/SolvedSituation.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineSession.h"
+#include "engine/program/EngineSession.h"
 #include "servers/SolvingPool.h"
 
 #include <QByteArray>

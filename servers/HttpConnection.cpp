@@ -1,6 +1,6 @@
 #include "servers/HttpConnection.h"
 
-#include "model/Zlib.h"
+#include "model/formats/Zlib.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "servers/SolvedSituation.h"
 
-#include "engine/TreeBufferSituation.h"
-#include "model/ByteStream.h"
-#include "model/GameNode.h"
-#include "model/StrategiesBlock.h"
-#include "model/StrategiesBlockWriter.h"
-#include "model/TreeBuffer.h"
-#include "model/Zlib.h"
+#include "engine/program/TreeBufferSituation.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/StrategiesBlock.h"
+#include "model/formats/StrategiesBlockWriter.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/formats/Zlib.h"
+#include "model/tree/GameNode.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Cards.h"
-#include "model/CloudRequest.h"
+#include "model/cards/Cards.h"
+#include "model/cloud/CloudRequest.h"
 
 #include <QByteArray>
 #include <QString>

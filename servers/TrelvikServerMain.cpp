@@ -1,8 +1,8 @@
 // Trelvik's own server: the services the main program reaches over TCP. By default every
 // service listens on this machine only; see --help for the options and their defaults.
 
-#include "model/HandRankTable.h"
-#include "model/HandTables.h"
+#include "model/cards/HandRankTable.h"
+#include "model/cards/HandTables.h"
 #include "servers/TrelvikServer.h"
 
 #include <QCoreApplication>

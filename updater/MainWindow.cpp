@@ -1,6 +1,6 @@
 #include "updater/MainWindow.h"
 
-#include "model/UserInterface.h"
+#include "model/settings/UserInterface.h"
 #include "updater/CommandLine.h"
 #include "updater/HttpReply.h"
 #include "updater/StagedUpdate.h"

@@ -1,4 +1,4 @@
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
 #include "model/widgets/DialogUserInterface.h"
 #include "updater/CommandLine.h"
 #include "updater/MainWindow.h"

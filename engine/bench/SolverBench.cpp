@@ -12,11 +12,11 @@
 // three-way-flop, 0 = never). The peak memory
 // is the process's, so one run per process tells each configuration's own.
 
-#include "engine/CfrSolver.h"
-#include "model/HandRankTable.h"
-#include "model/HandTables.h"
-#include "model/RangeText.h"
-#include "model/TreeGenerator.h"
+#include "engine/solver/CfrSolver.h"
+#include "model/cards/HandRankTable.h"
+#include "model/cards/HandTables.h"
+#include "model/ranges/RangeText.h"
+#include "model/tree/TreeGenerator.h"
 
 #include <QFile>
 #include <QRegularExpression>

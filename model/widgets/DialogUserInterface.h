@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/UserInterface.h"
+#include "model/settings/UserInterface.h"
 
 // The program's user interface: modal message boxes and file dialogs over the active window.
 class DialogUserInterface final : public UserInterface {

@@ -1,6 +1,6 @@
 #include "model/widgets/EditTreeWindow.h"
 
-#include "model/UserInterface.h"
+#include "model/settings/UserInterface.h"
 #include "model/widgets/BetSizingTree.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/BetSizing.h"
+#include "model/settings/BetSizing.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Cards.h"
-#include "model/NodeInfo.h"
+#include "model/cards/Cards.h"
+#include "model/formats/NodeInfo.h"
 
 #include <QChar>
 #include <QRect>

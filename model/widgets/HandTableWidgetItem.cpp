@@ -1,6 +1,6 @@
 #include "model/widgets/HandTableWidgetItem.h"
 
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 
 namespace {
 

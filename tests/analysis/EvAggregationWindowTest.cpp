@@ -1,7 +1,7 @@
 #include "analysis/EvAggregationWindow.h"
 #include "boards/BoardWeightWindow.h"
 
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 
 #include "support/ScriptedUserInterface.h"
 #include "support/TemporaryWorkingFolder.h"

@@ -1,6 +1,6 @@
 #include "analysis/StrategyAggregationWindow.h"
 
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 
 #include "support/ScriptedUserInterface.h"
 #include "support/StrategiesBlockSupport.h"

@@ -1,10 +1,10 @@
 #include "analysis/StrategyWindow.h"
 
-#include "model/ByteStream.h"
-#include "model/HandTables.h"
-#include "model/RangeFile.h"
-#include "model/RangeText.h"
-#include "model/StrategyEditing.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/RangeFile.h"
+#include "model/ranges/RangeText.h"
+#include "model/tree/StrategyEditing.h"
 
 #include "support/GridCells.h"
 #include "support/ScriptedUserInterface.h"

@@ -1,5 +1,5 @@
 #include "boards/BoardGeneratorWindow.h"
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
 
 #include "BoardListSupport.h"
 #include "support/TemporaryWorkingFolder.h"

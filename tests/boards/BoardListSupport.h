@@ -1,8 +1,8 @@
 #pragma once
 
 #include "boards/BoardDialog.h"
-#include "model/BoardTypes.h"
-#include "model/HandTables.h"
+#include "model/boards/BoardTypes.h"
+#include "model/cards/HandTables.h"
 
 #include "support/ScriptedUserInterface.h"
 

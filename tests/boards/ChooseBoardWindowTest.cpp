@@ -1,5 +1,5 @@
 #include "boards/ChooseBoardWindow.h"
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 
 #include <QApplication>
 #include <QCheckBox>

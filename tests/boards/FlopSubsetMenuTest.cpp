@@ -1,5 +1,5 @@
 #include "boards/FlopSubsetMenu.h"
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 
 #include "support/MenuText.h"
 #include "support/TemporaryWorkingFolder.h"

@@ -2,7 +2,7 @@
 
 #include "calc/EngineProcess.h"
 #include "calc/WorkerDialog.h"
-#include "model/GameNode.h"
+#include "model/tree/GameNode.h"
 #include "support/ProcessEventsUntil.h"
 #include "support/QtWarningRecorder.h"
 #include "support/RecordingCalculationHost.h"

@@ -1,7 +1,7 @@
 #include "calc/EvAggregation.h"
 
-#include "model/HandTables.h"
-#include "model/StrategyLookup.h"
+#include "model/cards/HandTables.h"
+#include "model/tree/StrategyLookup.h"
 
 #include "support/EvAggregationSupport.h"
 #include "support/StrategiesBlockSupport.h"

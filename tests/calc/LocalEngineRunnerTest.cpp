@@ -1,10 +1,10 @@
 #include "calc/LocalEngineRunner.h"
 
 #include "calc/EngineProcess.h"
-#include "model/ByteStream.h"
-#include "model/StrategiesBlockWriter.h"
-#include "model/TreeBuffer.h"
-#include "model/Zlib.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/StrategiesBlockWriter.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/formats/Zlib.h"
 #include "support/ScriptedEngine.h"
 #include "support/StreamRunFixture.h"
 

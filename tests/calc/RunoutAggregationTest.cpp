@@ -1,7 +1,7 @@
 #include "calc/RunoutAggregation.h"
 
-#include "model/GameNode.h"
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
+#include "model/tree/GameNode.h"
 
 #include "support/StrategiesBlockSupport.h"
 

@@ -1,6 +1,6 @@
 #include "calc/ShareExport.h"
 
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 #include "calc/StreamCalculation.h"
 
 #include "calc/EngineProcess.h"
-#include "model/ByteStream.h"
-#include "model/Zlib.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/Zlib.h"
 #include "support/ScriptedEngine.h"
 #include "support/ScriptedStreamPeer.h"
 #include "support/StreamRunFixture.h"

@@ -1,7 +1,7 @@
 #include "analysis/EvAggregationWindow.h"
 #include "analysis/ICMWindow.h"
-#include "calc/SettingsWindow.h"
-#include "mainwindow/ProgramFont.h"
+#include "jobs/SettingsWindow.h"
+#include "mainwindow/ProgramFontScope.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/widgets/EditTreeWindow.h"
 
@@ -11,25 +11,25 @@
 #include <QDialog>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QFontDatabase>
 #include <QFontInfo>
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
 struct FontCase {
     const char* name;
-    bool standInRegistered;   // as the program does at start-up; else the plain fallback serves
+    ProgramFontScope::Font font;
     bool captionsFit;
 };
 
 void PrintTo(const FontCase& fontCase, std::ostream* out) { *out << fontCase.name; }
 
 const FontCase kFontCases[] = {
-    {"TahomaStandIn", true, true},
+    {"TahomaStandIn", ProgramFontScope::Program, true},
     // Shows that the check sees cut captions: the fallback is wider than Tahoma.
-    {"PlainFallback", false, false},
+    {"PlainFallback", ProgramFontScope::PlainFallback, false},
 };
 
 // Every window built so far, in the program's font: the main window walks its children, so
@@ -39,32 +39,25 @@ protected:
     void SetUp() override
     {
         TableWindowTest::SetUp();
-        previousFont_ = QApplication::font();
-        // As at start-up: the stand-in is there before the program's font is resolved.
-        if (GetParam().standInRegistered)
-            registered_ = RegisterDialogFontStandIn();
-        QApplication::setFont(ProgramFont());
+        font_.emplace(GetParam().font);
     }
 
     void TearDown() override
     {
         TableWindowTest::TearDown();
-        for (int id : registered_)
-            QFontDatabase::removeApplicationFont(id);
-        QApplication::setFont(previousFont_);
+        font_.reset();
     }
 
     BetSizing editedPlan;   // outlives the sizing editor, which the window deletes
 
 private:
-    QFont previousFont_;
-    QList<int> registered_;
+    std::optional<ProgramFontScope> font_;
 };
 
 TEST_P(CaptionFitTest, EveryLabelButtonAndHeaderCaptionFitsItsPlace)
 {
     const QString family = QFontInfo(QApplication::font()).family();
-    if (GetParam().standInRegistered)
+    if (GetParam().font == ProgramFontScope::Program)
         ASSERT_EQ(family, "Tahoma") << "the Tahoma stand-in of fonts-wine is not installed";
     else if (family == "Tahoma")
         GTEST_SKIP() << "the system has a Tahoma of its own, so there is no fallback to show";

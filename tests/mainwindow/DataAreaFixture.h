@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/TableWindowFixture.h"
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 #include "support/GridCells.h"
 
 #include <QImage>

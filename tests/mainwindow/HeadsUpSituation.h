@@ -2,7 +2,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/StubRanges.h"
-#include "model/Cards.h"
+#include "model/cards/Cards.h"
 
 #include "support/EngineSpotSupport.h"
 

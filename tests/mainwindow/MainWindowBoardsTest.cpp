@@ -2,15 +2,15 @@
 
 #include "boards/BoardGeneratorWindow.h"
 #include "boards/BoardWeightWindow.h"
-#include "mainwindow/ProgramFont.h"
+#include "jobs/ExplorerWindow.h"
+#include "jobs/SituationFileTable.h"
+#include "mainwindow/ProgramFontScope.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "calc/ExplorerWindow.h"
-#include "calc/SituationFileTable.h"
-#include "model/HandTables.h"
-#include "model/RangeText.h"
-#include "model/SettingsStore.h"
-#include "model/SituationReader.h"
-#include "model/StrategyLookup.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/SituationReader.h"
+#include "model/ranges/RangeText.h"
+#include "model/settings/SettingsStore.h"
+#include "model/tree/StrategyLookup.h"
 
 #include "support/CaptionFit.h"
 #include "support/EngineSpotSupport.h"
@@ -20,7 +20,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -161,9 +160,7 @@ TEST_F(MainWindowBoardsTest, SaveBoardsStaysInTheChosenFolderAndNamesEveryFileIt
 // The board windows and each of their small dialogs, in the program's font.
 TEST_F(MainWindowBoardsTest, EveryCaptionOfTheBoardWindowsFitsItsPlace)
 {
-    const QFont previousFont = QApplication::font();
-    const QList<int> registered = RegisterDialogFontStandIn();
-    QApplication::setFont(ProgramFont());
+    const ProgramFontScope font;
     TableWindow& table = applyFlop();
     QStringList clipped;
     if (QFontInfo(QApplication::font()).family() != "Tahoma") {
@@ -185,9 +182,6 @@ TEST_F(MainWindowBoardsTest, EveryCaptionOfTheBoardWindowsFitsItsPlace)
         weights.PushRandomButton();
         EXPECT_TRUE(ui.dialogAnswers.empty());
     }
-    for (int id : registered)
-        QFontDatabase::removeApplicationFont(id);
-    QApplication::setFont(previousFont);
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
 }
 

@@ -1,9 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/SolvingWindowFixture.h"
-#include "model/ByteStream.h"
-#include "model/HandTables.h"
-#include "model/SituationReader.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/SituationReader.h"
 #include "platform/Platform.h"
 
 #include "support/EngineProgramSupport.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/DataAreaFixture.h"
-#include "model/HandCategory.h"
+#include "model/ranges/HandCategory.h"
 
 #include <QCheckBox>
 #include <QLabel>

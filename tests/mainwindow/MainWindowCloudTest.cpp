@@ -2,11 +2,11 @@
 
 #include "mainwindow/MainWindow.h"
 
-#include "calc/LoginWindow.h"
-#include "calc/SituationsWindow.h"
+#include "cloud/LoginWindow.h"
+#include "cloud/SituationsWindow.h"
 #include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/Zlib.h"
+#include "model/formats/Zlib.h"
 #include "servers/AccountStore.h"
 
 #include "support/MemorySecretStore.h"

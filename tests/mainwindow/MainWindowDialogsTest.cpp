@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/DataAreaFixture.h"
-#include "model/SettingsStore.h"
-#include "model/TableCsv.h"
+#include "model/formats/TableCsv.h"
+#include "model/settings/SettingsStore.h"
 
 #include <QDialog>
 #include <QDoubleSpinBox>

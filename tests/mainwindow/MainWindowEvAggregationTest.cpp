@@ -3,8 +3,8 @@
 #include "analysis/EvAggregationWindow.h"
 #include "mainwindow/StubRanges.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/HandTables.h"
-#include "model/StrategyLookup.h"
+#include "model/cards/HandTables.h"
+#include "model/tree/StrategyLookup.h"
 
 #include "support/EngineSpotSupport.h"
 #include "support/EvAggregationSupport.h"

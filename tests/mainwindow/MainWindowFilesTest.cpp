@@ -2,9 +2,9 @@
 
 #include "analysis/ICMWindow.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/IcmEquity.h"
-#include "model/SituationFile.h"
-#include "model/TreeBuffer.h"
+#include "model/formats/SituationFile.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/settings/IcmEquity.h"
 
 #include "support/EngineSpotSupport.h"
 #include "support/GameTreeSupport.h"

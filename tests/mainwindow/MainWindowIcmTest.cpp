@@ -2,9 +2,9 @@
 
 #include "analysis/ICMWindow.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/IcmEquity.h"
-#include "model/StrategiesBlock.h"
-#include "model/TreeBuffer.h"
+#include "model/formats/StrategiesBlock.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/settings/IcmEquity.h"
 
 #include "support/EngineSessionSupport.h"
 

@@ -1,12 +1,12 @@
 #include "mainwindow/MainWindow.h"
 
-#include "calc/ExplorerWindow.h"
-#include "calc/JobsWindow.h"
-#include "calc/SituationFileTable.h"
 #include "calc/StreamCalculation.h"
+#include "jobs/ExplorerWindow.h"
+#include "jobs/JobsWindow.h"
+#include "jobs/SituationFileTable.h"
 #include "mainwindow/SolvingWindowFixture.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
 
 #include "support/SituationDescriptionFile.h"
 

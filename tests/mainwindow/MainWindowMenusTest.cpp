@@ -1,9 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/TableWindowFixture.h"
-#include "model/BetSizing.h"
-#include "model/FlopTreeFile.h"
-#include "model/TreeBuffer.h"
+#include "model/formats/FlopTreeFile.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/settings/BetSizing.h"
 
 #include "support/MenuText.h"
 
@@ -111,6 +111,7 @@ TEST_F(MainWindowMenusTest, SavedTreeLoadsBackFromTheApplyButtonsMenu)
     saver.PushApplySituation();
     const BoardMask flop = CardBit(0) | CardBit(5) | CardBit(10);
     saver.situation.pathFlops = {{flop, QStringLiteral("Results/flop.bin")}};
+    const auto savedPathFlops = saver.situation.pathFlops;   // the next start() closes the saver
     QByteArray saved;
     TreeBuffer(saver.situation).GenTreeBufferWithHeader(saver.treeRoot, saved);
     ui.fileAnswers.push_back(QStringLiteral("Tries/Mine.bin"));
@@ -127,7 +128,7 @@ TEST_F(MainWindowMenusTest, SavedTreeLoadsBackFromTheApplyButtonsMenu)
         }
     }
 
-    TableWindow& loader = start();
+    TableWindow& loader = start();   // closes the saver
     QAction* mine = entry(named<QToolButton>("applySituationButton")->menu(), QStringLiteral("Mine"));
     ASSERT_NE(mine, nullptr);
     mine->trigger();
@@ -136,7 +137,7 @@ TEST_F(MainWindowMenusTest, SavedTreeLoadsBackFromTheApplyButtonsMenu)
     QByteArray loaded;
     TreeBuffer(loader.situation).GenTreeBufferWithHeader(loader.treeRoot, loaded);
     EXPECT_EQ(loaded, saved);
-    EXPECT_EQ(loader.situation.pathFlops, saver.situation.pathFlops);
+    EXPECT_EQ(loader.situation.pathFlops, savedPathFlops);
 }
 
 } // namespace

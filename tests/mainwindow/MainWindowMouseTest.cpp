@@ -3,7 +3,7 @@
 #include "mainwindow/DataAreaFixture.h"
 
 #include "boards/ChooseBoardWindow.h"
-#include "mainwindow/ChooseCardWindow.h"
+#include "model/widgets/ChooseCardWindow.h"
 #include "support/GameTreeSupport.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "mainwindow/DataAreaFixture.h"
 #include "mainwindow/RangeGridPainting.h"
-#include "model/ByteStream.h"
-#include "model/SettingsStore.h"
+#include "model/formats/ByteStream.h"
+#include "model/settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QMouseEvent>

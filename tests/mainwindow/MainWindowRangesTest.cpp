@@ -2,10 +2,10 @@
 
 #include "analysis/StrategyWindow.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/HandTables.h"
-#include "model/RangeFile.h"
-#include "model/StrategyLookup.h"
-#include "model/TreeBuffer.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/RangeFile.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/tree/StrategyLookup.h"
 
 #include "support/GameTreeSupport.h"
 #include "support/GridCells.h"

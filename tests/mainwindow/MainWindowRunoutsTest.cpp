@@ -2,7 +2,7 @@
 
 #include "analysis/StrategyAggregationWindow.h"
 #include "mainwindow/SolvingWindowFixture.h"
-#include "model/StrategyLookup.h"
+#include "model/tree/StrategyLookup.h"
 
 #include "support/StrategiesBlockSupport.h"
 

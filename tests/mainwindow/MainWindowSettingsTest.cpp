@@ -1,9 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/TableWindowFixture.h"
+#include "model/formats/ByteStream.h"
+#include "model/settings/ICMConfigBlob.h"
 #include "support/CalculateSettingSupport.h"
-#include "model/ByteStream.h"
-#include "model/ICMConfigBlob.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

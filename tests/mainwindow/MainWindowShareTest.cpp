@@ -2,7 +2,7 @@
 
 #include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
 
 #include "support/ProcessEventsUntil.h"
 #include "support/ServerThread.h"

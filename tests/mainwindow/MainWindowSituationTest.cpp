@@ -2,9 +2,9 @@
 
 #include "analysis/ICMWindow.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/ByteStream.h"
-#include "model/HandTables.h"
-#include "model/TreeBuffer.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/TreeBuffer.h"
 
 #include "support/GameTreeSupport.h"
 

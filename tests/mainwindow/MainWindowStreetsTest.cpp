@@ -1,9 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/TableWindowFixture.h"
-#include "model/HandTables.h"
-#include "model/SituationFile.h"
-#include "model/StrategyLookup.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/SituationFile.h"
+#include "model/tree/StrategyLookup.h"
 
 #include "support/GameTreeSupport.h"
 

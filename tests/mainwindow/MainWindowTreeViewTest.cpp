@@ -1,10 +1,10 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/TableWindowFixture.h"
-#include "model/HandTables.h"
-#include "model/StrategiesBlock.h"
-#include "model/StrategiesBlockWriter.h"
-#include "model/StrategyLookup.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/StrategiesBlock.h"
+#include "model/formats/StrategiesBlockWriter.h"
+#include "model/tree/StrategyLookup.h"
 
 #include "support/GameTreeSupport.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/TableWindowFixture.h"
-#include "mainwindow/TableScrool.h"
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
+#include "model/widgets/TableScrool.h"
 #include "platform/Platform.h"
 #include "updater/ReleaseSupport.h"
 

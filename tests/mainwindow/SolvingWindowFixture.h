@@ -2,8 +2,8 @@
 
 #include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/ByteStream.h"
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/ByteStream.h"
 #include "platform/Platform.h"
 
 #include "support/EngineProgramSupport.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/MainWindow.h"
-#include "model/HandTables.h"
+#include "model/cards/HandTables.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/TableScrool.h"
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
+#include "model/widgets/TableScrool.h"
 
 #include "support/ScriptedUserInterface.h"
 #include "support/TemporaryWorkingFolder.h"

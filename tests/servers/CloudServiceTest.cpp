@@ -6,7 +6,7 @@
 #include "support/EngineSpotSupport.h"
 #include "support/ServerThread.h"
 
-#include "model/TreeBuffer.h"
+#include "model/formats/TreeBuffer.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

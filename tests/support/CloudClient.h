@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/StreamMessage.h"
-#include "model/ByteStream.h"
-#include "model/CloudRequest.h"
+#include "engine/program/StreamMessage.h"
+#include "model/cloud/CloudRequest.h"
+#include "model/formats/ByteStream.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "calc/EvAggregation.h"
-#include "model/HandTables.h"
-#include "model/SituationFile.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/SituationFile.h"
 #include "support/TreeBufferSupport.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/GameNode.h"
-#include "model/TreeContext.h"
-#include "model/TreeGenerator.h"
+#include "model/tree/GameNode.h"
+#include "model/tree/TreeContext.h"
+#include "model/tree/TreeGenerator.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Cards.h"
-#include "model/HandTables.h"
+#include "model/cards/Cards.h"
+#include "model/cards/HandTables.h"
 
 #include <vector>
 

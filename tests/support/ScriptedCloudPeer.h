@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/StreamMessage.h"
-#include "model/ByteStream.h"
+#include "engine/program/StreamMessage.h"
+#include "model/formats/ByteStream.h"
 
 #include <QByteArray>
 #include <QTcpServer>

@@ -1,7 +1,7 @@
 #include "support/ScriptedStreamPeer.h"
 
-#include "engine/StreamMessage.h"
-#include "model/ByteStream.h"
+#include "engine/program/StreamMessage.h"
+#include "model/formats/ByteStream.h"
 
 #include <QFile>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/UserInterface.h"
+#include "model/settings/UserInterface.h"
 
 #include <QStringList>
 

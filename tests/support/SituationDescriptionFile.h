@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/ByteStream.h"
-#include "model/Cards.h"
-#include "model/SituationFile.h"
+#include "model/cards/Cards.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/SituationFile.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/ByteStream.h"
-#include "model/GameNode.h"
-#include "model/SituationContext.h"
-#include "model/SituationFile.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/SituationContext.h"
+#include "model/formats/SituationFile.h"
+#include "model/tree/GameNode.h"
 #include "support/GameTreeSupport.h"
 #include "support/TreeBufferSupport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/SituationFileTable.h"
+#include "jobs/SituationFileTable.h"
 
 #include <QPushButton>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/SolverInput.h"
-#include "engine/SolverResult.h"
-#include "model/HandTables.h"
-#include "model/RangeText.h"
+#include "engine/solver/SolverInput.h"
+#include "engine/solver/SolverResult.h"
+#include "model/cards/HandTables.h"
+#include "model/ranges/RangeText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/ByteStream.h"
-#include "model/Cards.h"
-#include "model/GameNode.h"
-#include "model/SituationContext.h"
+#include "model/cards/Cards.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/SituationContext.h"
+#include "model/tree/GameNode.h"
 #include "support/GameTreeSupport.h"
 
 #include <QLatin1String>

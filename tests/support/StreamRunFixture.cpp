@@ -2,11 +2,11 @@
 
 #include "calc/CalculateThread.h"
 #include "calc/WorkerDialog.h"
-#include "model/ByteStream.h"
-#include "model/HandTables.h"
-#include "model/StrategiesBlockWriter.h"
-#include "model/TreeBuffer.h"
-#include "model/Zlib.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/StrategiesBlockWriter.h"
+#include "model/formats/TreeBuffer.h"
+#include "model/formats/Zlib.h"
 #include "support/ProcessEventsUntil.h"
 #include "support/RecordingCalculationHost.h"
 

@@ -3,7 +3,7 @@
 #include "calc/CalculateSetting.h"
 #include "calc/CalculationStream.h"
 #include "calc/StreamCalculation.h"
-#include "model/SituationContext.h"
+#include "model/formats/SituationContext.h"
 #include "support/TemporaryWorkingFolder.h"
 #include "support/TreeBufferSupport.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/GameNode.h"
-#include "model/SituationContext.h"
-#include "model/StreetStubs.h"
-#include "model/TreeGenerator.h"
+#include "model/formats/SituationContext.h"
+#include "model/tree/GameNode.h"
+#include "model/tree/StreetStubs.h"
+#include "model/tree/TreeGenerator.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "updater/UpdateSignature.h"
 
-#include "model/SettingsStore.h"
+#include "model/settings/SettingsStore.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TemporaryWorkingFolder.h"
 

@@ -1,6 +1,6 @@
 #include "model/widgets/BetSizingTree.h"
 
-#include "model/BetSizing.h"
+#include "model/settings/BetSizing.h"
 #include "support/TemporaryWorkingFolder.h"
 
 #include <QFile>

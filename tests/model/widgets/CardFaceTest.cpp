@@ -1,6 +1,6 @@
 #include "model/widgets/CardFace.h"
 
-#include "model/Cards.h"
+#include "model/cards/Cards.h"
 
 #include <QImage>
 #include <QPainter>

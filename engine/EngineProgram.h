@@ -1,9 +1,0 @@
-#pragma once
-
-#include "engine/EngineSession.h"
-
-// The body of an engine program. The main window starts it without arguments and talks to
-// it over its standard input and output. For tests, "--available-memory-mb N" puts N in
-// place of the machine's available memory and "--progress-interval-ms N" reports progress
-// every N ms instead of once a second, so that a test need not race the solver.
-int RunEngineProgram(int argc, char** argv, EngineKind kind);

@@ -1,0 +1,352 @@
+#include "engine/program/EngineSession.h"
+
+#include "engine/program/RestoreRows.h"
+#include "engine/program/ResultBlock.h"
+#include "engine/program/TreeBufferSituation.h"
+#include "model/cards/HandRankTable.h"
+#include "model/cards/HandTables.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/NodeInfo.h"
+#include "platform/Platform.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <future>
+#include <iterator>
+#include <mutex>
+
+namespace {
+
+constexpr qint32 kEngineReady = 1;
+constexpr qint64 kBytesPerMB = qint64(1) << 20;
+// 100 is the client's mark for the download of the result.
+constexpr int kMostPercentWhileSolving = 99;
+constexpr qint32 kAccuracyCount = 4;
+
+// A sampling iteration deals one sample of the next cards and costs a small share of a
+// full one: its caps are this many times larger.
+constexpr int kSampledIterationsPerFull = 1000;
+constexpr int kMostThreads = 256;
+
+QByteArray WordBytes(qint32 value)
+{
+    QByteArray bytes;
+    ByteWriter(bytes).putI32(value);
+    return bytes;
+}
+
+// The engine program's client: requests and answers on its input, messages on its output.
+class DevicePeer final : public StreamPeer {
+public:
+    DevicePeer(CalculationStreamReader& reader, QIODevice& output) : reader_(reader), output_(output) {}
+
+    void Write(const QByteArray& bytes) override
+    {
+        output_.write(bytes);
+        if (auto* file = qobject_cast<QFileDevice*>(&output_))
+            file->flush();
+    }
+
+    bool ReadAnswer(StreamMessage& answer) override { return reader_.ReadAnswer(answer); }
+
+private:
+    CalculationStreamReader& reader_;
+    QIODevice& output_;
+};
+
+} // namespace
+
+// What the solver last reported, written by its thread and read between messages.
+class EngineSession::SharedProgress {
+public:
+    struct Snapshot {
+        int iteration = 0;
+        double seconds = 0.0;
+        bool measured = false;        // a distance has been measured
+        double firstDistance = 0.0;   // the first measured
+        double distance = 0.0;        // the last measured
+    };
+
+    void Report(const SolverProgress& progress)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        latest_.iteration = progress.iteration;
+        latest_.seconds = progress.seconds;
+        if (!progress.measured)
+            return;
+        if (!latest_.measured)
+            latest_.firstDistance = progress.nashDistance;
+        latest_.measured = true;
+        latest_.distance = progress.nashDistance;
+    }
+
+    Snapshot Read() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return latest_;
+    }
+
+    // The larger of the share of the iteration cap done and the way from the first measured
+    // distance to the target, on a logarithmic scale (distances fall roughly geometrically).
+    static int PercentDone(const Snapshot& now, const SolverInput& input)
+    {
+        double share = double(now.iteration) / double(std::max(1, input.maxIterations));
+        const double target = input.targetNashDistance;
+        if (now.measured && target > 0.0) {
+            if (now.distance <= target)
+                share = 1.0;
+            else if (now.firstDistance > target && now.distance < now.firstDistance)
+                share = std::max(share, std::log(now.firstDistance / now.distance) / std::log(now.firstDistance / target));
+        }
+        return std::clamp(int(share * 100.0), 0, kMostPercentWhileSolving);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    Snapshot latest_;
+};
+
+EngineSession::Accuracy EngineSession::AccuracyOf(quint8 accuracy, EngineKind kind)
+{
+    static const Accuracy levels[kAccuracyCount] = {{1.0, 1000}, {0.5, 2000}, {0.25, 5000}, {0.1, 10000}};
+    // 0xFF, the accuracy of a street that was to run remotely, and anything unknown: Middle.
+    Accuracy chosen = accuracy < kAccuracyCount ? levels[accuracy] : levels[1];
+    if (kind == EngineKind::Cfrm)
+        chosen.maxIterations *= kSampledIterationsPerFull;
+    return chosen;
+}
+
+int EngineSession::NextStreetRecordCap()
+{
+    return int(kNextStreetMemoryCap / (qint64(sizeof(NodeInfo)) + ResultBlock::kRecordBytes));
+}
+
+EngineSession::EngineSession(StreamPeer& peer, EngineEnvironment environment, EngineKind kind)
+    : peer_(peer), environment_(std::move(environment)), kind_(kind)
+{
+}
+
+void EngineSession::Run(QIODevice& input, QIODevice& output, EngineEnvironment environment, EngineKind kind)
+{
+    CalculationStreamReader reader(input);
+    DevicePeer peer(reader, output);
+    peer.Write(WordBytes(kEngineReady));
+    InitHandTables();
+    // The CFRM engine's card abstraction ranks hands through the hand-rank table, which takes
+    // a while to build: it is built while the first request travels. The local engine ranks
+    // river hands without it and leaves its 124 MiB to the solve.
+    std::future<void> rankTable;
+    if (kind == EngineKind::Cfrm)
+        rankTable = std::async(std::launch::async, [] { HandRankTable::Instance(); });
+    EngineSession session(peer, std::move(environment), kind);
+    CalculationRequest request;
+    for (;;) {
+        switch (reader.Next(request)) {
+        case CalculationStreamReader::Outcome::EndOfInput:
+            return;
+        case CalculationStreamReader::Outcome::Malformed:
+            session.Refuse(QStringLiteral("Malformed request; skipping to the next session tag"));
+            break;
+        case CalculationStreamReader::Outcome::Request:
+            if (session.Serve(request) == Outcome::InputEnded)
+                return;
+            break;
+        }
+    }
+}
+
+EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
+{
+    TreeBufferSituation situation;
+    if (!situation.Load(request.tree, environment_.maxTreeBufferBytes)) {
+        Refuse(situation.Error());
+        return Outcome::Served;
+    }
+    // A restore block carries no header: its rows name the one their state was solved under.
+    StreamHeader header = request.header;
+    const bool restoring = request.restoreRequested && RestoreRows::HeaderOf(request.restoreRows, header);
+    if (request.restoreRequested && !restoring)
+        Log(QStringLiteral("No restore rows for this board: the calculation starts afresh"));
+    std::atomic<bool> stop{false};
+    SharedProgress progress;
+    SolverInput input = situation.Input();
+    ApplyRunSettings(header, request.linearModeDuring, input);
+    input.stop = &stop;
+    input.progress = [&progress](const SolverProgress& report) { progress.Report(report); };
+    input.collectNextStreet = request.loadNextStreet == 1 && situation.Root()->street < kRiver;
+    input.maxEntries = situation.RootStreetNodeCount() + (input.collectNextStreet ? NextStreetRecordCap() : 0);
+    // A sampling solve that levels off goes on with full passes where the memory the machine
+    // has now holds them beside the result block.
+    const qint64 available = environment_.availableMemoryMB();
+    input.fullPassMemory
+        = std::max<qint64>(0, available * kBytesPerMB - ResultBlockBytes(situation, input.collectNextStreet));
+
+    CfrSolver solver(input);
+    if (!solver.Error().isEmpty()) {
+        Refuse(solver.Error());
+        return Outcome::Served;
+    }
+    if (restoring && !RestoreState(request, solver))
+        return Outcome::Served;
+    Log(QStringLiteral("Solving on %1 threads").arg(input.threadCount));
+    const qint64 needed = MemoryNeededMB(solver, situation, input.collectNextStreet);
+    if (needed > available) {
+        Log(QStringLiteral("The calculation needs about %1 MB, %2 MB are available").arg(needed).arg(available));
+        Send({ErrorMessage, 0, NotEnoughMemoryError}, WordBytes(qint32(std::min<qint64>(needed, INT32_MAX))));
+        return Outcome::Served;
+    }
+
+    Send({TimeoutMessage, kLongStepWait, 0});
+    if (kind_ == EngineKind::Cfrm)
+        HandRankTable::Instance();
+    SolverResult result;
+    if (RunIterations(solver, input, stop, progress, result) == Outcome::InputEnded)
+        return Outcome::InputEnded;
+    Deliver(solver, result, situation, header);
+    return Outcome::Served;
+}
+
+bool EngineSession::RestoreState(const CalculationRequest& request, CfrSolver& solver)
+{
+    SolverState state;
+    if (RestoreRows::Decode(request.restoreValues[0], request.restoreValues[1], request.restoreRows,
+                            solver.StateSize(), state)
+        && solver.Restore(std::move(state)))
+        return true;
+    // Never solve on from figures that belong elsewhere.
+    Refuse(QStringLiteral("The restore data does not fit this tree"));
+    return false;
+}
+
+void EngineSession::ApplyRunSettings(const StreamHeader& header, qint32 secondSetting, SolverInput& input) const
+{
+    const Accuracy accuracy = AccuracyOf(header.accuracy, kind_);
+    input.targetNashDistance = accuracy.targetNashDistance;
+    input.maxIterations = accuracy.maxIterations;
+    input.threadCount = environment_.threadCount > 0 ? environment_.threadCount : Platform::AvailableProcessorCount();
+    if (kind_ != EngineKind::Cfrm) {
+        // "Local A1", "A2", "A3"; a street that was to run remotely comes as algorithm 0.
+        static const SolverAlgorithm local[] = {SolverAlgorithm::Discounted, SolverAlgorithm::CfrPlus,
+                                                SolverAlgorithm::Linear};
+        input.algorithm = header.algorithm < std::size(local) ? local[header.algorithm] : SolverAlgorithm::Discounted;
+        // "None", "x2", "x3", "x4"; a level past "x4" is read as "x4".
+        input.compressionLevel = std::min<int>(header.compressionLevel, StrategyStorage::kMostCompressionLevel);
+        return;
+    }
+    input.algorithm = header.algorithm == 1 ? SolverAlgorithm::ChanceSampling : SolverAlgorithm::ExternalSampling;
+    input.abstractionLevel = std::min<int>(header.compressionLevel, CardAbstraction::Perfect);
+    // numCPU travels where the local engine's stream has linearModeDuring.
+    const qint32 numCpu = secondSetting;
+    if (numCpu >= 1)
+        input.threadCount = std::min(numCpu, kMostThreads);
+}
+
+// The solver runs on its own thread; this one reports its progress about once per interval
+// and reads the client's answer each time. A stop is seen by the solver after its current
+// iteration, which it then measures.
+EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, const SolverInput& input,
+                                                    std::atomic<bool>& stop, const SharedProgress& progress,
+                                                    SolverResult& result)
+{
+    std::future<SolverResult> solving = std::async(std::launch::async, [&solver] { return solver.Solve(); });
+    const std::chrono::milliseconds interval(std::max(1, environment_.progressIntervalMs));
+    while (solving.wait_for(interval) != std::future_status::ready) {
+        const SharedProgress::Snapshot now = progress.Read();
+        if (now.measured)
+            Send({EpsilonMessage, WordOfFloat(float(3.0 * now.distance)), WordOfFloat(float(now.seconds))});
+        Send({ProgressMessage, SharedProgress::PercentDone(now, input), 0});
+        StreamMessage answer;
+        if (!peer_.ReadAnswer(answer)) {
+            stop = true;
+            solving.wait();
+            return Outcome::InputEnded;
+        }
+        if (answer == StopAnswer) {
+            // Nothing more to ask: the solver finishes its iteration, measures and returns.
+            stop = true;
+            break;
+        }
+    }
+    result = solving.get();
+    return Outcome::Served;
+}
+
+void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation,
+                            const StreamHeader& header)
+{
+    Send({TimeoutMessage, kLongStepWait, 0});
+    std::array<double, kNashLevelCount> levelDistances{};
+    for (int level = 0; level < kNashLevelCount; ++level)
+        levelDistances[size_t(level)] = solver.RoundedNashDistance(kNashLevels[level]);
+    ResultBlock block(situation, result);
+    block.Build(levelDistances);
+    // A state too large for the rows is never widened: on a flop it would take more memory
+    // than the whole solve.
+    const SolverState state = RestoreRows::Fit(solver.StateSize()) ? solver.State() : SolverState();
+    const std::vector<RestoreInfo> rows = RestoreRows::Encode(state, header);
+    if (!rows.empty())
+        block.AddRestore(rows, state.iterations, qint32(state.layout));
+    QByteArray compressed;
+    if (!block.Compress(compressed)) {
+        Refuse(QStringLiteral("The result does not compress"));
+        return;
+    }
+    if (result.fullPassesFrom > 0)
+        Log(QStringLiteral("The sampling levelled off after %1 iterations: full passes from there").arg(result.fullPassesFrom));
+    if (result.stalled)
+        Log(QStringLiteral("The Nash distance stopped falling short of the target: the calculation ends here"));
+    Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot, %4 records in %5 bytes")
+            .arg(result.iterations)
+            .arg(result.seconds, 0, 'f', 2)
+            .arg(result.nashDistance, 0, 'f', 3)
+            .arg(block.RecordCount())
+            .arg(compressed.size()));
+    Send({ResultMessage, qint32(compressed.size()), 0}, compressed);
+}
+
+// The result block twice: as built and compressed.
+qint64 EngineSession::ResultBlockBytes(const TreeBufferSituation& situation, bool nextStreet)
+{
+    qint64 records = situation.RootStreetNodeCount() + kPlayerCount + kNashLevelCount;
+    if (nextStreet)
+        records += std::min<qint64>(NextStreetRecordCap(),
+                                    qint64(situation.NextStreetNodeCount()) * (kCardCount - situation.CardCount()));
+    return 2 * records * ResultBlock::kRecordBytes;
+}
+
+// The solver's own estimate, the result block and the restore state.
+qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation,
+                                     bool nextStreet) const
+{
+    // The state kept for a restore, and its rows.
+    const qint64 restoreBytes = std::min<qint64>(2 * solver.StateSize(), qint64(kMaxRestoreRows) * kComboCount)
+                                * qint64(sizeof(float) + kRestoreRowSize / kComboCount);
+    const qint64 bytes = solver.MemoryEstimate() + ResultBlockBytes(situation, nextStreet) + restoreBytes;
+    return (bytes + kBytesPerMB - 1) / kBytesPerMB;
+}
+
+void EngineSession::Send(const StreamMessage& message, const QByteArray& payload)
+{
+    QByteArray bytes;
+    ByteWriter out(bytes);
+    PutStreamMessage(out, message);
+    out.putBytes(payload);
+    peer_.Write(bytes);
+}
+
+void EngineSession::Log(const QString& text) const
+{
+    std::fprintf(stderr, "%s: %s\n", kind_ == EngineKind::Cfrm ? "CFRMTrelvikEngine" : "TrelvikEngine", qPrintable(text));
+}
+
+void EngineSession::Refuse(const QString& why)
+{
+    Log(why);
+    Send({ErrorMessage, 0, InitializationError});
+}

@@ -1,0 +1,888 @@
+#include "engine/solver/CfrSolver.h"
+
+#include "engine/solver/StallWatch.h"
+#include "model/cards/HandTables.h"
+#include "model/cards/RiverRanking.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <numeric>
+
+namespace {
+
+// Iterations between two best-response passes: a pass costs about as much as an iteration,
+// so measuring takes a twentieth of a solve, and the extra measurement where the distances
+// put the target keeps the solve from running on to the end of a block.
+constexpr int kMeasureEvery = 20;
+constexpr double kTasksPerThread = 8.0;  // subtrees at least this small share of a thread run whole
+constexpr int kMostThreads = 256;
+constexpr double kAlpha = 1.5;           // discounting of positive regrets
+constexpr double kGamma = 2.0;           // weighting of later strategies in the average
+// A sampling solve measures once its training since the last measurement took this many
+// times as long as that measurement: a fifth of the time goes to measuring.
+constexpr double kTrainingPerMeasure = 4.0;
+constexpr quint32 kRestoreRounding = 0x5EED5EEDu;   // seed of the rounding of a restored state
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Where distances that fall as a power of the iteration count, through the two measured,
+// reach `target`; 0 when they do not fall or are there already.
+double IterationAtTarget(int first, double firstDistance, int second, double secondDistance, double target)
+{
+    if (first <= 0 || second <= first || !(secondDistance < firstDistance) || !(target > 0.0)
+        || !(secondDistance > target))
+        return 0.0;
+    const double slope = std::log(secondDistance / firstDistance) / std::log(double(second) / double(first));
+    return double(second) * std::pow(target / secondDistance, 1.0 / slope);
+}
+
+double WeightedSum(const std::vector<float>& weights, const std::vector<float>& values)
+{
+    double sum = 0.0;
+    for (size_t h = 0; h < weights.size() && h < values.size(); ++h)
+        sum += double(weights[h]) * double(values[h]);
+    return sum;
+}
+
+} // namespace
+
+CfrSolver::CfrSolver(const SolverInput& input) : input_(input), training_(input.algorithm)
+{
+    BoardMask board = 0;
+    for (int card : input.board) {
+        if (card < 0 || card >= kCardCount || (board & CardBit(card))) {
+            error_ = QStringLiteral("Bad board");
+            return;
+        }
+        board |= CardBit(card);
+    }
+    std::array<int, kPlayerCount> counts{};
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!input.root || input.root->folded[p] != 0)
+            continue;
+        if (input.ranges[size_t(p)].size() != size_t(kComboCount)) {
+            error_ = QStringLiteral("Player%1 has no range").arg(p + 1);
+            return;
+        }
+        hands_[size_t(p)] = PlayerHands(input.ranges[size_t(p)], board);
+        counts[size_t(p)] = hands_[size_t(p)].Count();
+    }
+    tree_ = std::make_unique<SolverTree>(input.root, board, input.startPot, input.payConfig, counts);
+    if (!tree_->Error().isEmpty()) {
+        error_ = tree_->Error();
+        return;
+    }
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (tree_->InHand(p))
+            handsInHand_[size_t(p)] = &hands_[size_t(p)];
+    ResolveLocks(input.locks);
+    if (!error_.isEmpty())
+        return;
+    if (Sampling() && input.abstractionLevel < CardAbstraction::Perfect) {
+        std::vector<float> weights(kComboCount, 0.0f);
+        for (const PlayerHands* hands : handsInHand_)
+            for (int h = 0; hands && h < hands->Count(); ++h)
+                weights[size_t(hands->Combo(h))] += hands->Weight(h);
+        abstraction_ = CardAbstraction(input.abstractionLevel, weights);
+    }
+    BuildDeals();
+    LayOutStrategies();
+    SumTrainingWork();
+}
+
+CfrSolver::~CfrSolver() = default;
+
+void CfrSolver::ResolveLocks(const std::vector<SolverLock>& locks)
+{
+    if (locks.empty())
+        return;
+    std::map<const GameNode*, int> nodeOf;
+    for (const SolverNode& node : tree_->Nodes())
+        nodeOf[node.source] = NodeIndex(node);
+    std::vector<const SolverLock*> ordered;
+    for (const SolverLock& lock : locks)
+        ordered.push_back(&lock);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SolverLock* a, const SolverLock* b) { return a->board < b->board; });
+
+    locks_.resize(tree_->Nodes().size());
+    for (const SolverLock* lock : ordered) {
+        const auto found = nodeOf.find(lock->node);
+        const SolverNode* node = found == nodeOf.end() ? nullptr : &tree_->Node(found->second);
+        if (!node || node->kind != SolverNodeKind::Decision
+            || lock->strategy.size() != size_t(node->childCount) * size_t(kComboCount)
+            || (!lock->handMask.empty() && lock->handMask.size() != size_t(kComboCount))) {
+            error_ = QStringLiteral("A locked strategy does not fit the tree");
+            return;
+        }
+        const PlayerHands& hands = hands_[size_t(node->player)];
+        ResolvedLock resolved;
+        resolved.strategy.assign(size_t(node->childCount) * size_t(hands.Count()), 0.0f);
+        resolved.locked.assign(size_t(hands.Count()), 0);
+        for (int h = 0; h < hands.Count(); ++h) {
+            const int combo = hands.Combo(h);
+            if (!lock->handMask.empty() && !lock->handMask[size_t(combo)])
+                continue;
+            double sum = 0.0;
+            for (int a = 0; a < node->childCount; ++a)
+                sum += std::max(0.0f, lock->strategy[size_t(a) * kComboCount + size_t(combo)]);
+            if (!(sum > 0.0) || !std::isfinite(sum))
+                continue;
+            resolved.locked[size_t(h)] = 1;
+            for (int a = 0; a < node->childCount; ++a)
+                resolved.strategy[size_t(a) * size_t(hands.Count()) + size_t(h)]
+                    = float(std::max(0.0f, lock->strategy[size_t(a) * kComboCount + size_t(combo)]) / sum);
+        }
+        NodeLocks& nodeLocks = locks_[size_t(found->second)];
+        nodeLocks.keys.push_back(lock->board);
+        nodeLocks.locks.push_back(std::move(resolved));
+    }
+    for (size_t i = 0; i < locks_.size(); ++i) {
+        NodeLocks& nodeLocks = locks_[i];
+        if (nodeLocks.locks.empty())
+            continue;
+        const int depth = tree_->Node(int(i)).depth;
+        nodeLocks.byInstance.assign(size_t(tree_->InstanceCount(depth)), -1);
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
+            const BoardMask board = tree_->InstanceBoard(depth, instance);
+            for (size_t k = 0; k < nodeLocks.keys.size(); ++k) {
+                if ((board & nodeLocks.keys[k]) == nodeLocks.keys[k]) {
+                    nodeLocks.byInstance[size_t(instance)] = int(k);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void CfrSolver::BuildDeals()
+{
+    if (input_.suitIsomorphism)
+        symmetry_ = SuitSymmetry(tree_->InstanceBoard(0, 0), handsInHand_, input_.locks);
+    deals_.assign(size_t(tree_->MaxDepth()), {});
+    for (int depth = 0; depth < tree_->MaxDepth(); ++depth) {
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
+            Deal deal;
+            deal.sources.resize(size_t(tree_->CardsToDeal(depth)));
+            const BoardMask board = tree_->InstanceBoard(depth, instance);
+            for (const SuitSymmetry::Orbit& orbit : symmetry_.Orbits(board)) {
+                const int solved = int(deal.solved.size());
+                deal.solved.push_back(orbit.card);
+                deal.orbitSize.push_back(1 + int(orbit.images.size()));
+                deal.sources[size_t(tree_->DealtIndex(depth, instance, orbit.card))] = {solved, -1};
+                for (const SuitSymmetry::Image& image : orbit.images)
+                    deal.sources[size_t(tree_->DealtIndex(depth, instance, image.card))] = {solved, image.pull};
+            }
+            GroupIntoBuckets(deal, abstraction_.Buckets(board, deal.solved));
+            deals_[size_t(depth)].push_back(std::move(deal));
+        }
+    }
+    if (deals_.empty())
+        return;
+    // The root is the only instance at depth 0, so these are all mirrors that results keep.
+    const Deal& root = deals_[0][0];
+    mirrors_.assign(root.sources.size(), {});
+    for (size_t j = 0; j < root.sources.size(); ++j) {
+        const Deal::Source& source = root.sources[j];
+        if (source.pull >= 0)
+            mirrors_[j] = {tree_->DealtIndex(0, 0, root.solved[size_t(source.solved)]), source.pull};
+    }
+}
+
+void CfrSolver::GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf)
+{
+    deal.bucketOf = std::move(bucketOf);
+    deal.buckets.clear();
+    deal.dealtInBucket.clear();
+    for (size_t o = 0; o < deal.solved.size(); ++o) {
+        const size_t bucket = size_t(deal.bucketOf[o]);
+        deal.buckets.resize(std::max(deal.buckets.size(), bucket + 1));
+        deal.dealtInBucket.resize(deal.buckets.size(), 0);
+        deal.buckets[bucket].push_back(int(o));
+        deal.dealtInBucket[bucket] += deal.orbitSize[o];
+    }
+}
+
+void CfrSolver::LayOutStrategies()
+{
+    slots_.assign(size_t(tree_->MaxDepth() + 1), {});
+    slots_[0] = {0};
+    slotCounts_ = {1};
+    for (int depth = 0; depth < tree_->MaxDepth(); ++depth) {
+        const std::vector<int>& above = slots_[size_t(depth)];
+        std::vector<int>& below = slots_[size_t(depth + 1)];
+        below.assign(size_t(tree_->InstanceCount(depth + 1)), -1);
+        const int cards = tree_->CardsToDeal(depth);
+        int slots = 0;
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
+            if (above[size_t(instance)] < 0)
+                continue;
+            const Deal& deal = deals_[size_t(depth)][size_t(instance)];
+            for (size_t o = 0; o < deal.solved.size(); ++o)
+                below[size_t(instance * cards + tree_->DealtIndex(depth, instance, deal.solved[o]))]
+                    = slots + deal.bucketOf[o];
+            slots += int(deal.buckets.size());
+        }
+        slotCounts_.push_back(slots);
+    }
+    if (Sampling()) {
+        strategies_ = StrategyStorage();
+    } else {
+        const std::array<FigureForm, 2> forms = StrategyStorage::FormsOfLevel(input_.compressionLevel);
+        strategies_ = StrategyStorage(forms[StrategyStorage::Regrets], forms[StrategyStorage::Sums]);
+    }
+    firstRow_.assign(tree_->Nodes().size(), -1);
+    visitBase_.assign(tree_->Nodes().size(), -1);
+    qint64 visitCount = 0;
+    for (const SolverNode& node : tree_->Nodes()) {
+        if (node.kind != SolverNodeKind::Decision || node.childCount < 2)
+            continue;
+        const int slots = slotCounts_[size_t(node.depth)];
+        firstRow_[size_t(NodeIndex(node))]
+            = strategies_.AddRows(qint64(slots) * node.childCount, hands_[size_t(node.player)].Count());
+        visitBase_[size_t(NodeIndex(node))] = visitCount;
+        visitCount += slots;
+    }
+    if (Sampling())
+        visits_.assign(size_t(visitCount), 0);
+}
+
+// Per entry and player the EV, reach, best-response and mass vectors.
+qint64 CfrSolver::ResultBytes() const
+{
+    qint64 handTotal = 0;
+    for (const PlayerHands* hands : handsInHand_)
+        if (hands)
+            handTotal += hands->Count();
+    qint64 entries = 0;
+    const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth());
+    for (const SolverNode& node : tree_->Nodes())
+        if (node.depth <= keptDepth)
+            entries += tree_->InstanceCount(node.depth);
+    entries = std::min<qint64>(entries, input_.maxEntries);
+    return entries
+           * (4 * handTotal * qint64(sizeof(float)) + qint64(sizeof(SolverEntry) + sizeof(CollectedFigures)) + 256);
+}
+
+// What the regrets and strategy sums of full passes take: a place per solved instance. An
+// instance has a place of its own exactly when it has one on the abstraction, which joins
+// solved cards but never makes a mirror of one.
+qint64 CfrSolver::FullPassStrategyBytes() const
+{
+    std::vector<qint64> places(size_t(tree_->MaxDepth() + 1), 0);
+    places[0] = 1;
+    for (int depth = 0; depth < tree_->MaxDepth(); ++depth)
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance)
+            if (slots_[size_t(depth)][size_t(instance)] >= 0)
+                places[size_t(depth + 1)] += qint64(deals_[size_t(depth)][size_t(instance)].solved.size());
+    const std::array<FigureForm, 2> forms = StrategyStorage::FormsOfLevel(input_.compressionLevel);
+    StrategyStorage storage(forms[StrategyStorage::Regrets], forms[StrategyStorage::Sums]);
+    for (const SolverNode& node : tree_->Nodes())
+        if (node.kind == SolverNodeKind::Decision && node.childCount >= 2)
+            storage.AddRows(places[size_t(node.depth)] * node.childCount, hands_[size_t(node.player)].Count());
+    return storage.Bytes();
+}
+
+bool CfrSolver::SwitchToFullPasses(std::optional<SolverResult>& sampledResult)
+{
+    // The sampled result is kept beside the full passes' state until they do better.
+    const qint64 sampled = strategies_.Bytes() + qint64(visits_.size() * sizeof(qint32));
+    if (MemoryEstimate() - sampled + FullPassStrategyBytes() + ResultBytes() > input_.fullPassMemory)
+        return false;
+    sampledResult = CollectResult();
+    training_ = SolverAlgorithm::Discounted;
+    strategies_ = StrategyStorage();
+    visits_ = {};
+    for (std::vector<Deal>& deals : deals_) {
+        for (Deal& deal : deals) {
+            std::vector<int> ownBuckets(deal.solved.size());
+            std::iota(ownBuckets.begin(), ownBuckets.end(), 0);
+            GroupIntoBuckets(deal, std::move(ownBuckets));
+        }
+    }
+    abstraction_ = CardAbstraction();
+    LayOutStrategies();
+    strategies_.Allocate();
+    return true;
+}
+
+// What one training pass costs below each node when it deals a sample: as many subtrees
+// per chance node as SampleDeal walks.
+void CfrSolver::SumTrainingWork()
+{
+    if (!Sampling())
+        return;
+    trainingWork_.assign(tree_->Nodes().size(), 0.0);
+    for (size_t i = tree_->Nodes().size(); i-- > 0;) {
+        const SolverNode& node = tree_->Nodes()[i];
+        if (node.kind == SolverNodeKind::Terminal) {
+            trainingWork_[i] = node.work;
+            continue;
+        }
+        double children = 0.0;
+        double fullChildren = 0.0;
+        for (int c = 0; c < node.childCount; ++c) {
+            children += trainingWork_[size_t(node.firstChild + c)];
+            fullChildren += tree_->Node(node.firstChild + c).work;
+        }
+        if (node.kind != SolverNodeKind::Chance) {
+            trainingWork_[i] = children + node.work - fullChildren;
+            continue;
+        }
+        // Every instance of a depth deals the same number of buckets, give or take a few.
+        const int buckets = int(deals_[size_t(node.depth)].front().buckets.size());
+        trainingWork_[i] = children * SampleCount(node.depth, buckets);
+    }
+}
+
+qint64 CfrSolver::MemoryEstimate() const
+{
+    if (!error_.isEmpty())
+        return 0;
+    qint64 handTotal = 0;
+    for (const PlayerHands* hands : handsInHand_)
+        if (hands)
+            handTotal += hands->Count();
+    const qint64 floatBytes = qint64(sizeof(float));
+    qint64 bytes = strategies_.Bytes() + qint64(visits_.size() * sizeof(qint32));
+    const int riverDepth = tree_->MaxDepth();
+    const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
+    bytes += riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));
+    bytes += qint64(tree_->Nodes().size()) * qint64(sizeof(SolverNode) + sizeof(NodeLocks) + 2 * sizeof(int));
+    bytes += qint64(tree_->Payoffs().size()) * qint64(sizeof(TerminalPayoffs));
+
+    bytes += ResultBytes();
+
+    // Per thread: the evaluator and a scratch stack deep enough for the deepest path.
+    const qint64 threads = std::clamp(input_.threadCount, 1, kMostThreads);
+    qint64 deepest = 0;
+    std::vector<qint64> below(tree_->Nodes().size(), 0);
+    for (size_t i = tree_->Nodes().size(); i-- > 0;) {
+        const SolverNode& node = tree_->Nodes()[i];
+        qint64 child = 0;
+        for (int c = 0; c < node.childCount; ++c)
+            child = std::max(child, below[size_t(node.firstChild + c)]);
+        qint64 frame = 0;
+        if (node.kind == SolverNodeKind::Chance)
+            frame = tree_->CardsToDeal(node.depth) * 3 * handTotal;
+        else if (node.kind == SolverNodeKind::Decision)
+            frame = 4 * qint64(node.childCount) * handTotal;
+        below[i] = child + frame;
+        deepest = std::max(deepest, below[i]);
+    }
+    bytes += threads * (qint64(sizeof(Workspace)) + deepest * floatBytes + (qint64(1) << 22));
+    return bytes;
+}
+
+qint64 EstimateSolverMemory(const SolverInput& input) { return CfrSolver(input).MemoryEstimate(); }
+
+void CfrSolver::BuildRiverOrders()
+{
+    const int depth = tree_->MaxDepth();
+    std::map<BoardMask, int> orderOf;
+    riverOrders_.clear();
+    riverOrderOfInstance_.assign(size_t(tree_->InstanceCount(depth)), -1);
+    for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
+        const BoardMask board = tree_->InstanceBoard(depth, instance);
+        const auto found = orderOf.find(board);
+        if (found != orderOf.end()) {
+            riverOrderOfInstance_[size_t(instance)] = found->second;
+            continue;
+        }
+        orderOf[board] = int(riverOrders_.size());
+        riverOrderOfInstance_[size_t(instance)] = int(riverOrders_.size());
+        riverOrders_.emplace_back(handsInHand_, board);
+    }
+}
+
+// The full-pass algorithms: what was summed up to the previous step t - 1 is scaled before
+// step t adds to it; linear weights (t - 1) / t leave each step's share proportional to t. The sampling algorithms count steps per strategy, each far beyond what the strategy
+// sums' half precision holds as a sum: they keep means weighted linearly (step t weighs t),
+// which leave the regrets' signs and the strategies' proportions as the sums would.
+CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
+{
+    const double previous = step - 1;
+    Discounts discounts;
+    const float linear = float(previous / step);
+    switch (training_) {
+    case SolverAlgorithm::CfrPlus:
+        discounts.positive = discounts.negative = 1.0f;
+        discounts.floorAtZero = true;
+        discounts.strategy = linear;
+        break;
+    case SolverAlgorithm::Linear:
+        discounts.positive = discounts.negative = discounts.strategy = linear;
+        break;
+    default: {
+        const double grown = std::pow(previous, kAlpha);
+        discounts.positive = float(grown / (grown + 1.0));
+        discounts.negative = 0.5f;   // beta 0: t^0 / (t^0 + 1)
+        discounts.strategy = float(std::pow(previous / step, kGamma));
+        break;
+    }
+    }
+    return discounts;
+}
+
+double CfrSolver::RootMass(int player)
+{
+    Reach reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        if (handsInHand_[size_t(q)])
+            reach.of[q] = hands_[size_t(q)].Weights().data();
+    const PlayerHands& own = hands_[size_t(player)];
+    std::vector<float> mass(size_t(own.Count()));
+    ThisThread().evaluator.OpponentMass(own, OpponentsOf(player, reach), mass.data());
+    return WeightedSum(own.Weights(), mass);
+}
+
+// Converts a value difference into % of the root pot; ICM equity counts as chips at the
+// table's average rate of chips per unit of prize money.
+double CfrSolver::DistancePercent(double difference) const
+{
+    double chipsPerUnit = 1.0;
+    const ICMConfig& pay = input_.payConfig;
+    if (pay.mode == ICMConfig::Icm) {
+        const double chips = std::accumulate(pay.stacks.begin(), pay.stacks.end(), double(input_.startPot));
+        const double prizes = std::accumulate(pay.prizes.begin(), pay.prizes.end(), 0.0);
+        chipsPerUnit = prizes > 0.0 ? chips / prizes : 1.0;
+    }
+    const double pot = tree_->RootPot();
+    return pot > 0.0 ? difference * chipsPerUnit / pot * 100.0 : 0.0;
+}
+
+void CfrSolver::Measure(bool collect, std::array<double, kPlayerCount>& distances)
+{
+    Reach reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        if (handsInHand_[size_t(q)])
+            reach.of[q] = hands_[size_t(q)].Weights().data();
+    distances.fill(0.0);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!handsInHand_[size_t(p)])
+            continue;
+        const PlayerHands& own = hands_[size_t(p)];
+        std::vector<float> values(size_t(own.Count()));
+        std::vector<float> best(size_t(own.Count()));
+        Visit({Pass::Measure, p, collect}, tree_->RootIndex(), 0, reach, values.data(), best.data());
+        const double mass = rootMass_[size_t(p)];
+        if (mass > 0.0)
+            distances[size_t(p)] = DistancePercent((WeightedSum(own.Weights(), best) - WeightedSum(own.Weights(), values)) / mass);
+    }
+}
+
+// Whole next cards only, each with every node of its street, and whole orbits of mirrored
+// cards, whose results are copied from the card solved for them: a card the window shows
+// is never missing part of its subtree.
+void CfrSolver::ChooseKeptCards(int budget)
+{
+    keptPlace_.clear();
+    if (!input_.collectNextStreet || tree_->MaxDepth() < 1)
+        return;
+    const int instances = tree_->InstanceCount(1);
+    const auto nodes = std::count_if(tree_->Nodes().begin(), tree_->Nodes().end(),
+                                     [](const SolverNode& node) { return node.depth == 1; });
+    int cardsLeft = nodes > 0 ? int(std::min<qint64>(budget / nodes, instances)) : instances;
+    std::vector<bool> kept(size_t(instances), false);
+    for (int card = 0; card < instances && cardsLeft > 0; ++card) {
+        if (mirrors_[size_t(card)].source >= 0)
+            continue;
+        std::vector<int> orbit{card};
+        for (int other = 0; other < instances; ++other)
+            if (mirrors_[size_t(other)].source == card)
+                orbit.push_back(other);
+        if (int(orbit.size()) > cardsLeft)
+            continue;
+        for (int member : orbit)
+            kept[size_t(member)] = true;
+        cardsLeft -= int(orbit.size());
+    }
+    keptPlace_.assign(size_t(instances), -1);
+    for (int card = 0, place = 0; card < instances; ++card)
+        if (kept[size_t(card)])
+            keptPlace_[size_t(card)] = place++;
+}
+
+void CfrSolver::PrepareEntries(SolverResult& result)
+{
+    const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth());
+    entryBase_.assign(tree_->Nodes().size(), -1);
+    const auto streetNodes = std::count_if(tree_->Nodes().begin(), tree_->Nodes().end(),
+                                           [](const SolverNode& node) { return node.depth == 0; });
+    ChooseKeptCards(int(std::max<qint64>(0, input_.maxEntries - streetNodes)));
+    int count = 0;
+    for (int depth = 0; depth <= keptDepth; ++depth) {
+        const int instances = tree_->InstanceCount(depth);
+        for (const SolverNode& node : tree_->Nodes()) {
+            if (node.depth != depth)
+                continue;
+            entryBase_[size_t(NodeIndex(node))] = count;
+            const SolverNode* parent = node.parent >= 0 ? &tree_->Node(node.parent) : nullptr;
+            const bool afterAction = parent && parent->kind == SolverNodeKind::Decision;
+            for (int instance = 0; instance < instances; ++instance) {
+                if (EntryIndex(NodeIndex(node), instance) < 0)
+                    continue;
+                SolverEntry entry;
+                entry.node = node.source;
+                entry.board = tree_->InstanceBoard(depth, instance);
+                entry.actor = afterAction ? parent->player : -1;
+                entry.siblingCount = afterAction ? parent->childCount : 0;
+                result.AddEntry(std::move(entry));
+                ++count;
+            }
+        }
+    }
+    collected_.assign(size_t(count), {});
+}
+
+int CfrSolver::EntryIndex(int node, int instance) const
+{
+    if (entryBase_.empty() || entryBase_[size_t(node)] < 0)
+        return -1;
+    if (tree_->Node(node).depth == 0)
+        return entryBase_[size_t(node)] + instance;
+    const int place = keptPlace_.empty() ? instance : keptPlace_[size_t(instance)];
+    return place < 0 ? -1 : entryBase_[size_t(node)] + place;
+}
+
+void CfrSolver::FinishEntries(SolverResult& result)
+{
+    const auto mirrorOf = [this](const SolverNode& node, int instance) {
+        return node.depth == 1 ? mirrors_[size_t(instance)] : Mirror();
+    };
+    for (const SolverNode& node : tree_->Nodes()) {
+        const int index = NodeIndex(node);
+        if (entryBase_[size_t(index)] < 0)
+            continue;
+        for (int instance = 0; instance < tree_->InstanceCount(node.depth); ++instance) {
+            if (mirrorOf(node, instance).source >= 0 || EntryIndex(index, instance) < 0)
+                continue;
+            const size_t e = size_t(EntryIndex(index, instance));
+            SolverEntry& entry = result.entries[e];
+            FinishStrategy(node, instance, entry);
+            FinishValues(collected_[e], entry);
+        }
+    }
+    collected_.clear();
+    for (const SolverNode& node : tree_->Nodes()) {
+        const int index = NodeIndex(node);
+        if (entryBase_[size_t(index)] < 0)
+            continue;
+        for (int instance = 0; instance < tree_->InstanceCount(node.depth); ++instance) {
+            const Mirror mirror = mirrorOf(node, instance);
+            if (mirror.source >= 0 && EntryIndex(index, instance) >= 0)
+                FinishMirror(result.entries[size_t(EntryIndex(index, mirror.source))], mirror.pull,
+                             result.entries[size_t(EntryIndex(index, instance))]);
+        }
+    }
+}
+
+void CfrSolver::FinishMirror(const SolverEntry& source, int pull, SolverEntry& entry) const
+{
+    const auto renamed = [&](const std::vector<float>& values, int player) {
+        const std::vector<int>& map = symmetry_.HandMap(pull, player);
+        std::vector<float> image(values.size());
+        for (size_t h = 0; h < values.size(); ++h)
+            image[h] = values[size_t(map[h])];
+        return image;
+    };
+    if (entry.actor >= 0)
+        entry.strategy = renamed(source.strategy, entry.actor);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!handsInHand_[size_t(p)])
+            continue;
+        entry.ev[size_t(p)] = renamed(source.ev[size_t(p)], p);
+        entry.reach[size_t(p)] = renamed(source.reach[size_t(p)], p);
+        entry.opponentReach[size_t(p)] = renamed(source.opponentReach[size_t(p)], p);
+    }
+    std::copy(std::begin(source.nodeValues), std::end(source.nodeValues), entry.nodeValues);
+    std::copy(std::begin(source.nashDistances), std::end(source.nashDistances), entry.nashDistances);
+}
+
+void CfrSolver::FinishStrategy(const SolverNode& node, int instance, SolverEntry& entry) const
+{
+    if (entry.actor < 0)
+        return;
+    const SolverNode& parent = tree_->Node(node.parent);
+    const int count = hands_[size_t(parent.player)].Count();
+    if (parent.childCount == 1) {
+        entry.strategy.assign(size_t(count), 1.0f);
+        return;
+    }
+    std::vector<float> strategy(size_t(parent.childCount) * size_t(count));
+    AverageStrategy(parent, instance, strategy.data());
+    ApplyLock(parent, node.parent, instance, strategy.data());
+    const auto row = strategy.begin() + std::ptrdiff_t(NodeIndex(node) - parent.firstChild) * count;
+    entry.strategy.assign(row, row + count);
+}
+
+void CfrSolver::FinishValues(CollectedFigures& figures, SolverEntry& entry) const
+{
+    const bool icm = input_.payConfig.mode == ICMConfig::Icm;
+    bool reachable = false;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const size_t player = size_t(p);
+        if (!handsInHand_[player])
+            continue;
+        const size_t count = size_t(hands_[player].Count());
+        std::vector<float>& values = entry.ev[player];
+        std::vector<float>& reach = entry.reach[player];
+        std::vector<float>& best = figures.best[player];
+        std::vector<float>& mass = figures.mass[player];
+        for (std::vector<float>* vector : {&values, &reach, &best, &mass})
+            vector->resize(count, 0.0f);
+        const double joint = WeightedSum(reach, mass);
+        reachable = joint > 0.0;
+        const double value = reachable ? WeightedSum(reach, values) / joint : 0.0;
+        const double bestValue = reachable ? WeightedSum(reach, best) / joint : 0.0;
+        entry.nodeValues[p] = float(value);
+        entry.nashDistances[p] = float(DistancePercent(bestValue - value));
+        for (size_t h = 0; h < count; ++h)
+            values[h] = mass[h] > 0.0f ? values[h] / mass[h] : 0.0f;
+        entry.opponentReach[player] = std::move(mass);
+    }
+    // A player out of the hand gets nothing back of what he put in.
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (!handsInHand_[size_t(p)] && reachable && !icm)
+            entry.nodeValues[p] = -tree_->RootBets()[p];
+}
+
+SolverResult CfrSolver::Solve()
+{
+    if (!error_.isEmpty()) {
+        SolverResult refused;
+        refused.hands = hands_;
+        refused.error = error_;
+        return refused;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
+    strategies_.Allocate();
+    pool_ = std::make_unique<TaskPool>(threads);
+    workspaces_.clear();
+    for (int i = 0; i < threads; ++i) {
+        workspaces_.push_back(std::make_unique<Workspace>());
+        workspaces_.back()->random.seed(input_.seed + quint64(i));
+    }
+    BuildRiverOrders();
+    grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
+    if (Sampling())
+        trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
+    for (int p = 0; p < kPlayerCount; ++p)
+        rootMass_[size_t(p)] = handsInHand_[size_t(p)] ? RootMass(p) : 0.0;
+
+    Reach reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        if (handsInHand_[size_t(q)])
+            reach.of[q] = hands_[size_t(q)].Weights().data();
+    std::vector<float> values(size_t(kComboCount), 0.0f);
+    std::array<double, kPlayerCount> distances{};
+    int iteration = 0;
+    if (restored_) {
+        iteration = restored_->iterations;
+        TakeRestoredState();
+    }
+    const int lastIteration = int(std::min<qint64>(qint64(iteration) + input_.maxIterations, INT32_MAX));
+    double trainingSeconds = 0.0;   // since the last measurement
+    double measureSeconds = 0.0;    // of the last measurement
+    StallWatch stall;
+    // The full passes measure every kMeasureEvery iterations, and once in between where the
+    // last two distances put the target: the solve then ends close to where it gets there
+    // rather than up to a block later.
+    int nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
+    int lastMeasured = 0;
+    double lastDistance = 0.0;
+    // Once a sampling solve goes on with full passes: what the sampling reached, delivered
+    // instead while the full passes, which start afresh, measure worse.
+    std::optional<SolverResult> sampledResult;
+    int fullPassesFrom = 0;
+    bool stalled = false;
+    while (iteration < lastIteration) {
+        ++iteration;
+        const int step = iteration - fullPassesFrom;   // of the discounts and measurements
+        discounts_ = DiscountsAt(step);
+        roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
+        const auto training = std::chrono::steady_clock::now();
+        for (int p = 0; p < kPlayerCount; ++p)
+            if (handsInHand_[size_t(p)])
+                Visit({Pass::Train, p, false}, tree_->RootIndex(), 0, reach, values.data(), nullptr);
+        trainingSeconds += Seconds(training);
+
+        SolverProgress progress;
+        progress.iteration = iteration;
+        progress.measured = Sampling() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
+                                       : step >= nextMeasure;
+        double measured = 0.0;
+        if (progress.measured) {
+            const auto measuring = std::chrono::steady_clock::now();
+            Measure(false, distances);
+            measured = MeanDistance(distances);
+            measureSeconds = Seconds(measuring);
+            trainingSeconds = 0.0;
+            nextMeasure = (step / kMeasureEvery + 1) * kMeasureEvery;
+            const double atTarget = step % kMeasureEvery == 0
+                ? IterationAtTarget(lastMeasured, lastDistance, step, measured, input_.targetNashDistance)
+                : 0.0;
+            if (atTarget > step && atTarget < nextMeasure)
+                nextMeasure = int(std::ceil(atTarget));
+            lastMeasured = step;
+            lastDistance = measured;
+            if (Sampling()) {
+                stall.Add(iteration, measured);
+                if (stall.Slowing() && SwitchToFullPasses(sampledResult)) {
+                    stall = StallWatch();   // full passes have no floor to stall on
+                    fullPassesFrom = iteration;
+                    lastMeasured = 0;
+                    nextMeasure = kMeasureEvery;
+                }
+            }
+            if (sampledResult && sampledResult->nashDistance <= measured)
+                progress.nashDistance = sampledResult->nashDistance;
+            else
+                progress.nashDistance = measured;
+        }
+        progress.fullPasses = fullPassesFrom > 0;
+        progress.seconds = Seconds(start);
+        if (input_.progress)
+            input_.progress(progress);
+        if (progress.measured && input_.targetNashDistance > 0.0 && measured <= input_.targetNashDistance)
+            break;
+        if (input_.stop && input_.stop->load())
+            break;
+        // A target under the floor of the card abstraction, or of the samples' noise, is
+        // never reached: the solve ends there and reports the distance it measured.
+        if (stall.Stalled()) {
+            stalled = true;
+            break;
+        }
+    }
+
+    SolverResult result = CollectResult();
+    if (sampledResult && sampledResult->nashDistance < result.nashDistance)
+        result = std::move(*sampledResult);
+    result.stalled = stalled;
+    result.fullPassesFrom = fullPassesFrom;
+    result.iterations = iteration;
+    iterations_ = iteration;
+    result.seconds = Seconds(start);
+    return result;
+}
+
+// Measures the average strategies once more and keeps every node's figures.
+SolverResult CfrSolver::CollectResult()
+{
+    SolverResult result;
+    result.hands = hands_;
+    std::array<double, kPlayerCount> distances{};
+    PrepareEntries(result);
+    collecting_ = &result;
+    Measure(true, distances);
+    collecting_ = nullptr;
+    FinishEntries(result);
+    result.nashDistances = distances;
+    result.nashDistance = MeanDistance(distances);
+    return result;
+}
+
+quint32 CfrSolver::Layout() const
+{
+    // FNV-1a over the figures that fix where each regret and sum lies and what it means.
+    quint32 hash = 2166136261u;
+    const auto mix = [&hash](quint64 value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            hash ^= quint32((value >> (8 * byte)) & 0xff);
+            hash *= 16777619u;
+        }
+    };
+    const auto bitsOf = [](float value) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        return quint64(bits);
+    };
+    mix(quint64(strategies_.FigureCount()));
+    mix(quint64(input_.algorithm));
+    for (int card : input_.board)
+        mix(quint64(card));
+    if (!tree_)
+        return hash;
+    for (const SolverNode& node : tree_->Nodes()) {
+        mix(quint64(node.kind));
+        mix(quint64(node.player + 1));
+        mix(quint64(node.childCount));
+        mix(node.source ? bitsOf(node.source->pot) : 0);
+    }
+    for (const PlayerHands* hands : handsInHand_) {
+        for (int h = 0; hands && h < hands->Count(); ++h) {
+            mix(quint64(hands->Combo(h)));
+            mix(bitsOf(hands->Weight(h)));
+        }
+    }
+    return hash;
+}
+
+bool CfrSolver::Restore(SolverState state)
+{
+    const auto finite = [](const std::vector<float>& figures, float least) {
+        return std::all_of(figures.begin(), figures.end(),
+                           [least](float value) { return std::isfinite(value) && value >= least; });
+    };
+    if (!error_.isEmpty() || IsSampling(input_.algorithm) || state.layout != Layout() || state.iterations < 0
+        || state.regrets.size() != size_t(StateSize()) || state.strategySums.size() != size_t(StateSize())
+        || !finite(state.regrets, -std::numeric_limits<float>::max()) || !finite(state.strategySums, 0.0f))
+        return false;
+    restored_ = std::move(state);
+    return true;
+}
+
+// A state given by a solve of the same compression level narrows back to the same figures
+// where they were floats or halves; narrow codes round again, to one of the codes around
+// each figure.
+void CfrSolver::TakeRestoredState()
+{
+    strategies_.Narrow(StrategyStorage::Regrets, restored_->regrets, kRestoreRounding);
+    strategies_.Narrow(StrategyStorage::Sums, restored_->strategySums, kRestoreRounding);
+    restored_.reset();
+}
+
+SolverState CfrSolver::State() const
+{
+    SolverState state;
+    if (IsSampling(input_.algorithm) || !strategies_.Allocated())
+        return state;
+    state.iterations = iterations_;
+    state.layout = Layout();
+    state.regrets = strategies_.Widened(StrategyStorage::Regrets);
+    state.strategySums = strategies_.Widened(StrategyStorage::Sums);
+    return state;
+}
+
+double CfrSolver::RoundedNashDistance(int shares)
+{
+    if (!pool_ || shares < 1)
+        return 0.0;
+    std::array<double, kPlayerCount> distances{};
+    roundingShares_ = shares;
+    Measure(false, distances);
+    roundingShares_ = 0;
+    return MeanDistance(distances);
+}
+
+double CfrSolver::MeanDistance(const std::array<double, kPlayerCount>& distances) const
+{
+    double sum = 0.0;
+    int players = 0;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (handsInHand_[size_t(p)]) {
+            sum += distances[size_t(p)];
+            ++players;
+        }
+    }
+    return players > 0 ? sum / players : 0.0;
+}

@@ -1,0 +1,259 @@
+#pragma once
+
+#include "engine/solver/CardAbstraction.h"
+#include "engine/solver/PlayerHands.h"
+#include "engine/solver/RiverOrder.h"
+#include "engine/solver/ScratchStack.h"
+#include "engine/solver/SolverInput.h"
+#include "engine/solver/SolverResult.h"
+#include "engine/solver/SolverState.h"
+#include "engine/solver/SolverTree.h"
+#include "engine/solver/StrategyStorage.h"
+#include "engine/solver/SuitSymmetry.h"
+#include "engine/solver/TaskPool.h"
+#include "engine/solver/TerminalEvaluator.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <random>
+#include <vector>
+
+// Vector-form counterfactual regret minimisation over the public tree of one street and
+// the streets after it, for two or three players: discounted CFR (alpha 1.5, beta 0,
+// gamma 2), CFR+ or linear CFR with alternating updates, terminals valued with exact card removal, dealt cards
+// enumerated (one card per orbit of the suit permutations that keep the spot), subtrees
+// spread over a thread pool. The sampling algorithms (SolverAlgorithm) walk a sample of the
+// dealt cards instead, may keep one strategy per bucket of cards (CardAbstraction), and
+// discount each strategy as discounted CFR does, by its own count of updates, since a sample
+// leaves most of them alone in any one pass. An abstraction speeds the start but leaves a
+// floor; where memory allows, the solve goes on with full passes over every card once the
+// distance levels off. The Nash distance is always measured by full best-response passes
+// against the average strategies, on every card. Needs the hand tables (InitHandTables).
+class CfrSolver {
+public:
+    explicit CfrSolver(const SolverInput& input);
+    ~CfrSolver();
+    CfrSolver(const CfrSolver&) = delete;
+    CfrSolver& operator=(const CfrSolver&) = delete;
+
+    // Why the input cannot be solved; empty when it can.
+    const QString& Error() const { return error_; }
+    // Bytes the solve will hold at its peak (strategies, rankings, results, threads).
+    qint64 MemoryEstimate() const;
+
+    // A check of the layout of the regrets and strategy sums: the tree with its pots, the
+    // board, the hands in play with their weights and the number of figures. A state of
+    // another spot does not carry it.
+    quint32 Layout() const;
+    // Figures per array of a state of this solve.
+    qint64 StateSize() const { return strategies_.FigureCount(); }
+    // The next Solve continues from `state` instead of starting afresh: after its iterations,
+    // with its regrets and strategy sums. False, and nothing changes, when the state does
+    // not fit: another layout or size, figures that are not finite or negative sums, or a
+    // sampling algorithm, which keeps no state.
+    bool Restore(SolverState state);
+    // After a discounted-CFR Solve: the state to continue from; empty otherwise.
+    SolverState State() const;
+
+    // Iterates until the mean Nash distance reaches the target, the iteration cap is hit,
+    // the stop flag is raised (the current iteration is finished and measured first) or,
+    // for the sampling algorithms, the distance has stopped falling (StallWatch). A
+    // restored solve counts the cap from where its state stopped. A sampling solve whose
+    // distance levels off goes on with full passes when they fit in input.fullPassMemory.
+    SolverResult Solve();
+    // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
+    // the tree display shows them rounded, every hand's actions in whole multiples of
+    // 1 / shares (largest remainders first, ties to the earlier action). 0 before a solve.
+    double RoundedNashDistance(int shares);
+
+private:
+    enum class Pass { Train, Measure };
+    struct Reach {
+        const float* of[kPlayerCount] = {};   // per hand; null for a player out of the hand
+    };
+    struct Walk {
+        Pass pass;
+        int player;          // whose values the pass computes
+        bool collect;        // store per-node figures into the result entries
+    };
+    struct ResolvedLock {
+        std::vector<float> strategy;   // children x hands of the actor
+        std::vector<quint8> locked;    // per hand
+    };
+    struct NodeLocks {
+        std::vector<BoardMask> keys;
+        std::vector<ResolvedLock> locks;
+        std::vector<int> byInstance;   // index into locks, -1 = none
+    };
+    // What a measuring pass leaves per entry and player besides the entry's own vectors.
+    struct CollectedFigures {
+        std::array<std::vector<float>, kPlayerCount> best;   // best-response values
+        std::array<std::vector<float>, kPlayerCount> mass;   // opponents' joint reach per hand
+    };
+    // An instance on the next street that is the mirror image of another: its figures are
+    // the source's with the hands renamed.
+    struct Mirror {
+        int source = -1;   // -1 = solved itself
+        int pull = 0;
+    };
+    // What a chance node deals on one instance: the cards it solves, and where each dealt
+    // card's values come from. Values are added up in the order of the dealt cards, so the
+    // sums do not depend on which cards were solved.
+    struct Deal {
+        struct Source {
+            int solved;    // index into `solved`
+            int pull;      // SuitSymmetry::HandMap that renames the hands; -1 = as solved
+        };
+        std::vector<int> solved;
+        std::vector<Source> sources;   // per dealt card j
+        std::vector<int> orbitSize;    // per solved card: the dealt cards it stands for
+        // Per solved card its bucket, which is its strategies' slot among this deal's; per
+        // bucket its solved cards and the dealt cards they stand for.
+        std::vector<int> bucketOf;
+        std::vector<std::vector<int>> buckets;
+        std::vector<int> dealtInBucket;
+    };
+    // A solved card that a sampling pass deals, and the weight of its values in the estimate
+    // of the chance node's value.
+    struct DealtSample {
+        int solved;
+        float weight;
+    };
+    // Factors that scale the regrets and strategy sums before an update adds to them, and
+    // the weight of what the update adds.
+    struct Discounts {
+        float positive = 0.0f;
+        float negative = 0.0f;
+        float strategy = 0.0f;
+        float gain = 1.0f;
+        bool floorAtZero = false;   // regrets are kept at 0 or above (CFR+)
+    };
+    struct Workspace {
+        ScratchStack scratch;
+        TerminalEvaluator evaluator;
+        std::mt19937_64 random;
+    };
+
+    // Set-up, iterations and results (CfrSolver.cpp)
+    void ResolveLocks(const std::vector<SolverLock>& locks);
+    void BuildDeals();
+    static void GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf);
+    void LayOutStrategies();
+    void BuildRiverOrders();
+    void TakeRestoredState();
+    double RootMass(int player);
+    static bool IsSampling(SolverAlgorithm algorithm)
+    {
+        return algorithm == SolverAlgorithm::ExternalSampling || algorithm == SolverAlgorithm::ChanceSampling;
+    }
+    // Whether the passes sample now: a sampling solve may go on with full passes.
+    bool Sampling() const { return IsSampling(training_); }
+    // Buckets a sampling pass deals a card of at a chance node at `depth` that has `buckets`:
+    // the first deal a sample that spreads over the threads, the deeper ones every bucket,
+    // so that a sampled next card is valued over all the cards that may follow it.
+    int SampleCount(int depth, int buckets) const
+    {
+        return depth == 0 ? std::clamp(input_.threadCount, 1, std::max(1, buckets)) : buckets;
+    }
+    // Ends the sampling: from here on full passes of discounted CFR over every card, from
+    // fresh regrets and sums (the sampled ones hold the abstraction's and the samples'
+    // errors, and the average would keep them for long), with what the sampling reached
+    // collected into `sampledResult`. False, and nothing changes, when that needs more
+    // memory than the input allows.
+    bool SwitchToFullPasses(std::optional<SolverResult>& sampledResult);
+    qint64 FullPassStrategyBytes() const;
+    qint64 ResultBytes() const;
+    SolverResult CollectResult();
+    Discounts DiscountsAt(int step) const;
+    void SumTrainingWork();
+    void Measure(bool collect, std::array<double, kPlayerCount>& distances);
+    double MeanDistance(const std::array<double, kPlayerCount>& distances) const;
+    double DistancePercent(double difference) const;
+    void ChooseKeptCards(int budget);
+    void PrepareEntries(SolverResult& result);
+    int EntryIndex(int node, int instance) const;
+    void FinishEntries(SolverResult& result);
+    void FinishStrategy(const SolverNode& node, int instance, SolverEntry& entry) const;
+    void FinishValues(CollectedFigures& figures, SolverEntry& entry) const;
+    void FinishMirror(const SolverEntry& source, int pull, SolverEntry& entry) const;
+
+    // Passes over the tree (CfrSolverWalk.cpp)
+    void Visit(const Walk& walk, int node, int instance, const Reach& reach, float* values, float* best);
+    void VisitTerminal(const Walk& walk, const SolverNode& node, int instance, const Reach& reach, float* values,
+                       float* best);
+    void VisitChance(const Walk& walk, const SolverNode& node, int instance, const Reach& reach, float* values,
+                     float* best);
+    std::vector<DealtSample> SampleDeal(const Deal& deal, int depth);
+    void SumDealt(const Deal& deal, int player, const float* rows, const float* weights, int count,
+                  float* sum) const;
+    void VisitOwnDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
+                          float* values, float* best);
+    void VisitOtherDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
+                            float* values, float* best);
+    void ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body);
+    void SampleActions(const SolverNode& node, const float* reach, float* strategy);
+    void PlayedStrategy(const Walk& walk, const SolverNode& node, int instance, float* strategy) const;
+    // The first of the rows (one per action) of the node's regrets and sums at the instance.
+    qint64 FirstRow(const SolverNode& node, int instance) const;
+    void CurrentStrategy(const SolverNode& node, int instance, float* strategy) const;
+    void AverageStrategy(const SolverNode& node, int instance, float* strategy) const;
+    void ApplyLock(const SolverNode& node, int nodeIndex, int instance, float* strategy) const;
+    void UpdateRegrets(const SolverNode& node, int instance, const float* strategy,
+                       const float* childValues, const float* values, const float* ownReach);
+    void Collect(const Walk& walk, int node, int instance, const Reach& reach, const float* values,
+                 const float* best);
+    bool OpponentsReach(int player, const Reach& reach) const;
+    std::array<TerminalEvaluator::Opponent, 2> OpponentsOf(int player, const Reach& reach) const;
+    Workspace& ThisThread() const;
+    int NodeIndex(const SolverNode& node) const;
+
+    SolverInput input_;
+    SolverAlgorithm training_;                // how the training passes walk the tree now
+    QString error_;
+    std::array<PlayerHands, kPlayerCount> hands_;
+    std::array<const PlayerHands*, kPlayerCount> handsInHand_{};
+    std::unique_ptr<SolverTree> tree_;
+    std::vector<NodeLocks> locks_;            // per node; empty for nodes without a lock
+    SuitSymmetry symmetry_;
+    CardAbstraction abstraction_;
+    std::vector<std::vector<Deal>> deals_;    // per depth of a chance node and instance
+    std::vector<Mirror> mirrors_;             // per instance one level below the root
+    // Regrets and sums are kept for the solved instances only: per depth and instance its
+    // place among the solved ones (-1 = a mirror), per node the row of its first one.
+    // Instances whose cards share a bucket share their place.
+    std::vector<std::vector<int>> slots_;
+    std::vector<int> slotCounts_;             // per depth
+    std::vector<qint64> firstRow_;
+    std::vector<qint64> visitBase_;           // per node: where its slots' update counts start
+    std::vector<qint32> visits_;              // sampling: updates per node and slot (discounts)
+    std::vector<RiverOrder> riverOrders_;
+    std::vector<int> riverOrderOfInstance_;   // per instance at the river's depth
+    // Regrets and strategy sums. The sampling algorithms keep floats (their sums are means):
+    // a strategy is updated millions of times, and half precision would stop taking in
+    // updates long before. The full-pass algorithms keep the forms of the compression level.
+    StrategyStorage strategies_;
+    quint32 roundingSeed_ = 0;                // of the current iteration's narrow rows
+    std::unique_ptr<TaskPool> pool_;
+    std::vector<std::unique_ptr<Workspace>> workspaces_;
+    std::vector<int> entryBase_;              // per node: index of its first kept entry, -1 = not kept
+    // Per next card (instance one level below the root): its place among the kept cards,
+    // -1 = left out; empty = every card kept.
+    std::vector<int> keptPlace_;
+    SolverResult* collecting_ = nullptr;
+    std::vector<CollectedFigures> collected_;  // per entry, during the final pass
+    std::array<double, kPlayerCount> rootMass_{};  // joint reach of all holdings at the root
+    std::vector<double> trainingWork_;        // per node: the cost of a training pass, sampling
+    double grain_ = 0.0;
+    double trainingGrain_ = 0.0;
+    Discounts discounts_;                     // of the current iteration, discounted CFR
+    int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
+    std::optional<SolverState> restored_;     // for the next Solve to start from
+    int iterations_ = 0;                      // done by the last Solve, restored ones included
+};
+
+// What CfrSolver(input).MemoryEstimate() says, in bytes.
+qint64 EstimateSolverMemory(const SolverInput& input);

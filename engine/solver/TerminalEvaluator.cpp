@@ -1,0 +1,306 @@
+#include "engine/solver/TerminalEvaluator.h"
+
+#include "model/cards/RiverRanking.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+template <typename Reach>
+void Reset(Reach& reach)
+{
+    std::fill(std::begin(reach.perCard), std::end(reach.perCard), 0.0f);
+    reach.total = 0.0;
+}
+
+// The total reach behind per-card sums: every hand was added to two cards.
+double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
+{
+    double sum = 0.0;
+    for (float value : perCard)
+        sum += double(value);
+    return 0.5 * sum;
+}
+
+// The three-way passes are built twice, for AVX2 and for any processor, and the loader
+// picks the one the processor runs.
+#define TRELVIK_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+
+constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
+
+// The sum over cards x outside {a, b} of Q_x R_x, where Q_x is q's reach on hands that
+// hold x but neither a nor b (likewise R_x for r). Three-way showdowns spend most of their
+// time here: the three-way passes that call it are built for AVX2 too, where processors
+// have it, so that it inlines into them and runs eight lanes wide.
+inline double SharedCardMass(const TerminalEvaluator::CardReach& q, const TerminalEvaluator::CardReach& r, int a, int b)
+{
+    const float* qa = q.pair[a];
+    const float* qb = q.pair[b];
+    const float* ra = r.pair[a];
+    const float* rb = r.pair[b];
+    float lanes[kLanes] = {};
+    for (int x = 0; x < TerminalEvaluator::kCardStride; x += kLanes) {
+        for (int k = 0; k < kLanes; ++k) {
+            const float qx = q.perCard[x + k] - qa[x + k] - qb[x + k];
+            const float rx = r.perCard[x + k] - ra[x + k] - rb[x + k];
+            lanes[k] += qx * rx;
+        }
+    }
+    double sum = 0.0;
+    for (float lane : lanes)
+        sum += lane;
+    // The loop ran over a and b too (their own pair entries are 0): take them out.
+    sum -= double(q.perCard[a] - qb[a]) * double(r.perCard[a] - rb[a]);
+    sum -= double(q.perCard[b] - qa[b]) * double(r.perCard[b] - ra[b]);
+    return sum;
+}
+
+} // namespace
+
+TerminalEvaluator::TerminalEvaluator()
+{
+    for (auto* sides : {&full_, &weaker_, &tied_})
+        for (CardReach& side : *sides) {
+            std::memset(side.pair, 0, sizeof side.pair);
+            Reset(side);
+        }
+    for (ProductReach* product : {&fullProduct_, &weakerProduct_, &tiedProduct_})
+        Reset(*product);
+}
+
+inline double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b)
+{
+    return q.Disjoint(a, b) * r.Disjoint(a, b) - SharedCardMass(q, r, a, b) + product.Disjoint(a, b)
+        + double(q.pair[a][b]) * double(r.pair[a][b]);
+}
+
+// Hands of no reach are added too: a branch on them would be mispredicted, adding 0 costs
+// less.
+void TerminalEvaluator::Fill(const std::array<Opponent, 2>& opponents)
+{
+    for (size_t slot = 0; slot < opponents.size(); ++slot) {
+        const Opponent& opponent = opponents[slot];
+        for (int h = 0; h < opponent.hands->Count(); ++h)
+            full_[slot].Add(opponent.hands->LowCard(h), opponent.hands->HighCard(h), opponent.reach[h]);
+    }
+    const Opponent& first = opponents[0];
+    const Opponent& second = opponents[1];
+    for (int h = 0; h < first.hands->Count(); ++h) {
+        const int other = second.hands->HandOfCombo(first.hands->Combo(h));
+        if (other >= 0 && first.reach[h] != 0.0f && second.reach[other] != 0.0f)
+            fullProduct_.Add(first.hands->LowCard(h), first.hands->HighCard(h), first.reach[h] * second.reach[other]);
+    }
+}
+
+void TerminalEvaluator::ClearFull(const std::array<Opponent, 2>& opponents)
+{
+    for (size_t slot = 0; slot < opponents.size(); ++slot) {
+        const Opponent& opponent = opponents[slot];
+        for (int h = 0; h < opponent.hands->Count(); ++h)
+            full_[slot].Clear(opponent.hands->LowCard(h), opponent.hands->HighCard(h));
+        Reset(full_[slot]);
+    }
+    Reset(fullProduct_);
+}
+
+// Heads-up the opponent's reach disjoint from h = {a, b} needs per-card sums only: the
+// pair term of the inclusion-exclusion is the opponent's reach on h's own combo. Each
+// card's sum is taken over the hands that hold it, in a register: adding each hand to two
+// cards' sums in memory would chain the additions through the stores.
+void TerminalEvaluator::HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out)
+{
+    float perCard[kCardStride] = {};
+    for (int card = 0; card < kCardCount; ++card) {
+        float sum = 0.0f;
+        for (int h : opponent.hands->HandsWithCard(card))
+            sum += opponent.reach[h];
+        perCard[card] = sum;
+    }
+    const float total = float(CardTotal(perCard));
+    const float factor = float(scale);
+    for (int h = 0; h < own.Count(); ++h) {
+        const int same = opponent.hands->HandOfCombo(own.Combo(h));
+        const float pair = same >= 0 ? opponent.reach[same] : 0.0f;
+        out[h] = factor * (total - perCard[own.LowCard(h)] - perCard[own.HighCard(h)] + pair);
+    }
+}
+
+TRELVIK_AVX2_CLONES void TerminalEvaluator::OpponentMass(const PlayerHands& own, const std::array<Opponent, 2>& opponents, float* mass)
+{
+    if (!opponents[1].hands) {
+        HeadsUpMass(own, opponents[0], 1.0, mass);
+        return;
+    }
+    Fill(opponents);
+    for (int h = 0; h < own.Count(); ++h)
+        mass[h] = float(Mass(full_[0], full_[1], fullProduct_, own.LowCard(h), own.HighCard(h)));
+    ClearFull(opponents);
+}
+
+TRELVIK_AVX2_CLONES void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                                 const std::array<Opponent, 2>& opponents, const RiverOrder* order, float* values)
+{
+    const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
+        || payoff.notAbove[1] != 0.0 || payoff.threeWay != 0.0;
+    if (!opponents[1].hands) {
+        if (showdown && order)
+            SweepHeadsUp(payoff, player, own, opponents[0], *order, values);
+        else if (payoff.alpha == 0.0)
+            std::fill(values, values + own.Count(), 0.0f);
+        else
+            HeadsUpMass(own, opponents[0], payoff.alpha, values);
+        return;
+    }
+    if (showdown && order) {
+        // The whole sums are read only where the player faces one opponent alone.
+        const bool againstOne = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
+            || payoff.notAbove[1] != 0.0;
+        if (againstOne)
+            Fill(opponents);
+        Sweep(payoff, player, own, opponents, *order, values);
+        if (againstOne)
+            ClearFull(opponents);
+        return;
+    }
+    Fill(opponents);
+    for (int h = 0; h < own.Count(); ++h)
+        values[h] = payoff.alpha == 0.0
+            ? 0.0f
+            : float(payoff.alpha * Mass(full_[0], full_[1], fullProduct_, own.LowCard(h), own.HighCard(h)));
+    ClearFull(opponents);
+}
+
+// Heads-up the weaker mass disjoint from h = {a, b} needs per-card sums only: the one pair
+// entry it would read is h's own combo, which is among the weaker once h's tie group is in.
+// Once every group is in, the sums hold the opponent's whole reach, for the terms paid
+// whatever the cards. The sweep values every entry as if it were the player's, in the
+// order's own arrays, and hands the player's values over at the end: the loops then run
+// without branches on whose hand an entry is.
+void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                                     const Opponent& opponent, const RiverOrder& order, float* values)
+{
+    const std::vector<RiverHand>& hands = order.Hands();
+    const int count = int(hands.size());
+    float reach[kRiverLiveHandCount];   // the opponent's, per entry
+    float value[kRiverLiveHandCount];
+    float perCard[kCardStride] = {};
+    float total = 0.0f;
+    const auto disjoint = [&](int k) {
+        return total - perCard[hands[size_t(k)].low] - perCard[hands[size_t(k)].high];
+    };
+    const float below = float(payoff.below[0]);
+    const float notAbove = float(payoff.notAbove[0]);
+    for (int begin = 0; begin < count;) {
+        // The group's values against the weaker, until the strength changes.
+        const qint32 strength = hands[size_t(begin)].strength;
+        int end = begin;
+        for (; end < count && hands[size_t(end)].strength == strength; ++end)
+            value[end] = below * disjoint(end);
+        for (int k = begin; k < end; ++k) {
+            const RiverHand& entry = hands[size_t(k)];
+            const int other = entry.hand[opponent.player];
+            reach[k] = other >= 0 ? opponent.reach[other] : 0.0f;
+            perCard[entry.low] += reach[k];
+            perCard[entry.high] += reach[k];
+            total += reach[k];
+        }
+        for (int k = begin; k < end; ++k)
+            value[k] += notAbove * (disjoint(k) + reach[k]);
+        begin = end;
+    }
+    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
+    const float alpha = float(payoff.alpha);
+    for (int k = 0; k < count; ++k) {
+        const int mine = hands[size_t(k)].hand[player];
+        if (mine >= 0)
+            values[mine] = value[k] + alpha * (disjoint(k) + reach[k]);
+    }
+}
+
+// Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
+// whatever the cards are taken from them before they are cleared.
+TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                              const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
+{
+    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
+    const bool againstFirst = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0;
+    const bool againstSecond = payoff.below[1] != 0.0 || payoff.notAbove[1] != 0.0;
+    const bool threeWay = payoff.threeWay != 0.0;
+    const int firstPlayer = opponents[0].player;
+    const int secondPlayer = opponents[1].player;
+
+    // Part of h's value from the opponents' hands counted as weaker so far; `afterGroup`
+    // once h's own tie group is in.
+    auto accumulate = [&](const RiverHand& entry, bool afterGroup) {
+        const int a = entry.low;
+        const int b = entry.high;
+        double value = 0.0;
+        if (againstFirst)
+            value += (afterGroup ? payoff.notAbove[0] : payoff.below[0])
+                * Mass(weaker_[0], full_[1], weakerProduct_, a, b);
+        if (againstSecond)
+            value += (afterGroup ? payoff.notAbove[1] : payoff.below[1])
+                * Mass(full_[0], weaker_[1], weakerProduct_, a, b);
+        if (threeWay) {
+            // Three-way share = 1/2 (M(weaker) + M(weaker or equal)) - 1/6 M(tied, tied).
+            value += 0.5 * payoff.threeWay * Mass(weaker_[0], weaker_[1], weakerProduct_, a, b);
+            if (afterGroup)
+                value -= payoff.threeWay / 6.0 * Mass(tied_[0], tied_[1], tiedProduct_, a, b);
+        }
+        values[entry.hand[player]] += float(value);
+    };
+
+    const std::vector<RiverHand>& hands = order.Hands();
+    for (size_t begin = 0; begin < hands.size();) {
+        size_t end = begin + 1;
+        while (end < hands.size() && hands[end].strength == hands[begin].strength)
+            ++end;
+        for (size_t k = begin; k < end; ++k)
+            if (hands[k].hand[player] >= 0)
+                accumulate(hands[k], false);
+        for (size_t k = begin; k < end; ++k) {
+            const RiverHand& entry = hands[k];
+            const int first = entry.hand[firstPlayer];
+            const int second = entry.hand[secondPlayer];
+            const float q = first >= 0 ? opponents[0].reach[first] : 0.0f;
+            const float r = second >= 0 ? opponents[1].reach[second] : 0.0f;
+            weaker_[0].Add(entry.low, entry.high, q);
+            weaker_[1].Add(entry.low, entry.high, r);
+            weakerProduct_.Add(entry.low, entry.high, q * r);
+            if (threeWay) {
+                tied_[0].Add(entry.low, entry.high, q);
+                tied_[1].Add(entry.low, entry.high, r);
+                tiedProduct_.Add(entry.low, entry.high, q * r);
+            }
+        }
+        for (size_t k = begin; k < end; ++k)
+            if (hands[k].hand[player] >= 0)
+                accumulate(hands[k], true);
+        if (threeWay) {
+            // A group touches a few cards only: their entries are cleared, not whole rows.
+            for (size_t k = begin; k < end; ++k) {
+                const int low = hands[k].low;
+                const int high = hands[k].high;
+                for (CardReach& side : tied_) {
+                    side.Clear(low, high);
+                    side.perCard[low] = side.perCard[high] = 0.0f;
+                }
+                tiedProduct_.perCard[low] = tiedProduct_.perCard[high] = 0.0f;
+            }
+            tied_[0].total = tied_[1].total = tiedProduct_.total = 0.0;
+        }
+        begin = end;
+    }
+    if (payoff.alpha != 0.0)
+        for (const RiverHand& entry : hands)
+            if (entry.hand[player] >= 0)
+                values[entry.hand[player]]
+                    += float(payoff.alpha * Mass(weaker_[0], weaker_[1], weakerProduct_, entry.low, entry.high));
+    for (const RiverHand& entry : hands)
+        for (CardReach& side : weaker_)
+            side.Clear(entry.low, entry.high);
+    for (CardReach& side : weaker_)
+        Reset(side);
+    Reset(weakerProduct_);
+}

@@ -1,0 +1,38 @@
+#include "model/formats/TableCsv.h"
+
+#include "model/formats/WholeFile.h"
+#include "model/settings/UserInterface.h"
+
+namespace TableCsv {
+
+QString Number(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QByteArray Text(const std::vector<QStringList>& rows)
+{
+    QByteArray text;
+    for (const QStringList& row : rows)
+        text += row.join(QLatin1Char(';')).toUtf8() + '\n';
+    return text;
+}
+
+bool Save(const std::vector<QStringList>& rows)
+{
+    const QString path =
+        UserInterface::instance().getSaveFileName(QStringLiteral("Save Table"), QString(), QStringLiteral("*.csv"));
+    if (path.isEmpty())
+        return false;
+    return ReplaceFile(path, Text(rows));
+}
+
+} // namespace TableCsv
+
+QString CsvTextCell(const QString& name)
+{
+    static const QString kFormulaStarts = QStringLiteral("=+-@");
+    if (!name.isEmpty() && kFormulaStarts.contains(name.front()))
+        return QLatin1Char('\'') + name;
+    return name;
+}

@@ -1,0 +1,40 @@
+#include "model/settings/UserInterface.h"
+
+#include <QDebug>
+
+namespace {
+
+// Answers like a user who cancels everything; messages go to the log.
+class LoggingUserInterface final : public UserInterface {
+public:
+    void showMessage(Icon, const QString& title, const QString& text) override
+    {
+        qWarning().noquote() << title << ":" << text;
+    }
+    bool askYesNo(const QString&, const QString&) override { return false; }
+    QString getOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString getSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString getExistingDirectory(const QString&, const QString&) override { return {}; }
+    Button askButtons(Icon, const QString& title, const QString& text, Buttons) override
+    {
+        qWarning().noquote() << title << ":" << text;
+        return NoButton;
+    }
+    Button askButtonsInformed(Icon, const QString& title, const QString& text,
+                              const QString& informativeText, Buttons) override
+    {
+        qWarning().noquote() << title << ":" << text << informativeText;
+        return NoButton;
+    }
+    int execDialog(QDialog*) override { return 0; }   // QDialog::Rejected
+    bool getColor(QColor*, const QString&) override { return false; }
+};
+
+LoggingUserInterface loggingDefault;
+UserInterface* installed = &loggingDefault;
+
+} // namespace
+
+UserInterface& UserInterface::instance() { return *installed; }
+
+void UserInterface::install(UserInterface* ui) { installed = ui ? ui : &loggingDefault; }

@@ -1,0 +1,129 @@
+#include "model/tree/StrategyEditing.h"
+
+#include "model/cards/HandTables.h"
+#include "model/tree/StrategyRefresh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The share of a hand that whole-fifths rounding works in.
+constexpr int kRoundingSteps = 5;
+// Less of a hand than this does not reach a node.
+constexpr float kReachFloor = 0.0001f;
+
+bool Touches(int hand, BoardMask mask) { return (ComboMasks[hand] & mask) != 0; }
+
+float& Frequency(GameNode* action, int hand) { return action->TempStrategy().strategy[hand]; }
+
+// The sibling that pays for a bet first: the first passive one, else the first other one.
+GameNode* PassiveSibling(GameNode* node)
+{
+    const std::vector<GameNode*>& siblings = node->parent->children;
+    const auto passive = std::find_if(siblings.begin(), siblings.end(),
+                                      [node](const GameNode* s) { return s != node && s->Bet == 0.0f; });
+    if (passive != siblings.end())
+        return *passive;
+    const auto other = std::find_if(siblings.begin(), siblings.end(), [node](const GameNode* s) { return s != node; });
+    return other != siblings.end() ? *other : nullptr;
+}
+
+} // namespace
+
+float SanitizedWeight(float weight)
+{
+    return std::isfinite(weight) ? std::clamp(weight, 0.0f, 1.0f) : 0.0f;
+}
+
+void SetPlayedHand(GameNode* node, int hand, float played)
+{
+    played = SanitizedWeight(played);
+    if (!node->parent) {
+        Frequency(node, hand) = played;
+        return;
+    }
+    const std::vector<GameNode*>& siblings = node->parent->children;
+    const size_t n = siblings.size();
+
+    if (node->Bet == 0.0f) {
+        Frequency(node, hand) = played;
+        for (GameNode* sibling : siblings)
+            if (sibling != node)
+                Frequency(sibling, hand) = float((1.0 - double(played)) / double(n - 1));
+        return;
+    }
+
+    // A bet first takes what it needs from the passive action; what that cannot give comes
+    // from the other bets in proportion.
+    GameNode* passive = PassiveSibling(node);
+    if (!passive) {
+        Frequency(node, hand) = played;
+        return;
+    }
+    const float pool = Frequency(node, hand) + Frequency(passive, hand);
+    if (played > pool && n >= 3) {
+        Frequency(passive, hand) = 0.0f;
+        for (GameNode* sibling : siblings) {
+            if (sibling == node || sibling->Bet == 0.0f)
+                continue;
+            float& f = Frequency(sibling, hand);
+            f = f - f * (played - pool) / (1.0f - pool);
+        }
+    } else {
+        Frequency(passive, hand) = pool - played;
+    }
+    Frequency(node, hand) = played;
+}
+
+void MarkReachedHands(NodeInfo& entry)
+{
+    if (!entry.handMask.empty())
+        return;
+    entry.handMask.resize(kComboCount);
+    for (int hand = 0; hand < kComboCount; ++hand)
+        entry.handMask[size_t(hand)] = entry.absoluteWeights[hand] > kReachFloor;
+}
+
+void SetLockHand(GameNode* node, int hand, bool lock)
+{
+    const std::vector<GameNode*> alone{node};
+    for (GameNode* sibling : node->parent ? node->parent->children : alone) {
+        std::vector<bool>& mask = sibling->TempStrategy().handMask;
+        mask.resize(kComboCount);
+        mask[size_t(hand)] = lock;
+    }
+}
+
+double RangeShare(const float range[kComboCount], const float weights[kComboCount], BoardMask mask)
+{
+    double total = 0;
+    double kept = 0;
+    for (int hand = 0; hand < kComboCount; ++hand) {
+        if (Touches(hand, mask))
+            continue;
+        total += range[hand];
+        kept += double(range[hand]) * weights[hand];
+    }
+    return total > 0 ? kept / total : 0.0;
+}
+
+void RoundedAbsoluteWeights(GameNode* node, const float range[kComboCount], float out[kComboCount])
+{
+    const std::vector<GameNode*> alone{node};
+    const std::vector<GameNode*>& actions = node->parent ? node->parent->children : alone;
+    const size_t current = size_t(std::find(actions.begin(), actions.end(), node) - actions.begin());
+
+    MixRounder rounder;
+    std::vector<float> mix(actions.size());
+    for (int hand = 0; hand < kComboCount; ++hand) {
+        out[hand] = 0.0f;
+        if (Touches(hand, node->boardMask))
+            continue;
+        for (size_t a = 0; a < actions.size(); ++a)
+            mix[a] = Touches(hand, actions[a]->boardMask) ? 0.0f : actions[a]->TempStrategy().strategy[hand];
+        rounder.Round(kRoundingSteps, mix);
+        out[hand] = range[hand] * mix[current];
+    }
+}

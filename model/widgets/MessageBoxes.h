@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/settings/UserInterface.h"
+
+#include <QString>
+
+// The main window's message boxes: refusals and failures are titled "Error", good news
+// "Success".
+// What opening a file that holds no situation answers.
+inline const QString kNotASituationText = QStringLiteral("This file is not situation");
+
+inline void ShowError(const QString& text)
+{
+    UserInterface::instance().showMessage(UserInterface::Icon::Warning, QStringLiteral("Error"), text);
+}
+
+inline void ShowSuccess(const QString& text)
+{
+    UserInterface::instance().showMessage(UserInterface::Icon::Information, QStringLiteral("Success"), text);
+}

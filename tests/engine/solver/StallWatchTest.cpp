@@ -1,0 +1,97 @@
+#include "engine/solver/StallWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Feeds a measurement every `step` iterations up to `last`; the iteration at which the
+// watch first said so (Stalled or Slowing), or 0.
+int IterationSaying(bool (StallWatch::*says)() const, const std::function<double(int)>& distance, int step,
+                    int last)
+{
+    StallWatch watch;
+    for (int iteration = step; iteration <= last; iteration += step) {
+        watch.Add(iteration, distance(iteration));
+        if ((watch.*says)())
+            return iteration;
+    }
+    return 0;
+}
+
+int StallingIteration(const std::function<double(int)>& distance, int step, int last)
+{
+    return IterationSaying(&StallWatch::Stalled, distance, step, last);
+}
+
+// Noise of a few percent, the same for every run.
+double Jitter(int iteration) { return 1.0 + 0.04 * std::sin(iteration * 0.7); }
+
+TEST(StallWatchTest, ConvergingRunsGoOnAndRunsOnAFloorStop)
+{
+    const struct {
+        const char* name;
+        std::function<double(int)> distance;
+        int last;
+        bool stalls;
+    } cases[] = {
+        {"a third less per doubling", [](int t) { return 100.0 / std::sqrt(double(t)) * Jitter(t); }, 400000, false},
+        {"an eighth less per doubling", [](int t) { return 10.0 * std::pow(double(t), -0.19) * Jitter(t); }, 400000,
+         false},
+        {"a floor from the start", [](int t) { return 2.3 * Jitter(t); }, 400000, true},
+        {"a floor under a converging start",
+         [](int t) { return (2.2 + 100.0 / std::sqrt(double(t))) * Jitter(t); }, 400000, true},
+        // Too early to tell a floor from noise.
+        {"a short run on a floor", [](int t) { return 2.3 * Jitter(t); }, StallWatch::kLeastIterations - 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StallingIteration(c.distance, 100, c.last) > 0, c.stalls);
+    }
+}
+
+// The floor under a converging start is seen a doubling or two after the distance reaches it,
+// not at once and not never.
+TEST(StallWatchTest, AFloorIsSeenWithinAFewDoublings)
+{
+    const int stalled = StallingIteration([](int t) { return t < 20000 ? 40000.0 / t : 2.0 * Jitter(t); }, 100, 1000000);
+    EXPECT_GT(stalled, 20000);
+    EXPECT_LE(stalled, 160000);
+}
+
+// Two measurements per doubling say too little to stop on.
+TEST(StallWatchTest, SparseMeasurementsNeverStop)
+{
+    StallWatch watch;
+    for (int iteration = 1; iteration <= (1 << 20); iteration *= 2)
+        watch.Add(iteration, 3.0);
+    EXPECT_FALSE(watch.Stalled());
+}
+
+// Slowing tells a run that falls slower than full passes of discounted CFR would (about
+// halving per doubling) from one that keeps pace, at once and from the measurements alone.
+TEST(StallWatchTest, SlowingIsAFallOfLessThanAThirdPerDoubling)
+{
+    const struct {
+        const char* name;
+        std::function<double(int)> distance;
+        bool slows;
+    } cases[] = {
+        {"halving per doubling", [](int t) { return 1000.0 / t; }, false},
+        {"halving, after a first measurement far above", [](int t) { return t == 100 ? 1e6 : 1000.0 / t; }, false},
+        {"a square root", [](int t) { return 100.0 / std::sqrt(double(t)); }, true},
+        {"a floor under a halving start", [](int t) { return 2.0 + 10000.0 / t; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int slowing = IterationSaying(&StallWatch::Slowing, c.distance, 100, 100000);
+        EXPECT_EQ(slowing > 0, c.slows);
+        if (c.slows) {
+            EXPECT_LE(slowing, 40000);
+        }
+    }
+}
+
+} // namespace
