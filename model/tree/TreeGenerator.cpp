@@ -28,9 +28,15 @@ QString BetWord(int numBets)
 
 void NameAfterStreet(GameNode* n, int street)
 {
-    static const char* const kStreetNames[kStreetCount] = {"Flop", "Turn", "River"};
-    if (street >= 0 && street < kStreetCount)
-        n->name = QLatin1String(kStreetNames[street]);
+    static const char* const kStreetNames[kStreetCount + 1] = {"Preflop", "Flop", "Turn", "River"};
+    if (street >= kPreflop && street < kStreetCount)
+        n->name = QLatin1String(kStreetNames[street + 1]);
+}
+
+// The big blind's check after calls ends the preflop, although not every player has checked.
+bool ClosesPreflop(const GameNode* n)
+{
+    return n->street == kPreflop && n->name == QLatin1String("Player3 Check");
 }
 
 // The queue after players[0] has acted and stays in the hand.
@@ -153,6 +159,13 @@ float TreeGenerator::AllInLevel(int player) const
     return context_.playerStacks[player] + context_.playerBets[player];
 }
 
+// False for a player who is all in below the largest commitment and so has nothing to decide.
+bool TreeGenerator::CanMatch(const ThreeWay& spot, int player) const
+{
+    const float allIn = AllInLevel(player);
+    return !(spot.bets[player] >= allIn && spot.max > allIn);
+}
+
 // Nobody bets more than the largest stack facing him.
 float TreeGenerator::LargestFacingLevel(const std::vector<int>& players) const
 {
@@ -205,14 +218,25 @@ GameNode* TreeGenerator::GenTree3(const QString& Name, int street, const float B
                         players.front(), std::max({0.0f, Bets[0], Bets[1], Bets[2]})};
     const int P = spot.player;
     const float allIn = AllInLevel(P);
-    const bool shortAllIn = Bets[P] == allIn && spot.max > allIn;
+    // Forced bets may already hold more than a stack: that player is all in as well.
+    const bool allInNow = Bets[P] >= allIn;
+    const bool shortAllIn = allInNow && spot.max > allIn;
     const bool recreate = Name == kRecreate;
 
     GameNode* n = parent;
     if (!recreate) {
-        // All-in for less than the current bet: no decision while the others still bet.
-        if (numBets > 0 && shortAllIn)
-            return GenTree3(Name, street, Bets, Bet, streetBet, numChecks, numBets, parent, depth, Rotated(players));
+        // All-in for less than the current bet: no decision while the others still bet. The
+        // turn passes to the first player who can still act; when none can, the node of
+        // players[0] is made and closes the street below.
+        if (numBets > 0 && shortAllIn) {
+            const auto next = std::find_if(players.begin(), players.end(),
+                                           [&spot, this](int p) { return CanMatch(spot, p); });
+            if (next != players.end()) {
+                std::vector<int> queue = players;
+                std::rotate(queue.begin(), queue.begin() + (next - players.begin()), queue.end());
+                return GenTree3(Name, street, Bets, Bet, streetBet, numChecks, numBets, parent, depth, queue);
+            }
+        }
         n = NewThreeWayNode(Name, spot, Bet, parent);
         if (players.size() == 1) {
             n->type = kFoldTerminal;
@@ -220,8 +244,8 @@ GameNode* TreeGenerator::GenTree3(const QString& Name, int street, const float B
         }
     }
 
-    if (Bets[P] == spot.max || Bets[P] == allIn) {
-        if (numBets != 0 || numChecks >= int(players.size())) {
+    if (Bets[P] == spot.max || allInNow) {
+        if (numBets != 0 || numChecks >= int(players.size()) || ClosesPreflop(n)) {
             if (street >= kRiver) {
                 n->type = kShowdown;
                 return n;
@@ -235,8 +259,10 @@ GameNode* TreeGenerator::GenTree3(const QString& Name, int street, const float B
                                        numChecks + 1, 0, n, depth + 1, Rotated(players)));
     }
 
-    // The street's first actor, before any bet, carries the street's name.
-    if (!recreate && numBets == 0 && InSeatOrder(n).front() == P)
+    // The street's first actor, before any bet, carries the street's name; Player1 opens
+    // the preflop whatever the order of the later streets.
+    const int opener = street == kPreflop ? 0 : InSeatOrder(n).front();
+    if (!recreate && numBets == 0 && opener == P)
         NameAfterStreet(n, street);
     if (shortAllIn)
         return n;
@@ -267,15 +293,21 @@ void TreeGenerator::AddThreeWayBets(GameNode* n, const GameNode* donkParent, con
     const float allIn = AllInLevel(P);
     const BetSpot betSpot{n, donkParent, P, spot.numBets, committed, allIn, toCall, potAfterCall};
     const float largestFacing = LargestFacingLevel(spot.players);
+    // Before the flop the only raise is the all-in; the plans are for the later streets.
+    const std::vector<float> offered = spot.street == kPreflop
+        ? std::vector<float>{allIn - committed}
+        : OfferedAmounts(context_.betSizings[P], betSpot);
 
-    for (float x : OfferedAmounts(context_.betSizings[P], betSpot)) {
+    for (float x : offered) {
         // An all-in or a bet capped at the largest facing stack lands exactly on that level.
         float level = x == allIn - committed ? allIn : committed + x;
         if (committed + x > largestFacing) {
             x = largestFacing - committed;
             level = largestFacing;
         }
-        if (HasChildWithBet(n, x))
+        // A raise must go beyond the largest commitment: a short stack, or a stack capped by
+        // shorter ones, would otherwise "raise" by nothing or by a negative amount.
+        if (level <= spot.max || HasChildWithBet(n, x))
             continue;
         Amounts raised = spot.bets;
         raised[P] = level;

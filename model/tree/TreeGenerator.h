@@ -23,7 +23,9 @@ public:
 
     // Three players: `players` is the queue of players still in the hand in acting order,
     // players[0] acting now; `numChecks` counts the checks in a row on this street.
-    // `parent` must not be null.
+    // `parent` must not be null. On the preflop street (-1) the forced bets stand in for the
+    // bets, the only raise is the all-in, Player1 opens and Player3's check after calls
+    // closes the street; the later streets follow the plans.
     GameNode* GenTree3(const QString& Name, int street, const float Bets[kPlayerCount], float Bet,
                        float streetBet, int numChecks, int numBets, GameNode* parent, int depth,
                        const std::vector<int>& players) const;
@@ -44,6 +46,7 @@ private:
     struct TwoWayRules;
 
     float AllInLevel(int player) const;
+    bool CanMatch(const ThreeWay& spot, int player) const;
     float LargestFacingLevel(const std::vector<int>& players) const;
     std::vector<int> InSeatOrder(const GameNode* n) const;
     GameNode* NewThreeWayNode(const QString& name, const ThreeWay& spot, float Bet, GameNode* parent) const;
