@@ -125,7 +125,9 @@ int SituationsWindow::GetSituations()
         exchange.Run(CloudEndpoint::SituationsServer(),
                      {Cloud::SituationListRequest, login.toLocal8Bit(), accessToken.toLocal8Bit()}, QByteArray(), payload);
     if (outcome != CloudExchange::Outcome::Payload) {
-        ShowListError(exchange.FailureText(outcome, {Cloud::NotFoundData}));
+        // A list asked for without a valid login is refused as not authorised: saying so tells
+        // the user to log in.
+        ShowListError(exchange.FailureText(outcome, {Cloud::NotFoundData, Cloud::AuthorizationError}));
         return -1;
     }
     if (payload.isEmpty()) {

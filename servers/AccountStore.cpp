@@ -16,9 +16,13 @@ namespace {
 
 constexpr int kTokenRandomBytes = 12;   // 16 characters of base64url
 
-const char* const kTables[] = {
+const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS Accounts (Id INTEGER PRIMARY KEY, Login BLOB UNIQUE NOT NULL, Hash TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS Tokens (Token BLOB PRIMARY KEY, Account INTEGER NOT NULL, Expires INTEGER NOT NULL)",
+    // Tokens were once kept as they were handed out, and a copy of such a database would open
+    // sessions: that table goes, its pages overwritten rather than left free with the tokens in them.
+    "PRAGMA secure_delete = ON",
+    "DROP TABLE IF EXISTS Tokens",
+    "CREATE TABLE IF NOT EXISTS TokenHashes (Hash BLOB PRIMARY KEY, Account INTEGER NOT NULL, Expires INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS Situations (Id INTEGER PRIMARY KEY, Account INTEGER NOT NULL, Pack TEXT, "
     "Cards TEXT, StartPot TEXT, Stack1 TEXT, Stack2 TEXT, Stack3 TEXT, Range1 TEXT, Range2 TEXT, Range3 TEXT, "
     "Created TEXT, Status TEXT, Nash TEXT, Tree BLOB NOT NULL, Results BLOB)",
@@ -35,6 +39,16 @@ QSqlQuery Prepared(const QSqlDatabase& database, const char* statement, std::ini
 }
 
 qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// What is kept of a token. A token is 96 random bits, so a fast hash leaves nothing to guess;
+// what a copy of the database holds opens no session.
+QByteArray TokenHash(const QByteArray& token)
+{
+    unsigned char hash[crypto_generichash_BYTES];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(token.constData()),
+                       quint64(token.size()), nullptr, 0);
+    return QByteArray(reinterpret_cast<const char*>(hash), sizeof hash);
+}
 
 } // namespace
 
@@ -66,7 +80,7 @@ bool AccountStore::Open(QString& error)
 
 bool AccountStore::CreateTables(QString& error)
 {
-    for (const char* statement : kTables) {
+    for (const char* statement : kSchema) {
         QSqlQuery query(database_);
         if (!query.exec(QString::fromLatin1(statement))) {
             error = query.lastError().text();
@@ -112,9 +126,9 @@ QByteArray AccountStore::Login(const QByteArray& login, const QByteArray& digest
     randombytes_buf(random, sizeof random);
     const QByteArray token = QByteArray(reinterpret_cast<const char*>(random), sizeof random)
                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    Prepared(database_, "DELETE FROM Tokens WHERE Expires < ?", {Now()}).exec();
-    QSqlQuery insert = Prepared(database_, "INSERT INTO Tokens (Token, Account, Expires) VALUES (?, ?, ?)",
-                                {token, account, Now() + config_.tokenLifetimeMs});
+    Prepared(database_, "DELETE FROM TokenHashes WHERE Expires < ?", {Now()}).exec();
+    QSqlQuery insert = Prepared(database_, "INSERT INTO TokenHashes (Hash, Account, Expires) VALUES (?, ?, ?)",
+                                {TokenHash(token), account, Now() + config_.tokenLifetimeMs});
     return insert.exec() ? token : QByteArray();
 }
 
@@ -122,7 +136,8 @@ qint64 AccountStore::AccountOf(const QByteArray& token)
 {
     if (token.isEmpty())
         return -1;
-    QSqlQuery query = Prepared(database_, "SELECT Account FROM Tokens WHERE Token = ? AND Expires > ?", {token, Now()});
+    QSqlQuery query = Prepared(database_, "SELECT Account FROM TokenHashes WHERE Hash = ? AND Expires > ?",
+                               {TokenHash(token), Now()});
     return query.exec() && query.next() ? query.value(0).toLongLong() : -1;
 }
 

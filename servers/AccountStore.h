@@ -25,7 +25,8 @@ struct StoredSituation {
 };
 
 // Accounts, their access tokens and their situations in one SQLite file, through QtSql with
-// bound values only. Only a salted slow hash (crypto_pwhash) of each login digest is kept.
+// bound values only. Only a salted slow hash (crypto_pwhash) of each login digest is kept,
+// and only a hash of each access token.
 // Every call runs on the thread that opened the store.
 class AccountStore {
 public:

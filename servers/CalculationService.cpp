@@ -2,15 +2,19 @@
 
 #include "servers/CalculationConnection.h"
 
-#include <QTcpSocket>
-
-#include <cstdio>
 
 CalculationService::CalculationService(QString name, CalculationServiceConfig config, SolvingPool& pool,
                                        QObject* parent)
-    : QObject(parent), name_(std::move(name)), config_(std::move(config)), pool_(pool)
+    : QObject(parent),
+      name_(std::move(name)),
+      config_(std::move(config)),
+      pool_(pool),
+      admission_(
+          name_, config_.admission,
+          [this](QTcpSocket* socket) { return new CalculationConnection(socket, config_, pool_, this); },
+          &CalculationConnection::RefuseBusy)
 {
-    connect(&server_, &QTcpServer::newConnection, this, &CalculationService::Accept);
+    admission_.Serve(server_);
 }
 
 bool CalculationService::Listen(QString& error)
@@ -22,19 +26,4 @@ bool CalculationService::Listen(QString& error)
                 .arg(config_.port)
                 .arg(server_.errorString());
     return false;
-}
-
-void CalculationService::Accept()
-{
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        if (connectionCount_ >= config_.maxConnections) {
-            std::fprintf(stderr, "TrelvikServer: %s is full, %s is told to come back later\n", qPrintable(name_),
-                         qPrintable(socket->peerAddress().toString()));
-            CalculationConnection::RefuseBusy(socket);
-            continue;
-        }
-        auto* connection = new CalculationConnection(socket, config_, pool_, this);
-        ++connectionCount_;
-        connect(connection, &QObject::destroyed, this, [this] { --connectionCount_; });
-    }
 }

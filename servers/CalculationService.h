@@ -2,6 +2,7 @@
 
 #include "engine/program/CalculationStreamReader.h"
 #include "engine/program/EngineSession.h"
+#include "servers/ConnectionAdmission.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -21,7 +22,7 @@ struct CalculationServiceConfig {
     StreamOpening opening = StreamOpening::TagAndHeader;
     // The older exchange's client answers no progress message: the session goes on unasked.
     bool answersProgress = true;
-    int maxConnections = 64;
+    AdmissionLimits admission;
     int requestTimeoutMs = 30'000;   // for the whole request, from the connection on
     int answerTimeoutMs = 60'000;    // for each answer, and for a closing client to take its bytes
     EngineEnvironment environment;   // of each calculation
@@ -32,8 +33,8 @@ struct CalculationServiceConfig {
 };
 
 // A service of the calculation stream: each client on its own connection, read on the
-// socket thread, solved on the shared pool. Clients beyond the connection cap are told the
-// server is busy.
+// socket thread, solved on the shared pool. Clients the admission has no room for are told
+// the server is busy.
 class CalculationService : public QObject {
     Q_OBJECT
 public:
@@ -44,14 +45,12 @@ public:
     const QString& Name() const { return name_; }
     QHostAddress Address() const { return server_.serverAddress(); }
     quint16 Port() const { return server_.serverPort(); }
-    int ConnectionCount() const { return connectionCount_; }
+    int ConnectionCount() const { return admission_.ConnectionCount(); }
 
 private:
-    void Accept();
-
     const QString name_;
     const CalculationServiceConfig config_;
     SolvingPool& pool_;
     QTcpServer server_;
-    int connectionCount_ = 0;
+    ConnectionAdmission admission_;
 };

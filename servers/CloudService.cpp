@@ -29,6 +29,13 @@ QByteArray Result(const QByteArray& payload) { return Reply({ResultMessage, qint
 
 void Log(const QString& text) { std::fprintf(stderr, "TrelvikServer: %s\n", qPrintable(text)); }
 
+void RefuseBusy(QTcpSocket* socket)
+{
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    socket->write(Error(Cloud::ServerBusy));
+    socket->disconnectFromHost();
+}
+
 // Reads one request within the caps, answers it in one write and closes.
 class CloudConnection : public QObject {
 public:
@@ -200,12 +207,16 @@ CloudService::CloudService(CloudServiceConfig config, QObject* parent)
       config_(std::move(config)),
       store_(config_.store),
       solver_(store_, config_.solver),
-      downloads_(config_.downloadWorkers, config_.maxConnections)
+      downloads_(config_.downloadWorkers, config_.admission.maxConnections),
+      accountAdmission_(
+          QStringLiteral("cloud account service"), config_.admission,
+          [this](QTcpSocket* socket) { return new CloudConnection(socket, *this, Host::Account); }, &RefuseBusy),
+      situationsAdmission_(
+          QStringLiteral("cloud situations service"), config_.admission,
+          [this](QTcpSocket* socket) { return new CloudConnection(socket, *this, Host::Situations); }, &RefuseBusy)
 {
-    connect(&account_, &QTcpServer::newConnection, this,
-            [this] { Accept(account_, Host::Account, accountConnections_); });
-    connect(&situations_, &QTcpServer::newConnection, this,
-            [this] { Accept(situations_, Host::Situations, situationsConnections_); });
+    accountAdmission_.Serve(account_);
+    situationsAdmission_.Serve(situations_);
 }
 
 bool CloudService::Listen(QString& error)
@@ -230,21 +241,6 @@ QStringList CloudService::Endpoints() const
             QStringLiteral("cloud situations service on %1 port %2")
                 .arg(situations_.serverAddress().toString())
                 .arg(situations_.serverPort())};
-}
-
-void CloudService::Accept(QTcpServer& server, Host host, int& connectionCount)
-{
-    while (QTcpSocket* socket = server.nextPendingConnection()) {
-        if (connectionCount >= config_.maxConnections) {
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            socket->write(Error(Cloud::ServerBusy));
-            socket->disconnectFromHost();
-            continue;
-        }
-        auto* connection = new CloudConnection(socket, *this, host);
-        ++connectionCount;
-        connect(connection, &QObject::destroyed, this, [&connectionCount] { --connectionCount; });
-    }
 }
 
 qint64 CloudService::AccountOf(const Request& request)

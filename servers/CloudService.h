@@ -3,6 +3,7 @@
 #include "model/cloud/CloudRequest.h"
 #include "servers/AccountStore.h"
 #include "servers/CloudSolver.h"
+#include "servers/ConnectionAdmission.h"
 #include "servers/SolvingPool.h"
 
 #include <QHostAddress>
@@ -16,7 +17,7 @@ struct CloudServiceConfig {
     QHostAddress accountAddress = QHostAddress(QStringLiteral("127.0.0.1"));
     QHostAddress situationsAddress = QHostAddress(QStringLiteral("127.0.0.2"));
     quint16 port = Cloud::kPort;   // of both; 0: a free one
-    int maxConnections = 64;       // of each host; more are told the server is busy
+    AdmissionLimits admission;     // of each host
     int downloadWorkers = 2;       // downloads built at once
     int requestTimeoutMs = 10'000;
     qint32 maxTreeBytes = 2'000'000;   // compressed, in a send
@@ -61,7 +62,6 @@ public:
     bool TreeHasValidToken(const QByteArray& compressedTree);
 
 private:
-    void Accept(QTcpServer& server, Host host, int& connectionCount);
 
     QByteArray Login(const Request& request);
     QByteArray List(const Request& request);
@@ -80,6 +80,6 @@ private:
     SolvingPool downloads_;
     QTcpServer account_;
     QTcpServer situations_;
-    int accountConnections_ = 0;
-    int situationsConnections_ = 0;
+    ConnectionAdmission accountAdmission_;
+    ConnectionAdmission situationsAdmission_;
 };

@@ -4,11 +4,14 @@
 
 #include <QTcpSocket>
 
-#include <cstdio>
-
-HttpService::HttpService(HttpServiceConfig config, QObject* parent) : QObject(parent), config_(std::move(config))
+HttpService::HttpService(HttpServiceConfig config, QObject* parent)
+    : QObject(parent),
+      config_(std::move(config)),
+      admission_(
+          QStringLiteral("HTTP service"), config_.admission,
+          [this](QTcpSocket* socket) { return new HttpConnection(socket, config_, this); }, &HttpConnection::RefuseBusy)
 {
-    connect(&server_, &QTcpServer::newConnection, this, &HttpService::Accept);
+    admission_.Serve(server_);
 }
 
 bool HttpService::Listen(QString& error)
@@ -20,19 +23,4 @@ bool HttpService::Listen(QString& error)
                 .arg(config_.port)
                 .arg(server_.errorString());
     return false;
-}
-
-void HttpService::Accept()
-{
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        if (connectionCount_ >= config_.maxConnections) {
-            std::fprintf(stderr, "TrelvikServer: HTTP service is full, %s is told to come back later\n",
-                         qPrintable(socket->peerAddress().toString()));
-            HttpConnection::RefuseBusy(socket);
-            continue;
-        }
-        auto* connection = new HttpConnection(socket, config_, this);
-        ++connectionCount_;
-        connect(connection, &QObject::destroyed, this, [this] { --connectionCount_; });
-    }
 }

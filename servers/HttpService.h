@@ -1,5 +1,7 @@
 #pragma once
 
+#include "servers/ConnectionAdmission.h"
+
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -15,7 +17,7 @@ struct HttpServiceConfig {
     qint64 maxShareBytes = qint64(32) << 20;   // of an upload as sent
     qint64 maxShareTextBytes = qint64(256) << 20;   // of its JSON text once inflated
     int maxHeaderBytes = 16 << 10;    // request line and headers
-    int maxConnections = 64;
+    AdmissionLimits admission;
     int requestTimeoutMs = 30'000;    // for the whole request, and for each stretch of a reply
 };
 
@@ -34,9 +36,7 @@ public:
     const HttpServiceConfig& Config() const { return config_; }
 
 private:
-    void Accept();
-
     const HttpServiceConfig config_;
     QTcpServer server_;
-    int connectionCount_ = 0;
+    ConnectionAdmission admission_;
 };

@@ -36,9 +36,18 @@ const NumberOption kNumberOptions[] = {
     {"solver-threads", "Threads of each calculation; by default the processors shared out among the workers.", 1,
      1024, [](const ServerOptions& o) -> qint64 { return o.river.environment.threadCount; },
      [](ServerOptions& o, qint64 v) { o.river.environment.threadCount = int(v); }},
-    {"max-connections", "Clients of a service at once; more are told the server is busy.", 1, 100000,
-     [](const ServerOptions& o) -> qint64 { return o.river.maxConnections; },
-     [](ServerOptions& o, qint64 v) { o.river.maxConnections = int(v); }},
+    {"max-connections", "Clients of a service at once; once a client that has sent nothing yet gave way, more are "
+     "told the server is busy.", 1, 100000,
+     [](const ServerOptions& o) -> qint64 { return o.river.admission.maxConnections; },
+     [](ServerOptions& o, qint64 v) { o.river.admission.maxConnections = int(v); }},
+    {"max-connections-per-address", "Clients from one address on a service at once; more are told the server is "
+     "busy in the same way.", 1, 100000,
+     [](const ServerOptions& o) -> qint64 { return o.river.admission.maxPerAddress; },
+     [](ServerOptions& o, qint64 v) { o.river.admission.maxPerAddress = int(v); }},
+    {"silent-timeout-ms", "Time for a new client to send its first bytes; a full service gives a newcomer the "
+     "place of such a client at once.", 1, kIntMost,
+     [](const ServerOptions& o) -> qint64 { return o.river.admission.silentTimeoutMs; },
+     [](ServerOptions& o, qint64 v) { o.river.admission.silentTimeoutMs = int(v); }},
     {"max-tree-bytes", "Longest compressed tree a request may carry.", 8, kIntMost,
      [](const ServerOptions& o) -> qint64 { return o.river.limits.maxTreeBytes; },
      [](ServerOptions& o, qint64 v) { o.river.limits.maxTreeBytes = qint32(v); }},
@@ -239,6 +248,9 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     options.calculation.waitsInMilliseconds = own.waitsInMilliseconds;
     options.legacyCalculation = LegacyCalculationConfig(options.calculation, options.legacyCalculation.port);
     options.cloud.solver.environment = options.river.environment;
+    // Every service admits its clients alike.
+    options.cloud.admission = options.river.admission;
+    options.http.admission = options.river.admission;
     options.cloud.store.databasePath = QDir(options.dataFolder).filePath(QStringLiteral("cloud.db3"));
     return CommandLineOutcome::Run;
 }

@@ -26,11 +26,13 @@ int RegisterAccount(const ServerOptions& options)
     QString error;
     // The program sends the login's first 16 characters as Latin-1.
     const QByteArray login = options.registerLogin.left(Cloud::kFieldSize).toLatin1();
+    // What is registered, as text: the login's bytes are Latin-1, which a terminal does not show.
+    const QString registered = QString::fromLatin1(login);
     if (!store.Open(error) || !store.Register(login, Cloud::LoginDigest(password), error)) {
-        std::fprintf(stderr, "TrelvikServer: cannot register %s: %s\n", login.constData(), qPrintable(error));
+        std::fprintf(stderr, "TrelvikServer: cannot register %s: %s\n", qPrintable(registered), qPrintable(error));
         return kStartError;
     }
-    std::printf("TrelvikServer: registered %s\n", login.constData());
+    std::printf("TrelvikServer: registered %s\n", qPrintable(registered));
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #include "updater/HttpReply.h"
 #include "updater/StagedUpdate.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -25,6 +25,7 @@ const QString kCheckConnection =
     QStringLiteral("Check the internet connection and start again update.bat");
 const QString kCheckRights = QStringLiteral("Check the right to record and start again update.bat");
 const QString kNothingChanged = QStringLiteral("Nothing was changed");
+constexpr int kUpdateFailedStatus = 1;
 
 } // namespace
 
@@ -56,6 +57,13 @@ MainWindow::MainWindow(QString baseUrl, QString programCommand, QByteArray publi
 }
 
 MainWindow::~MainWindow() = default;
+
+int MainWindow::Run(const QString& baseUrl, const QString& programCommand, const QByteArray& publicKey)
+{
+    MainWindow window(baseUrl, programCommand, publicKey);
+    const int status = QApplication::exec();
+    return status != 0 || window.updated ? status : kUpdateFailedStatus;
+}
 
 QNetworkReply* MainWindow::Get(const QString& name)
 {
@@ -192,6 +200,7 @@ void MainWindow::InstallAndAsk()
         return;
     }
     staging.reset();
+    updated = true;
     progressBar->setValue(100);
     const UserInterface::Button answer = UserInterface::instance().askButtonsInformed(
         UserInterface::Icon::Information, QStringLiteral("Update success"),

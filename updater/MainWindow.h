@@ -30,6 +30,11 @@ public:
     MainWindow(QString baseUrl, QString programCommand, QByteArray publicKey);
     ~MainWindow() override;
 
+    // The updater's run: the window until it closes. Its exit status is 0 once the update is in
+    // place (or nothing needed one) and non-zero when it failed, was refused or was left
+    // unfinished, so that whoever started the updater can tell.
+    static int Run(const QString& baseUrl, const QString& programCommand, const QByteArray& publicKey);
+
 public slots:
     void UpdateCheckFinished();
     void UpdateSignatureFinished();
@@ -69,4 +74,5 @@ private:
     qint64 receivedBytes = 0;
     bool writeFailed = false;
     bool oversized = false;   // more bytes came than the list gives for the file
+    bool updated = false;     // every changed file is in place
 };

@@ -36,10 +36,9 @@ int RunUpdater(const QStringList& arguments)
     }
     DialogUserInterface dialogs;
     UserInterface::install(&dialogs);
-    MainWindow window(arguments.at(0), arguments.at(1), ConfiguredPublicKey());
-    const int result = app.exec();
+    const int status = MainWindow::Run(arguments.at(0), arguments.at(1), ConfiguredPublicKey());
     UserInterface::install(nullptr);
-    return result;
+    return status;
 }
 
 } // namespace

@@ -9,7 +9,7 @@ void SituationDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               const QModelIndex& index) const
 {
     QItemDelegate::paint(painter, option, index);
-    DrawCellHtml(*painter, option.rect, 0, CardsHtml(index.data(Qt::UserRole).toString()));
+    DrawCellHtmlWhole(*painter, option.rect, CardsHtml(index.data(Qt::UserRole).toString()));
 }
 
 QString SituationDelegate::CardsHtml(const QString& cards)

@@ -3,7 +3,7 @@
 #include <QItemDelegate>
 
 // Paints the Cards column of the situation tables: the cell's user-role text ("Ah Kd 7c ")
-// as coloured card faces, centred in the cell.
+// as coloured card faces, centred in the cell and shrunk where a board would not fit whole.
 class SituationDelegate : public QItemDelegate {
     Q_OBJECT
 

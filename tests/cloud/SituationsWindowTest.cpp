@@ -117,7 +117,8 @@ TEST_F(SituationsWindowTest, FailuresKeepTheListAndSayWhy)
         const char* text;   // null: dropped without a word
     } cases[] = {
         {"nothing found", ScriptedCloudPeer::Messages({{-1, 0, 4}}), "Not found data error"},
-        {"another sub-code", ScriptedCloudPeer::Messages({{-1, 0, 3}}), "Unknow error"},
+        {"not logged in", ScriptedCloudPeer::Messages({{-1, 0, 3}}), "Authorization error"},
+        {"another sub-code", ScriptedCloudPeer::Messages({{-1, 0, 7}}), "Unknow error"},
         {"empty payload", ScriptedCloudPeer::Messages({{2, 0, 0}}), "Download error"},
         {"payload cut short", ScriptedCloudPeer::Messages({{2, 512, 0}}, QByteArray(100, 'x')), "Download error"},
         {"no reply", QByteArray(), "Connection timeout error"},

@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -193,4 +197,44 @@ TEST(SituationDelegateCards, OnlyTwoLetterCardsAreDrawn)
     const QString html = SituationDelegate::CardsHtml(QStringLiteral("Ah  Kd xx 7cc Q 2s "));
     EXPECT_EQ(html, CardToHtml(MakeCard(12, 0)) + " " + CardToHtml(MakeCard(11, 1)) + " " + CardToHtml(MakeCard(0, 2))
                         + " ");
+}
+
+namespace {
+
+// A cell of the situations window's Cards column (86 x 20 pixels) painted on white.
+QImage PaintedCardsCell(const QString& cards)
+{
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), cards, Qt::UserRole);
+    QImage image(86, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    SituationDelegate().paint(&painter, option, model.index(0, 0));
+    return image;
+}
+
+} // namespace
+
+// Every board shows whole in the narrow, low cell: the last card (the only red one) is drawn,
+// and no glyph reaches the cell's edge, where it would be cut.
+TEST(SituationDelegateCards, EveryBoardShowsWholeInItsCell)
+{
+    for (const char* cards : {"2c 3c Ah", "2c 3c 4c Ah", "2c 3c 4c 5c Ah"}) {
+        SCOPED_TRACE(cards);
+        const QImage image = PaintedCardsCell(QLatin1String(cards));
+        int redPixels = 0;
+        int inkOnEdge = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                redPixels += colour.red() > 150 && colour.green() < 100 && colour.blue() < 100;
+                const bool edge = x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1;
+                inkOnEdge += edge && colour != Qt::white;
+            }
+        }
+        EXPECT_GT(redPixels, 4);
+        EXPECT_EQ(inkOnEdge, 0);
+    }
 }

@@ -292,7 +292,7 @@ TEST_F(CalculationServiceTest, BoundedFuzzNeverBringsTheServerDown)
 TEST_F(CalculationServiceTest, ClientsBeyondTheConnectionCapAreToldTheServerIsBusy)
 {
     ServerOptions options = TestOptions(1);
-    options.river.maxConnections = 1;
+    options.river.admission.maxConnections = 1;
     options.river.requestTimeoutMs = 20000;
     ServerThread server(options);
     ASSERT_TRUE(server.Listening());

@@ -10,6 +10,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -146,13 +148,43 @@ TEST_F(CloudServiceTest, LoginTradesTheRightDigestForATokenAndRefusesEverythingE
         EXPECT_TRUE(reply.closed) << c.what;
     }
 
-    // The database holds neither the digest nor the password.
+    // The database holds neither the digest nor the password nor the token, which still opens
+    // Alice's list.
     QFile database(options_.cloud.store.databasePath);
     ASSERT_TRUE(database.open(QIODevice::ReadOnly));
     const QByteArray stored = database.readAll();
     EXPECT_FALSE(stored.contains(Digest("alice's secret")));
     EXPECT_FALSE(stored.contains(Digest("alice's secret").toHex()));
     EXPECT_FALSE(stored.contains("alice's secret"));
+    EXPECT_FALSE(stored.contains(token));
+    EXPECT_EQ(Call(kSituationsHost, Cloud::SituationListRequest, token).Last(),
+              (StreamMessage{ErrorMessage, 0, Cloud::NotFoundData}));
+}
+
+// A database of a server that kept its tokens as they were: they open no session any more and
+// leave the file when the store opens it.
+TEST_F(CloudServiceTest, TokensKeptInTheClearByAnEarlierServerAreDropped)
+{
+    const QByteArray oldToken = QByteArrayLiteral("OldTokenInClear1");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+        database.setDatabaseName(options_.cloud.store.databasePath);
+        ASSERT_TRUE(database.open());
+        QSqlQuery query(database);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "CREATE TABLE Tokens (Token BLOB PRIMARY KEY, Account INTEGER NOT NULL, Expires INTEGER NOT NULL)")));
+        ASSERT_TRUE(query.prepare(QStringLiteral("INSERT INTO Tokens VALUES (?, 1, ?)")));
+        query.addBindValue(oldToken);
+        query.addBindValue(std::numeric_limits<qint64>::max());
+        ASSERT_TRUE(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+    Start();
+    EXPECT_EQ(Call(kSituationsHost, Cloud::SituationListRequest, oldToken).Last(),
+              (StreamMessage{ErrorMessage, 0, Cloud::AuthorizationError}));
+    QFile database(options_.cloud.store.databasePath);
+    ASSERT_TRUE(database.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(database.readAll().contains(oldToken));
 }
 
 TEST_F(CloudServiceTest, ASentFlopIsSolvedAndOnlyItsOwnerListsAndDownloadsIt)

@@ -46,7 +46,8 @@ TEST(ServerOptionsTest, OptionsAreTakenWithinTheirBoundsAndAnythingElseIsRefused
     ASSERT_EQ(Parse({"--river-address", "0.0.0.0", "--river-port", "0", "--workers", "3", "--solver-threads", "5",
                      "--max-tree-bytes", "1000", "--max-restore-rows", "0", "--request-timeout-ms", "250",
                      "--http-address", "127.0.0.2", "--http-port", "8080", "--release-folder", "/srv/release",
-                     "--share-folder", "/srv/shares"},
+                     "--share-folder", "/srv/shares", "--max-connections", "5", "--max-connections-per-address", "2",
+                     "--silent-timeout-ms", "300"},
                     options, message),
               CommandLineOutcome::Run)
         << message.toStdString();
@@ -62,11 +63,20 @@ TEST(ServerOptionsTest, OptionsAreTakenWithinTheirBoundsAndAnythingElseIsRefused
     EXPECT_EQ(options.http.releaseFolder, "/srv/release");
     EXPECT_TRUE(options.http.betaReleaseFolder.isEmpty());
     EXPECT_EQ(options.http.shareFolder, "/srv/shares");
+    // Every service admits its clients alike.
+    for (const AdmissionLimits& admission : {options.river.admission, options.calculation.admission,
+                                             options.legacyCalculation.admission, options.cloud.admission,
+                                             options.http.admission}) {
+        EXPECT_EQ(admission.maxConnections, 5);
+        EXPECT_EQ(admission.maxPerAddress, 2);
+        EXPECT_EQ(admission.silentTimeoutMs, 300);
+    }
 
     const std::vector<OptionsCase> refused = {
         {{"--river-port", "65536"}, CommandLineOutcome::Error},
         {{"--river-port", "-1"}, CommandLineOutcome::Error},
         {{"--workers", "0"}, CommandLineOutcome::Error},
+        {{"--silent-timeout-ms", "0"}, CommandLineOutcome::Error},
         {{"--max-tree-bytes", "many"}, CommandLineOutcome::Error},
         {{"--river-address", "somewhere"}, CommandLineOutcome::Error},
         {{"--http-address", "somewhere"}, CommandLineOutcome::Error},

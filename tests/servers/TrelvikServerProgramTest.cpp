@@ -41,4 +41,24 @@ TEST(TrelvikServerProgramTest, ServesOnLoopbackAndASecondServerOnTheSamePortGive
     EXPECT_TRUE(second.readAllStandardError().contains("cannot listen"));
 }
 
+// The local registration step names the login it registered as text, whatever bytes the
+// login is kept as.
+TEST(TrelvikServerProgramTest, RegistrationNamesANonAsciiLoginAsText)
+{
+    QTemporaryDir data;
+    const QString login = QStringLiteral("jos\u00e9@example.com");
+    QProcess registration;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    registration.setProcessEnvironment(environment);
+    registration.start(QStringLiteral(TRELVIK_SERVER_PROGRAM),
+                       {QStringLiteral("--register"), login, QStringLiteral("--data"), data.path()});
+    registration.write("a password\n");
+    registration.closeWriteChannel();
+    ASSERT_TRUE(registration.waitForFinished(kStartWaitMs));
+    EXPECT_EQ(registration.exitCode(), 0) << registration.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(registration.readAllStandardOutput()),
+              QStringLiteral("TrelvikServer: registered %1\n").arg(login));
+}
+
 } // namespace

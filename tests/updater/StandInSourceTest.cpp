@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -129,5 +131,41 @@ TEST_F(StandInSourceTest, ATamperedFileOrListOrAWrongKeyChangesNothingAndSaysSo)
         ASSERT_EQ(ui.buttonRequests.size(), 1u);
         EXPECT_EQ(ui.buttonRequests[0].title, "Update error");
         EXPECT_EQ(ui.buttonRequests[0].text, c.text);
+    }
+}
+
+// The updater's run ends with status 0 only when the update is in place, so that a script or
+// the main program can tell a failed or refused update from one that worked.
+TEST_F(StandInSourceTest, TheExitStatusTellsWhetherTheUpdateIsInPlace)
+{
+    const struct {
+        const char* label;
+        std::function<void(const QString& release)> tamper;
+        bool otherKey;
+        bool succeeds;
+    } cases[] = {
+        {"a list signed by another key", [](const QString&) {}, true, false},
+        {"a file gone from the source",
+         [](const QString& release) { ASSERT_TRUE(QFile::remove(QDir(release).filePath("lib/core.so"))); }, false,
+         false},
+        {"an update that works", [](const QString&) {}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        publish();
+        c.tamper(release());
+        ui.buttonAnswers.push_back(UserInterface::No);
+        // A run that never ends closes its window after a while and so fails the case.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QApplication::closeAllWindows(); });
+        guard.start(20000);
+        const int status = MainWindow::Run(base, QStringLiteral("Trelvik"),
+                                           c.otherKey ? NewReleaseKeyPair().publicKeyText : publicKey);
+        EXPECT_TRUE(guard.isActive()) << "the run did not end by itself";
+        if (c.succeeds)
+            EXPECT_EQ(status, 0);
+        else
+            EXPECT_NE(status, 0);
     }
 }
