@@ -13,6 +13,7 @@
 #include "model/TreeWalks.h"
 #include "model/UserInterface.h"
 
+#include <QAction>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -253,6 +254,13 @@ void TableWindow::PushMergeTries()
     }
     ShowSuccess(QString::number(merged) + QStringLiteral(" situation(s) were merged"));
     runCommand("UpdatePathFlops()");
+}
+
+void TableWindow::offerFileCommands()
+{
+    // Stored flops are flops: only a flop tree takes the files of its other flops.
+    mergeAction->setEnabled(situationApplied && streetGroup->checkedId() == kFlop);
+    shareAction->setEnabled(shareAvailable());
 }
 
 void TableWindow::ReadRestoreFlopFile(QString FilePath)
