@@ -13,8 +13,8 @@
 #include "model/TreeWalks.h"
 #include "model/UserInterface.h"
 
-#include <QAction>
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>

@@ -394,7 +394,7 @@ void TableWindow::createStreetControls(int street)
     controls.addJobButton =
         PlaceWithText<QPushButton>(this, QStringLiteral("Add Job"), {230 + left, 658, 60, 20},
                                    QStringLiteral("addJobButton%1").arg(street));
-    // A row below "Add Job", which holds the place beside the second range button.
+    // One row below "Add Job", beside the third range button, so that the two never share a place.
     if (street > kFlop)
         controls.runoutsButton =
             PlaceWithText<QPushButton>(this, QStringLiteral("Runouts"), {230 + left, 688, 60, 20},
