@@ -31,6 +31,7 @@ class EvAggregationWindow;
 class ExplorerWindow;
 class JobsWindow;
 class SituationsWindow;
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -127,6 +128,7 @@ public slots:
     void PushAbout();
     void PushClearSituation();
     void PushApplySituation();
+    // Reached by name only: the pay-mode box chooses ICM through ChoosePayMode.
     void CheckICM(bool checked);
     void ChoosePayMode(int index);
     void PushICM();
@@ -254,7 +256,7 @@ public slots:
     // A turn or river card, or a flop, chosen in the strategy aggregation window.
     void ChooseCard(int street, int card);
     void ChooseFlopCards(qint64 cMask);
-    // A receiver that has nothing to do.
+    // A receiver that has nothing to do; nothing is connected to it.
     void UpdateMainAction();
     // The cloud: login and logout, the situations list and its downloads, the send of a flop
     // to be solved in the cloud, registration and links.
@@ -268,6 +270,8 @@ public slots:
     void ApplyDownloadSituation();
     void SendSituation(GameNode* cNode);
     void PushRegister();
+    // Opens or copies a link text ("Open <address>", "Copy <text>"). Reached by name only: no
+    // control of this window carries such texts.
     void PushUrl(QString UrlHand);
     // The share of a solved flop, the update check, and the "Update config" dialog.
     QString CreateJson(GameNode* nGameNode);
@@ -288,6 +292,8 @@ public:
     QMenu* cloudMenu = nullptr;
     QMenu* standaloneMenu = nullptr;
     QMenu* preflopMenu = nullptr;   // created, never placed in the menu bar
+    QAction* mergeAction = nullptr;   // "Merge situations..." of the File menu
+    QAction* shareAction = nullptr;   // "Share..." of the File menu
 
     // Board, stacks, bets, start pot, out-of-position player, plans, pay configuration, range
     // stubs and the bookkeeping of the binary formats: what the model's operations read.
@@ -442,8 +448,14 @@ private:
     void showNashEVs(const NodeInfo& result);
     void correctShowMode(const NodeInfo& result);
     void collectGridCellHands(const NodeInfo& result);
-    // The form that describes the situation is locked while a situation is applied.
+    // The form that describes the situation is locked while a situation is applied, and the
+    // street commands that work on it show meanwhile.
     void lockSituationForm(bool locked);
+    void showStreetCommands(bool shown);
+    // Enables the File menu's commands on the situation where they can work.
+    void offerFileCommands();
+    // The spot on show is a heads-up flop of Player1 and Player2, solved, paid in chips.
+    bool shareAvailable() const;
     void giveSaveTreeMenu();
     // The editors of the pay button: ICM stacks and prizes, or rake.
     void editIcmStacks();

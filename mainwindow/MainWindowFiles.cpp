@@ -14,6 +14,7 @@
 #include "model/widgets/TableScrool.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -253,6 +254,13 @@ void TableWindow::PushMergeTries()
     }
     ShowSuccess(QString::number(merged) + QStringLiteral(" situation(s) were merged"));
     runCommand("UpdatePathFlops()");
+}
+
+void TableWindow::offerFileCommands()
+{
+    // Stored flops are flops: only a flop tree takes the files of its other flops.
+    mergeAction->setEnabled(situationApplied && streetGroup->checkedId() == kFlop);
+    shareAction->setEnabled(shareAvailable());
 }
 
 void TableWindow::ReadRestoreFlopFile(QString FilePath)

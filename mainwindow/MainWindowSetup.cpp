@@ -173,6 +173,13 @@ void TableWindow::createMenus()
     QAction* save = fileMenu->addAction(tr("Save"));
     save->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_S));
     connect(save, &QAction::triggered, this, &TableWindow::PushSave);
+    // Beside the situation's own files: the solved files of its other flops, and the share of
+    // a solved spot. Each is offered only where it can work.
+    mergeAction = fileMenu->addAction(tr("Merge situations..."));
+    connect(mergeAction, &QAction::triggered, this, &TableWindow::PushMergeTries);
+    shareAction = fileMenu->addAction(tr("Share..."));
+    connect(shareAction, &QAction::triggered, this, &TableWindow::PushShare);
+    connect(fileMenu, &QMenu::aboutToShow, this, &TableWindow::offerFileCommands);
     connect(fileMenu->addAction(tr("Update")), &QAction::triggered, this, &TableWindow::PushUpdate);
     connect(fileMenu->addAction(tr("About")), &QAction::triggered, this, &TableWindow::PushAbout);
     connect(fileMenu->addAction(tr("Exit")), &QAction::triggered, scrollArea, &QWidget::close);
@@ -378,7 +385,8 @@ void TableWindow::createStreetControls(int street)
     controls.calculateButton->setEnabled(false);
     connect(controls.calculateButton, &QToolButton::clicked, this, &TableWindow::PushCalculate);
 
-    // Created hidden; the street commands only enable and disable them.
+    // Created hidden: they show while a situation is applied, and the street commands enable
+    // and disable them.
     controls.roundButton =
         PlaceWithText<QPushButton>(this, QStringLiteral("Round"), {300 + left, 658, 70, 20},
                                    QStringLiteral("roundButton%1").arg(street));
@@ -386,9 +394,10 @@ void TableWindow::createStreetControls(int street)
     controls.addJobButton =
         PlaceWithText<QPushButton>(this, QStringLiteral("Add Job"), {230 + left, 658, 60, 20},
                                    QStringLiteral("addJobButton%1").arg(street));
+    // One row below "Add Job", beside the third range button, so that the two never share a place.
     if (street > kFlop)
         controls.runoutsButton =
-            PlaceWithText<QPushButton>(this, QStringLiteral("Runouts"), {230 + left, 658, 60, 20},
+            PlaceWithText<QPushButton>(this, QStringLiteral("Runouts"), {230 + left, 688, 60, 20},
                                        QStringLiteral("runoutsButton%1").arg(street));
     connect(controls.addJobButton, &QPushButton::clicked, this, &TableWindow::PushAddJob);
     for (QPushButton* button : {controls.roundButton, controls.addJobButton, controls.runoutsButton}) {

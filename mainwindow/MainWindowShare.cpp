@@ -31,6 +31,13 @@ QString TableWindow::CreateJson(GameNode* nGameNode)
     return ShareExport(situation, treeRoot, effStack).CreateJson(nGameNode);
 }
 
+bool TableWindow::shareAvailable() const
+{
+    return applySituationButton->text() == QLatin1String("Save Tree") && streetGroup->checkedId() == kFlop
+        && treeVersion > kLastVersionWithoutShare && treeRoot && SharesOnlyFirstTwoPlayers(treeRoot)
+        && situation.icmConfig.mode == ICMConfig::NoIcm;
+}
+
 void TableWindow::PushShare()
 {
     if (applySituationButton->text() != QLatin1String("Save Tree")) {

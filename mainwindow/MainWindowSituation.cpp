@@ -219,6 +219,7 @@ void TableWindow::takeIcmSeatEquities()
 
 void TableWindow::lockSituationForm(bool locked)
 {
+    showStreetCommands(locked);
     if (locked) {
         for (QAbstractButton* button : streetGroup->buttons())
             button->setEnabled(false);
@@ -233,6 +234,15 @@ void TableWindow::lockSituationForm(bool locked)
         payButton->setEnabled(false);
     if (!locked)
         payButton->setEnabled(payModeBox->currentIndex() > 0);
+}
+
+void TableWindow::showStreetCommands(bool shown)
+{
+    for (const StreetControls& controls : streetControls) {
+        for (QPushButton* button : {controls.roundButton, controls.addJobButton, controls.runoutsButton})
+            if (button)
+                button->setVisible(shown);
+    }
 }
 
 void TableWindow::giveSaveTreeButton(int street)

@@ -35,7 +35,8 @@ public slots:
     void BetSizingToForm();
     void PushApplyButton();
     void PushCancelButton();
-    // The serial form and the folder listing use no state of the dialog; they live in the model.
+    // The serial form and the folder listing use no state of the dialog; they live in the model,
+    // and these are reached by name only.
     std::optional<BetSizing> GetBetSizingFromBuffer(const QByteArray& buffer) const;
     QByteArray GetBufferFromBetSizing(const BetSizing& plan) const;
     QList<QTreeWidgetItem*> GetBetSizings(const QDir& CurDir) const;

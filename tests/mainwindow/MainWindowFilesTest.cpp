@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "analysis/ICMWindow.h"
+#include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/formats/SituationFile.h"
 #include "model/formats/TreeBuffer.h"
@@ -9,6 +10,7 @@
 #include "support/EngineSpotSupport.h"
 #include "support/GameTreeSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -380,3 +382,68 @@ TEST_F(MainWindowFilesTest, DropOpensOnlyTheFirstLocalFile)
 }
 
 } // namespace
+
+// The File menu offers merging on an applied flop tree and the share on a solved heads-up flop
+// paid in chips; each entry runs its command.
+TEST_F(MainWindowFilesTest, FileMenuOffersMergeAndShareWhereTheyCanWork)
+{
+    const struct {
+        const char* label;
+        std::function<void(TableWindow&)> set;
+        bool merge;
+        bool share;
+    } cases[] = {
+        {"nothing applied", [](TableWindow&) {}, false, false},
+        {"an unsolved flop of three players", [this](TableWindow& w) {
+             streetButton(kFlop)->setChecked(true);
+             w.PushApplySituation();
+         }, true, false},
+        {"a solved flop of three players", [this](TableWindow& w) {
+             streetButton(kFlop)->setChecked(true);
+             w.PushApplySituation();
+             w.treeVersion = TreeBufferVersion;
+         }, true, false},
+        {"a solved heads-up turn", [this](TableWindow& w) {
+             ApplyHeadsUp(w, streetButton(kTurn), kTurn);
+             w.treeVersion = TreeBufferVersion;
+         }, false, false},
+        {"an unsolved heads-up flop", [this](TableWindow& w) {
+             ApplyHeadsUp(w, streetButton(kFlop), kFlop);
+         }, true, false},
+        {"a solved heads-up flop", [this](TableWindow& w) {
+             ApplyHeadsUp(w, streetButton(kFlop), kFlop);
+             w.treeVersion = TreeBufferVersion;
+         }, true, true},
+        {"a solved heads-up flop with rake", [this](TableWindow& w) {
+             ApplyHeadsUp(w, streetButton(kFlop), kFlop);
+             w.treeVersion = TreeBufferVersion;
+             w.situation.icmConfig.mode = ICMConfig::Rake;
+         }, true, false},
+        {"a cleared heads-up flop", [this](TableWindow& w) {
+             ApplyHeadsUp(w, streetButton(kFlop), kFlop);
+             w.treeVersion = TreeBufferVersion;
+             w.PushClearSituation();
+         }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TableWindow& table = start();
+        c.set(table);
+        // As when the user opens the menu.
+        ASSERT_TRUE(QMetaObject::invokeMethod(table.fileMenu, "aboutToShow"));
+        EXPECT_EQ(table.mergeAction->isEnabled(), c.merge);
+        EXPECT_EQ(table.shareAction->isEnabled(), c.share);
+        EXPECT_TRUE(table.mergeAction->shortcut().isEmpty());
+        EXPECT_TRUE(table.shareAction->shortcut().isEmpty());
+    }
+
+    TableWindow& table = start();
+    ui.messages.clear();
+    ui.fileRequests.clear();
+    table.mergeAction->trigger();   // the folder dialog, cancelled
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_EQ(ui.fileRequests.front().caption, "Choose situations directory");
+    table.shareAction->trigger();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages.front().text, "Not found situation for share");
+}

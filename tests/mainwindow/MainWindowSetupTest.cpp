@@ -67,13 +67,15 @@ TEST_F(MainWindowSetupTest, TopLevelWindowHoldsTheFixedTableAndTheMenus)
     EXPECT_EQ(table.preflopMenu->title(), "Preflop");
     EXPECT_FALSE(table.menuBar()->actions().contains(table.preflopMenu->menuAction()));
 
-    EXPECT_EQ(TitlesOf(table.fileMenu->actions()), QStringList({"Open", "Save", "Update", "About", "Exit"}));
+    EXPECT_EQ(TitlesOf(table.fileMenu->actions()), QStringList({"Open", "Save", "Merge situations...", "Share...", "Update",
+                                                                  "About", "Exit"}));
     EXPECT_EQ(TitlesOf(table.cloudMenu->actions()), QStringList({"Situations", "Register", "Login"}));
     EXPECT_EQ(TitlesOf(table.standaloneMenu->actions()), QStringList({"Settings", "Jobs", "Explorer"}));
     // Shift, not Ctrl, is the modifier.
     const std::tuple<QMenu*, int, const char*> shortcuts[] = {
         {table.fileMenu, 0, "Shift+O"}, {table.fileMenu, 1, "Shift+S"}, {table.fileMenu, 2, ""},
-        {table.fileMenu, 3, ""},        {table.fileMenu, 4, ""},        {table.cloudMenu, 0, "Shift+H"},
+        {table.fileMenu, 3, ""},        {table.fileMenu, 4, ""},        {table.fileMenu, 5, ""},
+        {table.fileMenu, 6, ""},        {table.cloudMenu, 0, "Shift+H"},
         {table.cloudMenu, 1, ""},       {table.cloudMenu, 2, ""},       {table.standaloneMenu, 0, ""},
     };
     for (const auto& [menu, entry, shortcut] : shortcuts) {
@@ -133,8 +135,8 @@ TEST_F(MainWindowSetupTest, LabelsAndButtonsStandWhereTheTablePutsThem)
         {"Round", {300, 658, 70, 20}, false, false},
         {"Add Job", {970, 658, 60, 20}, false, false},
         {"Round", {1040, 658, 70, 20}, false, false},
-        {"Runouts", {600, 658, 60, 20}, false, false},
-        {"Runouts", {970, 658, 60, 20}, false, false},
+        {"Runouts", {600, 688, 60, 20}, false, false},
+        {"Runouts", {970, 688, 60, 20}, false, false},
         {"0.00%", {140, 628, 80, 20}, false, true},
         {"0.00%", {510, 658, 80, 20}, false, true},
         {"0.00%", {880, 688, 80, 20}, false, true},
@@ -150,7 +152,7 @@ TEST_F(MainWindowSetupTest, LabelsAndButtonsStandWhereTheTablePutsThem)
         EXPECT_EQ(widget->isEnabled(), control.enabled);
         EXPECT_EQ(!widget->isHidden(), control.shown);
     }
-    EXPECT_EQ(placed("Runouts", {230, 658, 60, 20}), nullptr) << "the flop has no runouts";
+    EXPECT_EQ(placed("Runouts", {230, 688, 60, 20}), nullptr) << "the flop has no runouts";
 }
 
 TEST_F(MainWindowSetupTest, FormBoxesAndDisplaysShareTheirPlaces)

@@ -191,6 +191,51 @@ TEST_F(MainWindowSituationTest, ClearBringsBackTheSetUpState)
 }
 
 // Run under the sanitizer build, LeakSanitizer reports any node, stub or item a round leaves.
+// "Round", "Add Job" and the turn and river "Runouts" show while a situation is applied, applied
+// by hand or read from a file, each on a place of its own; "Clear Situation" hides them again.
+TEST_F(MainWindowSituationTest, StreetCommandsShowWithAnAppliedSituationWithoutCoveringAControl)
+{
+    TableWindow& table = applyFlop();
+    QList<QPushButton*> commands;
+    for (int street = 0; street < kStreetCount; ++street) {
+        for (const char* name : {"roundButton%1", "addJobButton%1", "runoutsButton%1"})
+            if (auto* button = table.findChild<QPushButton*>(QString(QLatin1String(name)).arg(street)))
+                commands << button;
+    }
+    ASSERT_EQ(commands.size(), 8);
+    const auto expectShown = [&](bool shown) {
+        for (QPushButton* command : commands)
+            EXPECT_EQ(command->isVisible(), shown) << command->objectName().toStdString();
+    };
+    expectShown(true);
+    for (QPushButton* command : commands) {
+        for (QWidget* other : table.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other != command && other->isVisible())
+                EXPECT_FALSE(other->geometry().intersects(command->geometry()))
+                    << command->objectName().toStdString() << " covers " << other->objectName().toStdString();
+        }
+    }
+    // The flop's commands work; the later streets' wait for their street.
+    EXPECT_TRUE(named<QPushButton>("roundButton0")->isEnabled());
+    EXPECT_TRUE(named<QPushButton>("addJobButton0")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>("addJobButton1")->isEnabled());
+    QStringList titles;
+    for (int k = 0; k < 2; ++k)
+        ui.dialogAnswers.push_back([&titles](QDialog* dialog) {
+            titles << dialog->windowTitle();
+            return int(QDialog::Rejected);
+        });
+    named<QPushButton>("roundButton0")->click();
+    named<QPushButton>("addJobButton0")->click();
+    EXPECT_EQ(titles, QStringList({"Rounding strategies", "Situation name"}));
+
+    const QString path = saveSituation("applied.bin");
+    table.PushClearSituation();
+    expectShown(false);
+    ASSERT_TRUE(table.OpenResultFile(path));
+    expectShown(true);
+}
+
 TEST_F(MainWindowSituationTest, ApplyAndClearRoundsFreeEveryTree)
 {
     TableWindow& table = start();
@@ -332,7 +377,7 @@ TEST_F(MainWindowSituationTest, AboutNamesTheProgram)
         EXPECT_FALSE(box->iconPixmap().isNull());
         return 0;
     });
-    table.fileMenu->actions().at(3)->trigger();
+    table.fileMenu->actions().at(5)->trigger();
     EXPECT_TRUE(ui.dialogAnswers.empty());
 }
 
