@@ -191,7 +191,8 @@ void TableWindow::PushApplySituation()
 }
 
 // Modes 0 and 2 pay chips: the spin boxes hold the amounts. Under ICM the displays hold
-// them, and the start pot takes part in the equities as one more stack.
+// them, the two seated players play with their ICM stacks, and the start pot takes part in
+// the equities as one more stack.
 void TableWindow::readPayAmounts()
 {
     const ICMConfig& pay = situation.icmConfig;
@@ -202,7 +203,21 @@ void TableWindow::readPayAmounts()
     }
     effStack = effStackEdit->text().toFloat();
     situation.startPot = potEdit->text().toFloat();
+    takeIcmStacks();
     takeIcmSeatEquities();
+}
+
+// The ICM pot holds every chip already in the middle, so nobody has a bet of his own; the
+// chips behind of Player1 and Player2 are those of their seats. Player3 has no seat.
+void TableWindow::takeIcmStacks()
+{
+    const ICMConfig& pay = situation.icmConfig;
+    const int seats[2] = {pay.seatPlayer1, pay.seatPlayer2};
+    for (int k = 0; k < 2; ++k)
+        if (seats[k] >= 0 && seats[k] < int(pay.stacks.size()))
+            situation.playerStacks[k] = pay.stacks[size_t(seats[k])];
+    std::fill(std::begin(situation.playerBets), std::end(situation.playerBets), 0.0f);
+    showPlayerStacks(QStringLiteral("StackPlayer"));
 }
 
 void TableWindow::takeIcmSeatEquities()
