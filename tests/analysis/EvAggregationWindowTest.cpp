@@ -329,6 +329,26 @@ TEST_F(EvAggregationWindowTest, CsvExportsOfBothTables)
               "3 Hand|EV|Outcomes Kd Ks|-2,000|0,250\n");
 }
 
+// Heads-up: Player3 holds no hands, so his EV is no number; the table, his average and the
+// CSV leave his cells empty.
+TEST_F(EvAggregationWindowTest, APlayerWithoutHandsShowsNoEv)
+{
+    EvAggregationRecord record = Record({12.5f, -3.25f, 0.0f}, {{"AsAd", 10.0f, 1.0f}});
+    std::fill(std::begin(record.EV[2]), std::end(record.EV[2]), 0.0f);
+    std::fill(std::begin(record.handWeights[2]), std::end(record.handWeights[2]), 0.0f);
+    record.playerEV[2] = WeightedPlayerEv(record.handWeights[2], record.EV[2], ranges[2]);
+    EvAggregationWindow& shown = open({{Flop("2h7hKh"), record}});
+    shown.flopsTable->sortByColumn(0, Qt::AscendingOrder);
+    SelectRows(shown.flopsTable, {0});
+    EXPECT_EQ(shown.flopsTable->item(0, 1)->text(), "12.500");
+    EXPECT_EQ(shown.flopsTable->item(0, 3)->text(), "");
+    EXPECT_EQ(shown.playerEvLabels[0]->text(), "10.000");
+    EXPECT_EQ(shown.playerEvLabels[2]->text(), "");
+    const QString flops = exportTable(&EvAggregationWindow::PushExportCsvFlopsTable, "flops.csv");
+    EXPECT_TRUE(flops.startsWith("Flop;EV 1;EV 2;EV 3;Weight\n2h 7h Kh;12,500;-3,250;;1,000\n"))
+        << flops.toStdString();
+}
+
 } // namespace
 
 // "Weight" edits a copy of the weights in the weights window: an applied list replaces them
