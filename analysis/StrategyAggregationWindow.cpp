@@ -314,8 +314,12 @@ std::vector<QStringList> StrategyAggregationWindow::csvRows() const
         for (int column = 0; column < cardsTable_->columnCount(); ++column) {
             const QTableWidgetItem* item = cardsTable_->item(row, column);
             const QString text = item ? item->text() : QString();
-            // Column 0 holds a flop's name (or nothing for a card); the others are numbers.
-            cells << (column == 0 ? CsvTextCell(text) : QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+            // Column 0 names the row: a flop by its text; a card, which is painted and has no
+            // text, by the card's name. The other columns are numbers.
+            if (column == 0)
+                cells << CsvTextCell(item && street != 0 ? CardToString(item->data(Qt::UserRole).toInt()) : text);
+            else
+                cells << QString(text).replace(QLatin1Char('.'), QLatin1Char(','));
         }
         rows.push_back(cells);
     }
