@@ -1,5 +1,6 @@
 #include "analysis/EvAggregationWindow.h"
 
+#include "analysis/RightClickKeepsSelection.h"
 #include "boards/BoardWeightWindow.h"
 #include "boards/FlopDelegate.h"
 #include "boards/FlopSubsetMenu.h"
@@ -68,6 +69,7 @@ QTableWidget* CreateTable(QWidget* parent, const QStringList& headers, const std
     table->horizontalHeader()->setHighlightSections(false);
     table->setSortingEnabled(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
+    KeepSelectionOnRightClick(table);
     return table;
 }
 

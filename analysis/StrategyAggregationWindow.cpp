@@ -1,5 +1,6 @@
 #include "analysis/StrategyAggregationWindow.h"
 
+#include "analysis/RightClickKeepsSelection.h"
 #include "boards/FlopDelegate.h"
 #include "boards/FlopTableWidgetItem.h"
 #include "model/HandTables.h"
@@ -66,6 +67,7 @@ void SetUpTable(QTableWidget* table)
     table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     table->setSortingEnabled(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
+    KeepSelectionOnRightClick(table);
 }
 
 // Column 0 sorts by the card or flop row it holds, the other columns by value: the flop

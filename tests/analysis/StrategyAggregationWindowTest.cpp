@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTableWidget>
 
@@ -145,6 +146,18 @@ TEST_F(StrategyAggregationWindowTest, ChoosingACardRowSendsItsCardButRefillingSe
     window.UpdateTable(2, CardRows(2, 1), {"Check"});
     window.UpdateTable(1, CardRows(4, 1), {"Check"});
     EXPECT_EQ(cards.size(), 1);
+}
+
+// A right click on another row asks for the export menu only: no card goes to the board.
+TEST_F(StrategyAggregationWindowTest, ARightClickSendsNoCard)
+{
+    window.UpdateTable(2, CardRows(5, 1), {"Check"});
+    window.show();
+    table()->selectRow(1);
+    QSignalSpy cards(&window, &StrategyAggregationWindow::SendCard);
+    QTest::mouseClick(table()->viewport(), Qt::RightButton, {}, table()->visualItemRect(table()->item(3, 1)).center());
+    EXPECT_EQ(cards.size(), 0);
+    EXPECT_EQ(table()->currentRow(), 1);
 }
 
 TEST_F(StrategyAggregationWindowTest, ChoosingAFlopListsItsSuitVariantsAndSendsTheFirst)
