@@ -510,6 +510,8 @@ private:
     void takeIcmSeatEquities();
     // Under ICM the two players' stacks come from their seats.
     void takeIcmStacks();
+    // The ICM displays: the smaller stack of the two seats and the pot, to every digit.
+    void showIcmAmounts();
     // "Apply Situation" becomes "Save Tree", with the menu of a saved street.
     void giveSaveTreeButton(int street);
     // The Calculate button of street gets "Calculate Restore" and "Download" when first, the

@@ -201,10 +201,18 @@ void TableWindow::readPayAmounts()
         situation.startPot = float(potSpin->value());
         return;
     }
-    effStack = effStackEdit->text().toFloat();
-    situation.startPot = potEdit->text().toFloat();
+    // The edits only show the configuration, which holds the amounts to every digit.
+    showIcmAmounts();
+    effStack = pay.EffectiveStack();
+    situation.startPot = pay.pot;
     takeIcmStacks();
     takeIcmSeatEquities();
+}
+
+void TableWindow::showIcmAmounts()
+{
+    effStackEdit->setText(AmountText(situation.icmConfig.EffectiveStack()));
+    potEdit->setText(AmountText(situation.icmConfig.pot));
 }
 
 // The ICM pot holds every chip already in the middle, so nobody has a bet of his own; the
@@ -350,6 +358,7 @@ void TableWindow::ChoosePayMode(int index)
     case ICMConfig::Icm:
         payButton->setText(QStringLiteral("Stacks"));
         payButton->setEnabled(true);
+        showIcmAmounts();
         showPayAmounts(true);
         break;
     case ICMConfig::Rake:
@@ -410,9 +419,7 @@ void TableWindow::editIcmStacks()
     auto* dialog = new ICMWindow(situation.icmConfig, payModeBox->isEnabled(), this);
     if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
         situation.icmConfig = dialog->config;
-        // Every digit, so that Apply reads back the very amounts of the configuration.
-        effStackEdit->setText(AmountText(situation.icmConfig.EffectiveStack()));
-        potEdit->setText(AmountText(situation.icmConfig.pot));
+        showIcmAmounts();
     }
     dialog->deleteLater();
 }

@@ -2,7 +2,9 @@
 
 #include "analysis/ICMWindow.h"
 #include "mainwindow/TableWindowFixture.h"
+#include "model/ICMConfigBlob.h"
 #include "model/IcmEquity.h"
+#include "model/SettingsStore.h"
 #include "model/StrategiesBlock.h"
 #include "model/TreeBuffer.h"
 
@@ -139,13 +141,23 @@ TEST_F(MainWindowIcmTest, AppliedSituationShowsItsStacksWithoutEditing)
     EXPECT_TRUE(asked);
 }
 
-// Apply in ICM mode plays the two seated players' stacks (885 and 655) with the ICM pot (150):
-// the sizes, the all-in and the stacks after each action are those worked out by hand.
+// Apply in ICM mode plays the two seated players' stacks (885 and 655) with the ICM pot (150)
+// of the configuration the window starts with: the sizes, the all-in and the stacks after
+// each action are those worked out by hand.
 TEST_F(MainWindowIcmTest, ApplyBuildsTheTreeFromTheSeatedStacksAndPot)
 {
-    TableWindow& table = startInIcmMode();
-    ui.dialogAnswers.push_back(PasteHand("Ok"));
-    named<QPushButton>("payButton")->click();
+    ICMConfig icm = ICMConfig::Default();
+    icm.mode = ICMConfig::Icm;
+    icm.stacks = kFlopStacks;
+    icm.prizes = {50, 30, 20};
+    icm.pot = 150.0f;
+    icm.seatPlayer1 = 1;
+    icm.seatPlayer2 = 3;
+    OpenSettingsStore();
+    SetSettingBlob("ICMConfig", GetBufferFromICMConfig(icm));
+    TableWindow& table = start();
+    EXPECT_EQ(named<QLineEdit>("effStackEdit")->text(), "655");
+    EXPECT_EQ(named<QLineEdit>("potEdit")->text(), "150");
     named<QRadioButton>("streetButton2")->setChecked(true);
     table.playerFolds[2] = 1;
     table.situation.playerBets[0] = 10.0f;   // a cash-mode bet has no place in the ICM pot
@@ -155,6 +167,7 @@ TEST_F(MainWindowIcmTest, ApplyBuildsTheTreeFromTheSeatedStacksAndPot)
     ASSERT_EQ(table.situationApplied, 1);
     EXPECT_EQ(named<QLineEdit>("effStackEdit")->text(), "655");
     EXPECT_EQ(named<QLineEdit>("potEdit")->text(), "150");
+    EXPECT_EQ(table.situation.startPot, 150.0f);
 
     const auto child = [](GameNode* node, const QString& name) -> GameNode* {
         for (GameNode* c : node->children)
