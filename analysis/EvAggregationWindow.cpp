@@ -1,5 +1,6 @@
 #include "analysis/EvAggregationWindow.h"
 
+#include "analysis/RightClickKeepsSelection.h"
 #include "boards/BoardWeightWindow.h"
 #include "boards/FlopDelegate.h"
 #include "boards/FlopSubsetMenu.h"
@@ -46,7 +47,8 @@ constexpr int kMenuDrop = 20;
 
 const QString kExportText = QStringLiteral("Export Table to CSV");
 
-QString Decimals3(double value) { return QString::number(value, 'f', 3); }
+// A player without hands on the flops (Player3 of a heads-up spot) has no EV: an empty cell.
+QString Decimals3(double value) { return std::isnan(value) ? QString() : QString::number(value, 'f', 3); }
 
 // A table as both of the window's tables are: rows of 20 pixels, whole rows selected, no
 // editing, sorting on, context menus left to the window.
@@ -67,6 +69,7 @@ QTableWidget* CreateTable(QWidget* parent, const QStringList& headers, const std
     table->horizontalHeader()->setHighlightSections(false);
     table->setSortingEnabled(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
+    KeepSelectionOnRightClick(table);
     return table;
 }
 

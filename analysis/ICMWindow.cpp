@@ -74,10 +74,10 @@ std::vector<float> ReadRows(const Row (&rows)[ICMWindow::kRowCount], QLineEdit* 
 }
 
 // Filled rows show their amount, the first empty row stays open for typing, the rows below
-// it are locked. A text that already reads as its row's amount is kept as typed ("150." on
-// the way to "150.5").
+// it are locked, their labels hidden. A text that already reads as its row's amount is kept
+// as typed ("150." on the way to "150.5"). `caption` is the label's text on a shown row.
 void ShowRow(QLabel* label, QLineEdit* edit, int row, const std::vector<float>& amounts, bool editable,
-             const QString& name)
+             const QString& caption)
 {
     const int filled = int(amounts.size());
     float shown = 0.0f;
@@ -86,7 +86,7 @@ void ShowRow(QLabel* label, QLineEdit* edit, int row, const std::vector<float>& 
     else if (!ReadAmount(edit->text(), &shown) || shown != amounts[size_t(row)])
         edit->setText(AmountText(amounts[size_t(row)]));
     edit->setEnabled(editable && row <= filled);
-    label->setText(row < filled ? name : QString());
+    label->setText(caption);
     label->setVisible(row <= filled);
 }
 
@@ -187,7 +187,9 @@ void ICMWindow::redrawSeats()
     for (int row = 0; row < kRowCount; ++row) {
         SeatRow& seat = seats_[row];
         seat.player->setEnabled(editable_ && row < filled);
-        ShowRow(seat.label, seat.stack, row, config.stacks, editable_, PositionName(row, filled));
+        // A seat is named by its place before the big blind, which an open row does not have yet.
+        ShowRow(seat.label, seat.stack, row, config.stacks, editable_,
+                row < filled ? PositionName(row, filled) : QString());
         // A player whose row lost its stack is seated nowhere until chosen again.
         if (row >= filled)
             seatNobody(seat);

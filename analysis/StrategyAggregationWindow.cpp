@@ -1,5 +1,6 @@
 #include "analysis/StrategyAggregationWindow.h"
 
+#include "analysis/RightClickKeepsSelection.h"
 #include "boards/FlopDelegate.h"
 #include "boards/FlopTableWidgetItem.h"
 #include "model/cards/HandTables.h"
@@ -66,6 +67,7 @@ void SetUpTable(QTableWidget* table)
     table->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
     table->setSortingEnabled(true);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
+    KeepSelectionOnRightClick(table);
 }
 
 // Column 0 sorts by the card or flop row it holds, the other columns by value: the flop
@@ -314,8 +316,12 @@ std::vector<QStringList> StrategyAggregationWindow::csvRows() const
         for (int column = 0; column < cardsTable_->columnCount(); ++column) {
             const QTableWidgetItem* item = cardsTable_->item(row, column);
             const QString text = item ? item->text() : QString();
-            // Column 0 holds a flop's name (or nothing for a card); the others are numbers.
-            cells << (column == 0 ? CsvTextCell(text) : QString(text).replace(QLatin1Char('.'), QLatin1Char(',')));
+            // Column 0 names the row: a flop by its text; a card, which is painted and has no
+            // text, by the card's name. The other columns are numbers.
+            if (column == 0)
+                cells << CsvTextCell(item && street != 0 ? CardToString(item->data(Qt::UserRole).toInt()) : text);
+            else
+                cells << QString(text).replace(QLatin1Char('.'), QLatin1Char(','));
         }
         rows.push_back(cells);
     }

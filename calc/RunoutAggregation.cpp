@@ -3,6 +3,7 @@
 #include "calc/StashedResults.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/SituationFile.h"
+#include "model/formats/StrategiesBlock.h"
 #include "model/tree/GameNode.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/TreeWalks.h"
@@ -29,15 +30,6 @@ const NodeInfo* EntryFor(GameNode* node, BoardMask board)
     return entry == node->strategies.end() ? nullptr : &entry->second;
 }
 
-// The table shows what a node is worth to the player: values arrive relative to the start
-// pot in chips and as absolute equity under ICM.
-float ShownValue(const SituationContext& situation, const float (&icmSeatEquity)[2], int player, float value)
-{
-    if (situation.icmConfig.mode == ICMConfig::Icm)
-        return value - icmSeatEquity[player];
-    return value + situation.startPot * 0.5f;
-}
-
 // One row: each action's figure, then the two shown values; false when one is missing.
 template <typename FiguresAt>
 bool RunoutRow(GameNode* node, const SituationContext& situation, const float (&icmSeatEquity)[2],
@@ -56,7 +48,7 @@ bool RunoutRow(GameNode* node, const SituationContext& situation, const float (&
         }
     }
     for (int player = 0; player < 2; ++player)
-        row.push_back(ShownValue(situation, icmSeatEquity, player, own.nodeValues[player]));
+        row.push_back(PlayerNodeValue(situation, icmSeatEquity, player, own.nodeValues[player]));
     return true;
 }
 

@@ -60,7 +60,7 @@ struct RunoutTable {
 
 // Turn and river rows come from the tree's entries of each board; flop rows from the
 // figures the builder gathered per stored flop. A runout for which the node or any action
-// has no result makes no row. Values are shown as the players' stakes: plus half the start
-// pot in chips, less the seat's equity before the hand under ICM.
+// has no result makes no row. Values are shown as the node-figure labels show them
+// (PlayerNodeValue).
 RunoutTable BuildRunoutTable(GameNode* node, const SituationContext& situation, const float (&icmSeatEquity)[2],
                              const FlopRunoutFigures& flopResults);

@@ -520,6 +520,10 @@ private:
     void takePayAmounts(const ReadSituation& read);
     // The equities of the two players' seats, the start pot counting as one more stack.
     void takeIcmSeatEquities();
+    // Under ICM the two players' stacks come from their seats.
+    void takeIcmStacks();
+    // The ICM displays: the smaller stack of the two seats and the pot, to every digit.
+    void showIcmAmounts();
     // "Apply Situation" becomes "Save Tree", with the menu of a saved street.
     void giveSaveTreeButton(int street);
     // The Calculate button of street gets "Calculate Restore" and "Download" when first, the

@@ -150,8 +150,7 @@ void TableWindow::takePayAmounts(const ReadSituation& read)
     switch (header.icmConfig.mode) {
     case ICMConfig::Icm:
         effStack = situation.icmConfig.EffectiveStack();
-        effStackEdit->setText(AmountText(effStack));
-        potEdit->setText(AmountText(situation.icmConfig.pot));
+        showIcmAmounts();
         takeIcmSeatEquities();
         break;
     case ICMConfig::Rake:

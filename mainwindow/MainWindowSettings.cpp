@@ -232,7 +232,11 @@ void TableWindow::readPayConfig()
     const QByteArray blob = GetSettingBlob(QStringLiteral("ICMConfig"));
     ICMConfig& icm = situation.icmConfig;
     icm = blob.isEmpty() ? ICMConfig::Default() : GetICMConfigFromBuffer(blob.constData(), blob.size());
-    effStackEdit->setText(AmountText(icm.EffectiveStack()));
+    // In chips the pot display shows the pot with the bets; the ICM pot only under ICM.
+    if (icm.mode == ICMConfig::Icm)
+        showIcmAmounts();
+    else
+        effStackEdit->setText(AmountText(icm.EffectiveStack()));
     ShowModeInBox(payModeBox, icm.mode);
 }
 

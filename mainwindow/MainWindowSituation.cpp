@@ -191,7 +191,8 @@ void TableWindow::PushApplySituation()
 }
 
 // Modes 0 and 2 pay chips: the spin boxes hold the amounts. Under ICM the displays hold
-// them, and the start pot takes part in the equities as one more stack.
+// them, the two seated players play with their ICM stacks, and the start pot takes part in
+// the equities as one more stack.
 void TableWindow::readPayAmounts()
 {
     const ICMConfig& pay = situation.icmConfig;
@@ -200,9 +201,31 @@ void TableWindow::readPayAmounts()
         situation.startPot = float(potSpin->value());
         return;
     }
-    effStack = effStackEdit->text().toFloat();
-    situation.startPot = potEdit->text().toFloat();
+    // The edits only show the configuration, which holds the amounts to every digit.
+    showIcmAmounts();
+    effStack = pay.EffectiveStack();
+    situation.startPot = pay.pot;
+    takeIcmStacks();
     takeIcmSeatEquities();
+}
+
+void TableWindow::showIcmAmounts()
+{
+    effStackEdit->setText(AmountText(situation.icmConfig.EffectiveStack()));
+    potEdit->setText(AmountText(situation.icmConfig.pot));
+}
+
+// The ICM pot holds every chip already in the middle, so nobody has a bet of his own; the
+// chips behind of Player1 and Player2 are those of their seats. Player3 has no seat.
+void TableWindow::takeIcmStacks()
+{
+    const ICMConfig& pay = situation.icmConfig;
+    const int seats[2] = {pay.seatPlayer1, pay.seatPlayer2};
+    for (int k = 0; k < 2; ++k)
+        if (seats[k] >= 0 && seats[k] < int(pay.stacks.size()))
+            situation.playerStacks[k] = pay.stacks[size_t(seats[k])];
+    std::fill(std::begin(situation.playerBets), std::end(situation.playerBets), 0.0f);
+    showPlayerStacks(QStringLiteral("StackPlayer"));
 }
 
 void TableWindow::takeIcmSeatEquities()
@@ -345,6 +368,7 @@ void TableWindow::ChoosePayMode(int index)
     case ICMConfig::Icm:
         payButton->setText(QStringLiteral("Stacks"));
         payButton->setEnabled(true);
+        showIcmAmounts();
         showPayAmounts(true);
         break;
     case ICMConfig::Rake:
@@ -405,9 +429,7 @@ void TableWindow::editIcmStacks()
     auto* dialog = new ICMWindow(situation.icmConfig, payModeBox->isEnabled(), this);
     if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
         situation.icmConfig = dialog->config;
-        // Every digit, so that Apply reads back the very amounts of the configuration.
-        effStackEdit->setText(AmountText(situation.icmConfig.EffectiveStack()));
-        potEdit->setText(AmountText(situation.icmConfig.pot));
+        showIcmAmounts();
     }
     dialog->deleteLater();
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "model/cards/HandTables.h"
+#include "model/formats/StrategiesBlock.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/TreeWalks.h"
 
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -201,28 +203,15 @@ void TableWindow::clearNodeFigures()
     }
 }
 
-// Engines report values relative to the start pot; chips show half of it added back, ICM the
-// change against the seat's equity before the hand. Player3 has no ICM seat.
+// Each player's value at the node; under ICM Player3, who has no seat, shows none.
 void TableWindow::showNashEVs(const NodeInfo& result)
 {
     if (!result.hasNashBlock)
         return;
-    const float* values = result.nodeValues;
-    switch (situation.icmConfig.mode) {
-    case ICMConfig::NoIcm:
-        for (int player = 0; player < kPlayerCount; ++player)
-            nashEvValueLabels[player]->setText(Amount(values[player], 3));
-        break;
-    case ICMConfig::Icm:
-        for (int player = 0; player < 2; ++player)
-            nashEvValueLabels[player]->setText(Amount(values[player] - icmSeatEquity[player], 3));
-        break;
-    case ICMConfig::Rake:
-        for (int player = 0; player < 2; ++player)
-            nashEvValueLabels[player]->setText(Amount(situation.startPot * 0.5f + values[player], 3));
-        break;
-    default:
-        break;
+    for (int player = 0; player < kPlayerCount; ++player) {
+        const float value = PlayerNodeValue(situation, icmSeatEquity, player, result.nodeValues[player]);
+        if (!std::isnan(value))
+            nashEvValueLabels[player]->setText(Amount(value, 3));
     }
 }
 

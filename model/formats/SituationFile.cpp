@@ -140,6 +140,10 @@ void WriteTreeAndResults(SituationContext& context, GameNode* root, QByteArray& 
     context.collectStrategies = true;
     TreeBuffer(context).GenTreeBufferWithHeader(root, tree);
     context.collectStrategies = false;
+    // The stored flops (and the restore file) go with the tree, so that the file reopens with
+    // them; a tree without any keeps the buffer that merging compares other files with.
+    if (!context.pathFlops.empty() || !context.restoreFilePath.isEmpty())
+        TreeBuffer(context).GenPathFlops(tree);
     const double shift = StartPotShift(context);
     StrategiesBlockWriter block;
     for (NodeInfo& record : context.collectedStrategies) {

@@ -24,7 +24,8 @@ constexpr int kDescriptionSize = 44;
 
 // Writes the situation of the street view whose root is nGameNode (not null) to FilePath,
 // through a temporary file that replaces FilePath only when everything was written:
-// the tree buffer of nGameNode over the context, the Nash levels of the root's street from
+// the tree buffer of nGameNode over the context (followed by the path-flops table when the
+// context has stored flops or a restore file), the Nash levels of the root's street from
 // the nashTable with every result the tree holds, and the description with effStack, the
 // window's effective stack. Empties the collected strategies on every way out. On failure
 // returns false with a text for the user in workerMessage (empty on success), and whatever

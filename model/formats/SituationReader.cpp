@@ -103,8 +103,6 @@ bool ReadSituationFile(const SituationContext& current, const QString& FilePath,
     if (!strategies.isEmpty()
         && !ReadStrategiesFromBuffer(parsed.context, strategies.constData(), strategies.size(), nullptr))
         return false;
-    parsed.context.pathFlops.clear();
-    parsed.context.restoreFilePath.clear();
     read = std::move(parsed);
     return true;
 }

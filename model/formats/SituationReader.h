@@ -25,8 +25,8 @@ struct ReadSituation {
 // False, with `read` as it was, on any of these.
 bool ReadSituationBuffer(const SituationContext& current, const char* buff, int size, ReadSituation& read);
 
-// Reads a situation file whole: its tree buffer as above, then its results into that tree.
-// The file's path-flops table, if any, is dropped: only saved trees carry one that counts.
+// Reads a situation file whole: its tree buffer as above (with the stored flops and restore
+// file of its path-flops table, if any), then its results into that tree.
 // False, with `read` as it was, when the file is no situation file or any block it uses is
 // damaged, cut short or inflates past inflateCap.
 bool ReadSituationFile(const SituationContext& current, const QString& FilePath, ReadSituation& read,

@@ -412,6 +412,16 @@ double StartPotShift(const SituationContext& context)
     return mode == ICMConfig::NoIcm || mode == ICMConfig::Rake ? double(context.startPot) * 0.5 : 0.0;
 }
 
+float PlayerNodeValue(const SituationContext& context, const float (&icmSeatEquity)[2], int player,
+                      float nodeValue)
+{
+    if (context.icmConfig.mode != ICMConfig::Icm)
+        return float(double(nodeValue) + StartPotShift(context));
+    if (player < 0 || player >= 2)
+        return std::numeric_limits<float>::quiet_NaN();
+    return nodeValue - icmSeatEquity[player];
+}
+
 bool ReadStrategiesFromBuffer(SituationContext& context, const char* buff, qsizetype len, const int* suitmaps)
 {
     ByteReader in(buff, len);

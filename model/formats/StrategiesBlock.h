@@ -33,6 +33,16 @@ constexpr qint32 kNashLevels[kNashLevelCount] = {10, 4, 3, 2, 1};
 // the readers add this, half of it, back. Zero under ICM, where the values are absolute equities.
 double StartPotShift(const SituationContext& context);
 
+// A player's value at a node (one of its node values) as every display and export shows it,
+// the one place that turns stored node values into shown ones. Chips (pay modes 0 and 2):
+// what the pot pays the player back less what he put in on the street, so that the three
+// players' values add up to the start pot less the rake; node values are stored as engines
+// send them, less half the start pot, and get it back here. ICM: the change of the seat's
+// equity against its equity before the hand (icmSeatEquity); Player3 has no seat and so no
+// value: not a number.
+float PlayerNodeValue(const SituationContext& context, const float (&icmSeatEquity)[2], int player,
+                      float nodeValue);
+
 // Reads a block of either form.
 bool ReadStrategiesFromBuffer(SituationContext& context, const char* buff, qsizetype len, const int* suitmaps);
 // Reads the typed form from its count on, that is without the leading -1.

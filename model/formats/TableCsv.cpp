@@ -3,10 +3,15 @@
 #include "model/formats/WholeFile.h"
 #include "model/settings/UserInterface.h"
 
+#include <cmath>
+
 namespace TableCsv {
 
 QString Number(double value, int decimals)
 {
+    // What is no number (a player without hands) stays an empty cell.
+    if (std::isnan(value))
+        return QString();
     return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 

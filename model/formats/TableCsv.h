@@ -6,7 +6,8 @@
 #include <vector>
 
 // The form of every table the program exports: one row per line, each ended by "\n"; cells
-// separated by ";" without quoting; numbers in fixed notation with a decimal comma.
+// separated by ";" without quoting; numbers in fixed notation with a decimal comma, a value
+// that is not a number as an empty cell.
 namespace TableCsv {
 
 QString Number(double value, int decimals);

@@ -6,19 +6,23 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TemporaryWorkingFolder.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -327,6 +331,52 @@ TEST_F(EvAggregationWindowTest, CsvExportsOfBothTables)
     EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()),
               "4 Flop|EV 1|EV 2|EV 3|Weight 2c 7c Kc|12,500|-3,250|0,000|0,250\n"
               "3 Hand|EV|Outcomes Kd Ks|-2,000|0,250\n");
+}
+
+// A right click asks for the export menu of the rows on show: an unselected row it lands on
+// stays unselected, and the aggregation of the selected rows stays as it was.
+TEST_F(EvAggregationWindowTest, ARightClickKeepsTheSelectionAndAsksForTheMenu)
+{
+    EvAggregationWindow& shown = open({{Flop("2h7hKh"), Record({12.5f, -3.25f, 0.0f}, {{"AsAd", 10.0f, 1.0f}})}});
+    shown.show();
+    QTableWidget* table = shown.flopsTable;
+    table->clearSelection();
+    SelectRows(table, {0});
+    const QList<QTableWidgetItem*> selected = table->selectedItems();
+    const QString average = shown.playerEvLabels[0]->text();
+    QSignalSpy asked(table, &QWidget::customContextMenuRequested);
+
+    const QPoint unselected = table->visualItemRect(table->item(2, 1)).center();
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, unselected);
+    QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, unselected);
+    QCoreApplication::sendEvent(table->viewport(), &menuRequest);
+
+    EXPECT_EQ(table->selectedItems(), selected);
+    EXPECT_EQ(table->currentRow(), 0);
+    EXPECT_EQ(shown.playerEvLabels[0]->text(), average);
+    EXPECT_EQ(asked.count(), 1);
+    for (QMenu* menu : shown.findChildren<QMenu*>())
+        menu->close();
+}
+
+// Heads-up: Player3 holds no hands, so his EV is no number; the table, his average and the
+// CSV leave his cells empty.
+TEST_F(EvAggregationWindowTest, APlayerWithoutHandsShowsNoEv)
+{
+    EvAggregationRecord record = Record({12.5f, -3.25f, 0.0f}, {{"AsAd", 10.0f, 1.0f}});
+    std::fill(std::begin(record.EV[2]), std::end(record.EV[2]), 0.0f);
+    std::fill(std::begin(record.handWeights[2]), std::end(record.handWeights[2]), 0.0f);
+    record.playerEV[2] = WeightedPlayerEv(record.handWeights[2], record.EV[2], ranges[2]);
+    EvAggregationWindow& shown = open({{Flop("2h7hKh"), record}});
+    shown.flopsTable->sortByColumn(0, Qt::AscendingOrder);
+    SelectRows(shown.flopsTable, {0});
+    EXPECT_EQ(shown.flopsTable->item(0, 1)->text(), "12.500");
+    EXPECT_EQ(shown.flopsTable->item(0, 3)->text(), "");
+    EXPECT_EQ(shown.playerEvLabels[0]->text(), "10.000");
+    EXPECT_EQ(shown.playerEvLabels[2]->text(), "");
+    const QString flops = exportTable(&EvAggregationWindow::PushExportCsvFlopsTable, "flops.csv");
+    EXPECT_TRUE(flops.startsWith("Flop;EV 1;EV 2;EV 3;Weight\n2h 7h Kh;12,500;-3,250;;1,000\n"))
+        << flops.toStdString();
 }
 
 } // namespace

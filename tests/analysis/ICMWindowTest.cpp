@@ -172,6 +172,26 @@ TEST_F(ICMWindowTest, RowsAreNamedFromTheBigBlindUp)
     }
 }
 
+// A prize row keeps its place name while it is open for typing; the rows below it hide theirs.
+TEST_F(ICMWindowTest, OpenPrizeRowShowsItsPlace)
+{
+    open(ICMConfig::Default());
+    const std::vector<QLabel*> labels = children<QLabel>(group(QStringLiteral("Prizes")));
+    ASSERT_EQ(labels.size(), 10u);
+    const QString prizes[] = {"50", "30", "20"};
+    for (int place = 0; place < 3; ++place)
+        Type(prizeEdits_[size_t(place)], prizes[place]);
+    const char* const names[] = {"1st", "2nd", "3rd", "4th"};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(labels[size_t(row)]->text(), names[row]) << row;
+        EXPECT_FALSE(labels[size_t(row)]->isHidden()) << row;
+    }
+    EXPECT_TRUE(prizeEdits_[3]->isEnabled());
+    EXPECT_TRUE(prizeEdits_[3]->text().isEmpty());
+    for (int row = 4; row < ICMWindow::kRowCount; ++row)
+        EXPECT_TRUE(labels[size_t(row)]->isHidden()) << row;
+}
+
 TEST_F(ICMWindowTest, ClearedStackClosesUpWhileSelectorsStay)
 {
     ICMWindow& window = open(Config({100, 200, 300, 400, 500}, 0, 4));

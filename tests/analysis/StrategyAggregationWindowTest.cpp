@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTableWidget>
 
@@ -147,6 +148,18 @@ TEST_F(StrategyAggregationWindowTest, ChoosingACardRowSendsItsCardButRefillingSe
     EXPECT_EQ(cards.size(), 1);
 }
 
+// A right click on another row asks for the export menu only: no card goes to the board.
+TEST_F(StrategyAggregationWindowTest, ARightClickSendsNoCard)
+{
+    window.UpdateTable(2, CardRows(5, 1), {"Check"});
+    window.show();
+    table()->selectRow(1);
+    QSignalSpy cards(&window, &StrategyAggregationWindow::SendCard);
+    QTest::mouseClick(table()->viewport(), Qt::RightButton, {}, table()->visualItemRect(table()->item(3, 1)).center());
+    EXPECT_EQ(cards.size(), 0);
+    EXPECT_EQ(table()->currentRow(), 1);
+}
+
 TEST_F(StrategyAggregationWindowTest, ChoosingAFlopListsItsSuitVariantsAndSendsTheFirst)
 {
     const struct {
@@ -217,6 +230,11 @@ protected:
         };
         window.UpdateTable(0, rows, {"-Raise", "Player1 EV", "Player2 EV"});
         window.filterButton(0, 0)->click();   // flops with an ace
+        return exportShown();
+    }
+
+    QByteArray exportShown()
+    {
         const QString path = QDir(folder.path()).filePath("table.csv");
         ui.fileAnswers.push_back(path);
         window.PushExportCsvCardsTable();
@@ -262,6 +280,18 @@ TEST_F(StrategyAggregationCsvTest, PythonsCsvReaderSeesTheColumns)
     EXPECT_EQ(lines[0], "4|4|4");
     EXPECT_EQ(lines[1], "Flop|" + FlopToText(FlopRow("AhKd7c")) + "|" + FlopToText(FlopRow("AsAdKc")));
     EXPECT_EQ(lines[2], "'-Raise|12,50|100,00");
+}
+
+// River rows are told apart by their card, which the table paints rather than writes.
+TEST_F(StrategyAggregationCsvTest, CardRowsAreNamedByTheirCard)
+{
+    const int ace = ParseCard("Ah");
+    const int deuce = ParseCard("2c");
+    window.UpdateTable(2, {{ace, {60.0f, 1.5f, 8.5f}}, {deuce, {40.0f, -2.0f, 12.0f}}},
+                       {"Check", "Player1 EV", "Player2 EV"});
+    EXPECT_EQ(exportShown(), "River;Check;Player1 EV;Player2 EV\n"
+                             "Ah;60,00;1,50;8,50\n"
+                             "2c;40,00;-2,00;12,00\n");
 }
 
 TEST_F(StrategyAggregationCsvTest, ACancelledSaveWritesNothing)

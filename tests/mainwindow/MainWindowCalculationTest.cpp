@@ -8,12 +8,16 @@
 
 #include "support/EngineProgramSupport.h"
 #include "support/EngineSpotSupport.h"
+#include "support/BruteForcePoker.h"
 #include "support/GameTreeSupport.h"
+#include "support/NaivePot.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -26,6 +30,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -132,6 +137,123 @@ TEST_F(MainWindowCalculationTest, TurnIsSolvedWithItsRiversAndReopened)
     EXPECT_EQ(itemTexts(kTurn), turn);
     reopened.ChooseTreeStrategy(endOfStreetItem(kTurn), 0);
     EXPECT_EQ(itemTexts(kRiver), river);
+}
+
+// Each player's value at `node` when everybody plays the strategies stored in the tree: every
+// deal of the three ranges (no card twice) counted once, down every path, each terminal paid
+// pot by pot; what a player gets back less what he put in.
+std::array<double, kPlayerCount> PlayedValues(const TableWindow& table, GameNode* node,
+                                              const std::array<std::vector<const char*>, kPlayerCount>& ranges)
+{
+    const std::vector<int> board(std::begin(table.situation.boardCards), std::end(table.situation.boardCards));
+    const ICMConfig& pay = table.situation.icmConfig;
+    const bool rake = pay.mode == ICMConfig::Rake;
+    std::function<std::array<double, kPlayerCount>(GameNode*, const std::array<int, kPlayerCount>&)> played =
+        [&](GameNode* n, const std::array<int, kPlayerCount>& combos) {
+            std::array<double, kPlayerCount> values{};
+            if (n->type == kFoldTerminal || n->type == kShowdown) {
+                std::array<long long, kPlayerCount> strength{};
+                int active = 0;
+                for (int p = 0; p < kPlayerCount; ++p) {
+                    std::vector<int> cards = board;
+                    cards.push_back(ComboCards[combos[size_t(p)]][0]);
+                    cards.push_back(ComboCards[combos[size_t(p)]][1]);
+                    strength[size_t(p)] = bruteforce::BestValue(cards);
+                    active |= n->folded[p] ? 0 : 1 << p;
+                }
+                const auto paid = NaivePayout(n->Bets, active, table.situation.startPot, rake ? pay.rakePercent : 0.0,
+                                              rake ? pay.rakeCap : 0.0, strength);
+                for (int p = 0; p < kPlayerCount; ++p)
+                    values[size_t(p)] = paid[size_t(p)] - n->Bets[p];
+                return values;
+            }
+            for (GameNode* child : n->children) {
+                const NodeInfo* entry = EntryOf(child, child->boardMask);
+                EXPECT_NE(entry, nullptr) << child->name.toStdString();
+                if (!entry)
+                    continue;
+                const double frequency = entry->baseStrategy[combos[size_t(n->curPlayer)]];
+                const auto below = played(child, combos);
+                for (int p = 0; p < kPlayerCount; ++p)
+                    values[size_t(p)] += frequency * below[size_t(p)];
+            }
+            return values;
+        };
+
+    std::array<std::vector<int>, kPlayerCount> hands;
+    for (int p = 0; p < kPlayerCount; ++p)
+        for (const char* hand : ranges[size_t(p)])
+            hands[size_t(p)].push_back(ComboIndexOfCards[ParseCard(QString::fromLatin1(hand, 2))]
+                                                        [ParseCard(QString::fromLatin1(hand + 2, 2))]);
+    std::array<double, kPlayerCount> sum{};
+    int deals = 0;
+    for (int first : hands[0])
+        for (int second : hands[1])
+            for (int third : hands[2]) {
+                if ((ComboMasks[first] & ComboMasks[second]) || (ComboMasks[first] & ComboMasks[third])
+                    || (ComboMasks[second] & ComboMasks[third]))
+                    continue;
+                const auto values = played(node, {first, second, third});
+                for (int p = 0; p < kPlayerCount; ++p)
+                    sum[size_t(p)] += values[size_t(p)];
+                ++deals;
+            }
+    for (double& value : sum)
+        value /= deals;
+    return sum;
+}
+
+// A three-way river solved by the engine: the root's Nash EVs are each player's value as the
+// stored strategies play it out, so that they share out the pot (less the rake taken).
+TEST_F(MainWindowCalculationTest, NashEVsOfASolvedRiverAreThePlayersValues)
+{
+    const std::array<std::vector<const char*>, kPlayerCount> ranges = {{
+        {"AsAd", "KsKd", "6s4s", "QcJc"},
+        {"AcKc", "8h8d", "6h6d", "Th8c"},
+        {"9d9s", "AhQh", "JdTd", "4h4d"},
+    }};
+    const struct {
+        const char* what;
+        int mode;
+        float rakePercent;
+        float rakeCap;
+    } cases[] = {{"cash", ICMConfig::NoIcm, 0.0f, 0.0f}, {"rake", ICMConfig::Rake, 5.0f, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableWindow& table = startWithEngine();
+        table.calculateSetting.mode[kRiver] = CalculateSetting::ModeOf(0, 0);
+        named<QComboBox>("payModeBox")->setCurrentIndex(c.mode);
+        table.situation.icmConfig.rakePercent = c.rakePercent;
+        table.situation.icmConfig.rakeCap = c.rakeCap;
+        streetButton(kRiver)->setChecked(true);
+        for (int player = 0; player < kPlayerCount; ++player)
+            table.situation.betSizings[player] = StreetPlan({kRiver}, {0.75f}, 2);
+        table.PushApplySituation();
+        ASSERT_EQ(table.situationApplied, 1);
+        for (int player = 0; player < kPlayerCount; ++player)
+            SetStubRange(table, kRiver, player, ranges[size_t(player)]);
+        calculate(table, kRiver);
+        ASSERT_TRUE(ui.messages.empty()) << ui.messages.front().text.toStdString();
+
+        table.ChooseTreeStrategy(view(kRiver)->topLevelItem(0), 0);
+        ASSERT_EQ(table.currentNode, table.treeRoot);
+        const std::array<double, kPlayerCount> values = PlayedValues(table, table.treeRoot, ranges);
+        double shownSum = 0.0;
+        double playedSum = 0.0;
+        for (int player = 0; player < kPlayerCount; ++player) {
+            const QString text = named<QLabel>(QStringLiteral("nashEvValueLabel%1").arg(player))->text();
+            EXPECT_NEAR(text.toDouble(), values[size_t(player)], 2e-3) << "Player" << player + 1;
+            shownSum += text.toDouble();
+            playedSum += values[size_t(player)];
+        }
+        EXPECT_NEAR(shownSum, playedSum, 5e-3);
+        const double pot = table.situation.startPot;
+        if (c.mode == ICMConfig::NoIcm)
+            EXPECT_NEAR(shownSum, pot, 5e-3);
+        else
+            EXPECT_TRUE(shownSum < pot && shownSum >= pot - c.rakeCap - 5e-3) << shownSum;
+        closeWindow();
+    }
 }
 
 // Refusals come before any worker: nothing is cleared and no dialog opens.

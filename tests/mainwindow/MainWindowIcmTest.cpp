@@ -4,13 +4,16 @@
 #include "mainwindow/TableWindowFixture.h"
 #include "model/formats/StrategiesBlock.h"
 #include "model/formats/TreeBuffer.h"
+#include "model/settings/ICMConfigBlob.h"
 #include "model/settings/IcmEquity.h"
+#include "model/settings/SettingsStore.h"
 
 #include "support/EngineSessionSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -136,6 +139,73 @@ TEST_F(MainWindowIcmTest, AppliedSituationShowsItsStacksWithoutEditing)
     });
     table.PushICM();   // the button itself is locked with the form
     EXPECT_TRUE(asked);
+}
+
+// Apply in ICM mode plays the two seated players' stacks (885 and 655) with the ICM pot (150)
+// of the configuration the window starts with: the sizes, the all-in and the stacks after
+// each action are those worked out by hand.
+TEST_F(MainWindowIcmTest, ApplyBuildsTheTreeFromTheSeatedStacksAndPot)
+{
+    ICMConfig icm = ICMConfig::Default();
+    icm.mode = ICMConfig::Icm;
+    icm.stacks = kFlopStacks;
+    icm.prizes = {50, 30, 20};
+    icm.pot = 150.0f;
+    icm.seatPlayer1 = 1;
+    icm.seatPlayer2 = 3;
+    OpenSettingsStore();
+    SetSettingBlob("ICMConfig", GetBufferFromICMConfig(icm));
+    TableWindow& table = start();
+    EXPECT_EQ(named<QLineEdit>("effStackEdit")->text(), "655");
+    EXPECT_EQ(named<QLineEdit>("potEdit")->text(), "150");
+    named<QRadioButton>("streetButton2")->setChecked(true);
+    table.playerFolds[2] = 1;
+    table.situation.playerBets[0] = 10.0f;   // a cash-mode bet has no place in the ICM pot
+    for (int player = 0; player < 2; ++player)
+        table.situation.betSizings[player] = StreetPlan({kRiver}, {1.0f, 9999.0f}, 1);
+    table.PushApplySituation();
+    ASSERT_EQ(table.situationApplied, 1);
+    EXPECT_EQ(named<QLineEdit>("effStackEdit")->text(), "655");
+    EXPECT_EQ(named<QLineEdit>("potEdit")->text(), "150");
+    EXPECT_EQ(table.situation.startPot, 150.0f);
+
+    const auto child = [](GameNode* node, const QString& name) -> GameNode* {
+        for (GameNode* c : node->children)
+            if (c->name == name)
+                return c;
+        ADD_FAILURE() << "no " << name.toStdString() << " below " << node->name.toStdString();
+        return nullptr;
+    };
+    GameNode* root = table.treeRoot;
+    QStringList actions;
+    for (const GameNode* c : root->children)
+        actions << c->name;
+    EXPECT_EQ(actions.join(" | ").toStdString(), "Player1 Check | Player1 Bet 150.00 | Player1 Bet 655.00");
+    GameNode* bet = child(root, "Player1 Bet 150.00");
+    ASSERT_NE(bet, nullptr);
+    GameNode* call = child(bet, "Player2 Call 150.00");
+    GameNode* allIn = child(root, "Player1 Bet 655.00");
+    ASSERT_NE(call, nullptr);
+    ASSERT_NE(allIn, nullptr);
+
+    const struct {
+        GameNode* node;
+        QString pot;
+        QStringList stacks;
+    } shown[] = {
+        {bet, "300.00", {"735.00", "655.00"}},
+        {call, "450.00", {"735.00", "505.00"}},
+        {allIn, "805.00", {"230.00", "655.00"}},
+        {child(allIn, "Player2 Call 655.00"), "1460.00", {"230.00", "0.00"}},
+    };
+    for (const auto& s : shown) {
+        ASSERT_NE(s.node, nullptr);
+        table.ChooseTreeStrategy(s.node->treeItem, 0);
+        EXPECT_EQ(named<QLabel>("potValueLabel")->text(), s.pot) << s.node->name.toStdString();
+        for (int player = 0; player < 2; ++player)
+            EXPECT_EQ(named<QLabel>(QStringLiteral("stackValueLabel%1").arg(player))->text(), s.stacks[player])
+                << s.node->name.toStdString() << " Player" << player + 1;
+    }
 }
 
 // Paste a hand, Apply on the river, solve what the window would send to the engine and read

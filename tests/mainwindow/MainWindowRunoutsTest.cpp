@@ -299,3 +299,32 @@ TEST_F(FlopRunoutsTest, StoredFlopsAreRowsByFlopClassAndTheTreeKeepsItsResults)
     EXPECT_TRUE(runoutsWindow()->storedFlopResults.empty());
     EXPECT_FALSE(runoutsWindow()->isVisible());
 }
+
+// The situation saved with its stored flops and opened again through File > Open keeps them:
+// "Flop runouts" lists both flops again.
+TEST_F(FlopRunoutsTest, ASituationReopenedFromItsFileKeepsItsStoredFlops)
+{
+    TableWindow& table = window();
+    const std::map<BoardMask, QString> stored = table.situation.pathFlops;
+    const QString path = saveSituation("merged.bin");
+    ASSERT_TRUE(ui.messages.empty());
+    table.PushClearSituation();
+    ASSERT_TRUE(table.situation.pathFlops.empty());
+
+    ui.fileAnswers.push_back(path);
+    table.PushOpen();
+    ASSERT_EQ(table.situationApplied, 1);
+    EXPECT_EQ(table.situation.pathFlops, stored);
+
+    root = NodeOfItem(view(kFlop)->topLevelItem(0));
+    table.ChooseTreeStrategy(root->children.front()->treeItem, 0);
+    ASSERT_NE(saveTreeButton->menu(), nullptr);
+    QAction* entry = flopRunoutsEntry();
+    ASSERT_NE(entry, nullptr);
+    runAggregation([&] { entry->trigger(); });
+    ASSERT_TRUE(runoutsWindow()->isVisible());
+    std::set<int> keys;
+    for (const auto& row : shownRows())
+        keys.insert(row.first);
+    EXPECT_EQ(keys, (std::set<int>{FlopIndexMap.value(onShow), FlopIndexMap.value(other)}));
+}

@@ -170,7 +170,8 @@ TEST_F(MainWindowSettingsTest, SecondStartRestoresEverySettingExactly)
     EXPECT_EQ(spin("effStackSpin")->value(), 60.5);
     EXPECT_EQ(spin("potSpin")->value(), 12.5);
     EXPECT_EQ(restored.startPot, 12.5f);
-    EXPECT_EQ(display("potEdit")->text(), "16.00");
+    // The pay mode is ICM: the pot display shows the ICM pot, which Apply plays.
+    EXPECT_EQ(display("potEdit")->text(), "5");
     EXPECT_EQ(box("oopPlayerBox")->currentIndex(), 2);
     EXPECT_EQ(checkedStreet(), 1);
 

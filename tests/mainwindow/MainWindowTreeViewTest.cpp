@@ -247,9 +247,9 @@ TEST_F(MainWindowTreeViewTest, NashEVsFollowThePayModeAndTheShowModeWhatTheResul
         QStringList labels;
     };
     const PayCase payCases[] = {
-        {0, {"1.500", "-2.250", "0.750"}},
+        {0, {"6.500", "2.750", "5.750"}},
         {1, {"0.500", "-4.250", ""}},
-        {2, {"6.500", "2.750", ""}},
+        {2, {"6.500", "2.750", "5.750"}},
     };
     for (const PayCase& c : payCases) {
         table.situation.icmConfig.mode = c.mode;

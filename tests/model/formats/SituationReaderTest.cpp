@@ -5,6 +5,7 @@
 #include "model/formats/TreeBuffer.h"
 #include "support/GameTreeSupport.h"
 #include "support/SituationFileSupport.h"
+#include "support/StrategiesBlockSupport.h"
 #include "support/TemporaryWorkingFolder.h"
 
 #include <QFile>
@@ -153,7 +154,7 @@ TEST_F(SituationReaderTest, IcmSeatsMustBeTwoSeatsOfTheStacks)
     }
 }
 
-TEST_F(SituationReaderTest, APathFlopsTableCountsInABufferButNotInASituationFile)
+TEST_F(SituationReaderTest, APathFlopsTableCountsInABufferAndInASituationFile)
 {
     SolvedSituation situation(kFlop, SolvedSituation::kDefaultBoard, false);
     situation.context.pathFlops[situation.board] = QStringLiteral("flop.bin");
@@ -170,6 +171,15 @@ TEST_F(SituationReaderTest, APathFlopsTableCountsInABufferButNotInASituationFile
     parts.write(QStringLiteral("with-table.bin"));
     ReadSituation fromFile;
     ASSERT_TRUE(ReadSituationFile(situation.context, QStringLiteral("with-table.bin"), fromFile));
-    EXPECT_TRUE(fromFile.context.pathFlops.empty());
-    EXPECT_TRUE(fromFile.context.restoreFilePath.isEmpty());
+    EXPECT_EQ(fromFile.context.pathFlops, fromBuffer.context.pathFlops);
+
+    // The writer stores the table with the tree: the file reopens with its flops and restore file.
+    situation.context.pathFlops[Board({"9c", "9d", "4h"})] = QStringLiteral("other flop.bin");
+    situation.context.restoreFilePath = QStringLiteral("restore.bin");
+    QString message;
+    ASSERT_TRUE(SaveResultFile(situation.context, situation.root(), 60.0f, QStringLiteral("saved.bin"), message));
+    ReadSituation saved;
+    ASSERT_TRUE(ReadSituationFile(situation.context, QStringLiteral("saved.bin"), saved));
+    EXPECT_EQ(saved.context.pathFlops, situation.context.pathFlops);
+    EXPECT_EQ(saved.context.restoreFilePath, "restore.bin");
 }
