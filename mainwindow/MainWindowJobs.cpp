@@ -87,10 +87,12 @@ void TableWindow::CalculateJobs(QStringList JobsPath, CalculateSetting ncalcSett
         const JobOutcome outcome = runJob(path, job + 1, JobsPath.size(), output.filePath(name));
         if (outcome == JobOutcome::Saved) {
             QFile::remove(path);
+            followSituationFile(path, output.filePath(name));
         } else if (outcome == JobOutcome::Failed) {
             // A job that did not reach Output is kept, in Error or, when even that move
             // fails, in Input.
-            MoveReplacing(path, error.filePath(name));
+            if (MoveReplacing(path, error.filePath(name)))
+                followSituationFile(path, error.filePath(name));
             log.append(name, workerMessage);
         }
         jobsWindow->RefreshFolder();
