@@ -57,6 +57,10 @@ void TableWindow::PushExplorer()
 {
     explorerWindow->RefreshFolder();
     explorerWindow->show();
+    // A window that is not modal gets the keyboard only when asked to (and without a window
+    // manager never by itself): Escape and typing go to the window just opened.
+    explorerWindow->raise();
+    explorerWindow->activateWindow();
 }
 
 void TableWindow::PushJobs()
