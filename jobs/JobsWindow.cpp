@@ -17,9 +17,13 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const char* const kFolderNames[JobsWindow::kFolderTypeCount] = {"Input", "Output", "Error"};
+const char* const kStreetNames[CalculateSetting::kStreetCount] = {"Flop", "Turn", "River"};
 
 QString FolderKey(int type) { return QStringLiteral("Jobs->") + JobsWindow::FolderName(type); }
 
@@ -52,12 +56,7 @@ JobsWindow::JobsWindow(CalculateSetting setting, QWidget* parent) : QDialog(pare
     auto* layout = new QVBoxLayout(this);
     createCommandRows();
     ReadCalculateSetting();
-    if (jobsSetting.mode[0] != -1) {
-        const QSignalBlocker algorithmBlocker(algorithmBox);
-        const QSignalBlocker accuracyBlocker(accuracyBox);
-        algorithmBox->setCurrentIndex(CalculateSetting::AlgorithmOf(jobsSetting.mode[0]));
-        accuracyBox->setCurrentIndex(CalculateSetting::AccuracyOf(jobsSetting.mode[0]));
-    }
+    showStreetModes();
     createFolderRows();
 
     table = new SituationFileTable(QStringLiteral("Folder"), 75, this);
@@ -88,6 +87,11 @@ void JobsWindow::createCommandRows()
     connect(algorithmBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &JobsWindow::ChangeAlgorithm);
     connect(accuracyBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &JobsWindow::ChangeAccuracy);
 
+    auto* modesRow = new QHBoxLayout;
+    streetModesLabel = new QLabel(this);
+    streetModesLabel->setObjectName(QStringLiteral("streetModes"));
+    modesRow->addWidget(streetModesLabel);
+
     auto* fileRow = new QHBoxLayout;
     renameButton = Button(QStringLiteral("Rename"), this, fileRow);
     deleteButton = Button(QStringLiteral("Delete"), this, fileRow);
@@ -104,6 +108,7 @@ void JobsWindow::createCommandRows()
 
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addLayout(settingsRow);
+    layout->addLayout(modesRow);
     layout->addLayout(fileRow);
 }
 
@@ -189,6 +194,7 @@ void JobsWindow::PushSetting()
     if (UserInterface::instance().execDialog(dialog) == QDialog::Accepted) {
         jobsSetting = dialog->setting;
         WriteCalculateSetting();
+        showStreetModes();
     }
     dialog->deleteLater();
 }
@@ -214,13 +220,35 @@ void JobsWindow::PushMove()
 void JobsWindow::setStreetModes(int algorithm, int accuracy)
 {
     for (qint32& mode : jobsSetting.mode)
-        mode = CalculateSetting::ModeOf(algorithm, accuracy);
+        mode = CalculateSetting::ModeOf(std::max(algorithm, 0), std::max(accuracy, 0));
     WriteCalculateSetting();
+    showStreetModes();
 }
 
 void JobsWindow::ChangeAlgorithm(int index) { setStreetModes(index, accuracyBox->currentIndex()); }
 
 void JobsWindow::ChangeAccuracy(int index) { setStreetModes(algorithmBox->currentIndex(), index); }
+
+// The two boxes can hold one local mode only: when the streets differ, or a street runs
+// elsewhere, they show nothing, so that any choice is one the user makes and it is stored.
+// The line below them names each street's mode either way.
+void JobsWindow::showStreetModes()
+{
+    const qint32 flop = jobsSetting.mode[0];
+    const bool oneLocalMode = std::all_of(std::begin(jobsSetting.mode), std::end(jobsSetting.mode),
+                                          [flop](qint32 mode) { return mode == flop; })
+                              && flop >= 0 && CalculateSetting::AlgorithmOf(flop) < algorithmBox->count();
+    const QSignalBlocker algorithmBlocker(algorithmBox);
+    const QSignalBlocker accuracyBlocker(accuracyBox);
+    algorithmBox->setCurrentIndex(oneLocalMode ? CalculateSetting::AlgorithmOf(flop) : -1);
+    accuracyBox->setCurrentIndex(oneLocalMode ? CalculateSetting::AccuracyOf(flop) : -1);
+
+    QStringList streets;
+    for (int street = 0; street < CalculateSetting::kStreetCount; ++street)
+        streets << QLatin1String(kStreetNames[street]) + QLatin1Char(' ')
+                       + SettingsWindow::ModeCaption(street, jobsSetting.mode[street]);
+    streetModesLabel->setText(streets.join(QStringLiteral(", ")));
+}
 
 void JobsWindow::ReadCalculateSetting()
 {

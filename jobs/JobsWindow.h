@@ -6,6 +6,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidgetItem;
@@ -56,9 +57,11 @@ private:
     // The folder type of the sender among `buttons`; Input for any other sender.
     int typeOfSender(QPushButton* const (&buttons)[kFolderTypeCount]) const;
     void setStreetModes(int algorithm, int accuracy);
+    void showStreetModes();
 
     QComboBox* algorithmBox = nullptr;
     QComboBox* accuracyBox = nullptr;
+    QLabel* streetModesLabel = nullptr;
     QPushButton* renameButton = nullptr;
     QPushButton* deleteButton = nullptr;
     QPushButton* moveButtons[kFolderTypeCount] = {};

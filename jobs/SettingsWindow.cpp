@@ -41,6 +41,13 @@ QStringList algorithmCaptions(int street)
     return captions;
 }
 
+const QStringList& accuracyCaptions()
+{
+    static const QStringList captions{QStringLiteral("Low"), QStringLiteral("Middle"), QStringLiteral("High"),
+                                      QStringLiteral("Very High")};
+    return captions;
+}
+
 QComboBox* makeCombo(QWidget* parent, const QString& objectName, const QStringList& items)
 {
     auto* combo = new QComboBox(parent);
@@ -151,8 +158,7 @@ QGridLayout* SettingsWindow::buildStreetRows()
     for (int column = 0; column < 3; ++column)
         grid->addWidget(makeLabel(this, QLatin1String(headings[column]), QString(), Qt::AlignCenter), 0, column);
 
-    const QStringList accuracies{QStringLiteral("Low"), QStringLiteral("Middle"), QStringLiteral("High"),
-                                 QStringLiteral("Very High")};
+    const QStringList& accuracies = accuracyCaptions();
     for (int street = Flop; street <= River; ++street) {
         const QString name = QLatin1String(kStreetObjectNames[street]);
         StreetRow& row = streets_[street];
@@ -173,6 +179,20 @@ QGridLayout* SettingsWindow::buildStreetRows()
         connect(row.accuracy, qOverload<int>(&QComboBox::currentIndexChanged), this, markEdited);
     }
     return grid;
+}
+
+QString SettingsWindow::ModeCaption(int street, qint32 mode)
+{
+    const QStringList algorithms = algorithmCaptions(street);
+    const int algorithm = CalculateSetting::AlgorithmOf(mode);
+    const int accuracy = CalculateSetting::AccuracyOf(mode);
+    if (mode < 0)
+        return QStringLiteral("Calculation server");
+    if (algorithm >= algorithms.size())
+        return QStringLiteral("Mode ") + QString::number(mode);
+    if (street == River && algorithm == kRemote)
+        return algorithms[algorithm];
+    return algorithms[algorithm] + QLatin1Char(' ') + accuracyCaptions()[accuracy];
 }
 
 void SettingsWindow::PushOk()

@@ -21,6 +21,10 @@ class SettingsWindow : public QDialog {
 public:
     SettingsWindow(CalculateSetting initial, bool withStreets, QWidget* parent);
 
+    // A street's mode as the dialog's combos name it ("Local A2 High", "Remote" for the river
+    // server); "Calculation server" for a street calculated remotely.
+    static QString ModeCaption(int street, qint32 mode);
+
     // The edited copy; "Ok" writes the form into it.
     CalculateSetting setting;
 

@@ -87,6 +87,8 @@ class TableWindow : public QMainWindow, public CalculationHost {
     Q_OBJECT
 
 public:
+    // The program title that names the situation file the window holds.
+    static QString SituationTitle(const QString& FilePath);
     explicit TableWindow(PokerClientGuard clientGuard = PokerClientGuard());
     ~TableWindow() override;
 
@@ -543,6 +545,8 @@ private:
     JobOutcome runJob(const QString& path, int number, int count, const QString& resultPath);
     // Opens a situation file without a message; false, with the window as it was, when refused.
     bool openSituationFile(const QString& FilePath);
+    // The held situation file moved from `from` to `to`: a title that names it follows.
+    void followSituationFile(const QString& from, const QString& to);
     // The dialog of a runout or EV aggregation: "Stop" and nothing else.
     QProgressDialog* createAggregationDialog(const QString& title);
     // The strategy aggregation window and what leads to it.

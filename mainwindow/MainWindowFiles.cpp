@@ -78,8 +78,19 @@ bool TableWindow::openSituationFile(const QString& FilePath)
     if (!ReadSituationFile(situation, FilePath, read))
         return false;
     applySituation(read, true);
-    scrollArea->setWindowTitle(QLatin1String(kProgramTitle) + QStringLiteral(" [Situation] ") + FilePath);
+    scrollArea->setWindowTitle(SituationTitle(FilePath));
     return true;
+}
+
+QString TableWindow::SituationTitle(const QString& FilePath)
+{
+    return QLatin1String(kProgramTitle) + QStringLiteral(" [Situation] ") + FilePath;
+}
+
+void TableWindow::followSituationFile(const QString& from, const QString& to)
+{
+    if (scrollArea->windowTitle() == SituationTitle(from))
+        scrollArea->setWindowTitle(SituationTitle(to));
 }
 
 // The tree, its results and its header replace what the window shows; nothing of it can

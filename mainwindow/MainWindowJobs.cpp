@@ -57,6 +57,10 @@ void TableWindow::PushExplorer()
 {
     explorerWindow->RefreshFolder();
     explorerWindow->show();
+    // A window that is not modal gets the keyboard only when asked to (and without a window
+    // manager never by itself): Escape and typing go to the window just opened.
+    explorerWindow->raise();
+    explorerWindow->activateWindow();
 }
 
 void TableWindow::PushJobs()
@@ -87,10 +91,12 @@ void TableWindow::CalculateJobs(QStringList JobsPath, CalculateSetting ncalcSett
         const JobOutcome outcome = runJob(path, job + 1, JobsPath.size(), output.filePath(name));
         if (outcome == JobOutcome::Saved) {
             QFile::remove(path);
+            followSituationFile(path, output.filePath(name));
         } else if (outcome == JobOutcome::Failed) {
             // A job that did not reach Output is kept, in Error or, when even that move
             // fails, in Input.
-            MoveReplacing(path, error.filePath(name));
+            if (MoveReplacing(path, error.filePath(name)))
+                followSituationFile(path, error.filePath(name));
             log.append(name, workerMessage);
         }
         jobsWindow->RefreshFolder();

@@ -304,6 +304,9 @@ void TableWindow::CreateTempStrategies(GameNode* cNode)
         const auto entry = FindStrategy(sibling, sibling->boardMask);
         if (entry != sibling->strategies.end()) {
             temp = entry->second;
+            // Edits start from the stored strategy: the shown one is rounded, and a hand that
+            // hardly reaches the node shows 0 in every action, which no longer sums to 1.
+            std::copy(std::begin(temp.baseStrategy), std::end(temp.baseStrategy), temp.strategy);
             MarkReachedHands(temp);
         } else {
             // Without a result the actions split every hand the board leaves evenly.
@@ -338,6 +341,8 @@ void TableWindow::ApplyTempStrategies(GameNode* cNode)
     }
     UpdateStrategy();
     UpdateCards();
+    // The grid paints the new strategy too.
+    update();
 }
 
 void TableWindow::DeleteMenu(QMenu* cMenu)

@@ -39,6 +39,13 @@ float SanitizedWeight(float weight)
 
 void SetPlayedHand(GameNode* node, int hand, float played)
 {
+    // The board holds a card of the hand: no action plays it.
+    if (Touches(hand, node->boardMask)) {
+        const std::vector<GameNode*> alone{node};
+        for (GameNode* action : node->parent ? node->parent->children : alone)
+            Frequency(action, hand) = 0.0f;
+        return;
+    }
     played = SanitizedWeight(played);
     if (!node->parent) {
         Frequency(node, hand) = played;

@@ -12,7 +12,8 @@
 // (no chips) shares the rest evenly among the other actions. An aggressive action takes the
 // difference from the first passive sibling, and once that is used up from the other
 // aggressive siblings in proportion to their frequencies. `played` is clamped to 0..1 and a
-// value that is not a number counts as 0. Lock marks are left as they are.
+// value that is not a number counts as 0. A hand blocked by the node's board stays 0 in every
+// action. Lock marks are left as they are.
 void SetPlayedHand(GameNode* node, int hand, float played);
 
 // Gives an entry without a hand mask the hands that reach its node (absolute weight above a

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -314,13 +315,48 @@ TEST_F(JobsWindowTest, UnsetModesStayUnsetUntilChosen)
     CalculateSetting mainSetting;
     mainSetting.linearModeDuring = 42;
     open(mainSetting);
-    EXPECT_EQ(window->findChild<QComboBox*>("algorithm")->currentText(), "Local A1");
-    EXPECT_EQ(window->findChild<QComboBox*>("accuracy")->currentText(), "Low");
+    // No item is shown, so that choosing "Local A1" is a choice that is stored.
+    EXPECT_EQ(window->findChild<QComboBox*>("algorithm")->currentIndex(), -1);
+    EXPECT_EQ(window->findChild<QComboBox*>("accuracy")->currentIndex(), -1);
+    EXPECT_EQ(window->findChild<QLabel*>("streetModes")->text(),
+              "Flop Calculation server, Turn Calculation server, River Calculation server");
     for (qint32 mode : window->jobsSetting.mode)
         EXPECT_EQ(mode, -1);
     EXPECT_EQ(GetSettingInt("Jobs->Settings->Flop"), kMissingSettingInt);
     EXPECT_EQ(window->jobsSetting.linearModeDuring, 42) << "the jobs have no key of their own for it";
     EXPECT_EQ(GetSettingInt("Jobs->Settings->numCPU"), QThread::idealThreadCount());
+}
+
+// Streets on different modes: the boxes cannot show them, the line names each, and choosing
+// what the boxes would have shown for the flop stores it for every street.
+TEST_F(JobsWindowTest, EveryStreetsModeIsShownAndAnyChoiceIsStored)
+{
+    const struct {
+        qint32 modes[3];
+        const char* shown;
+    } cases[] = {
+        {{0, 0, 12}, "Flop Local A1 Low, Turn Local A1 Low, River Remote"},
+        {{0, 5, 0}, "Flop Local A1 Low, Turn Local A2 Middle, River Local A1 Low"},
+        {{17, 0, 0}, "Flop CSCFR Middle, Turn Local A1 Low, River Local A1 Low"},
+        {{0, 0, -1}, "Flop Local A1 Low, Turn Local A1 Low, River Calculation server"},
+    };
+    for (const auto& c : cases) {
+        const char* streets[] = {"Flop", "Turn", "River"};
+        for (int street = 0; street < 3; ++street)
+            SetSettingInt(QStringLiteral("Jobs->Settings->") + streets[street], c.modes[street]);
+        open();
+        auto* algorithm = window->findChild<QComboBox*>("algorithm");
+        auto* accuracy = window->findChild<QComboBox*>("accuracy");
+        auto* modes = window->findChild<QLabel*>("streetModes");
+        EXPECT_EQ(modes->text(), c.shown);
+        EXPECT_EQ(algorithm->currentIndex(), -1) << c.shown;
+
+        algorithm->setCurrentIndex(0);
+        for (const char* street : streets)
+            EXPECT_EQ(GetSettingInt(QStringLiteral("Jobs->Settings->") + street), 0) << c.shown << " " << street;
+        EXPECT_EQ(accuracy->currentText(), "Low");
+        EXPECT_EQ(modes->text(), "Flop Local A1 Low, Turn Local A1 Low, River Local A1 Low");
+    }
 }
 
 TEST_F(JobsWindowTest, CalculateSettingsAreTheJobsOwn)

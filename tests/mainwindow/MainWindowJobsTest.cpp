@@ -144,6 +144,29 @@ TEST_F(MainWindowBatchJobsTest, EachJobEndsInOutputOrInErrorWithItsLogLine)
     ExpectStreetSolved(kTurn, view(kTurn));
 }
 
+// The title names the file the window holds, where the run left it: the result in Output, or
+// the job in Error; a file that did not open leaves the title to what the window holds.
+TEST_F(MainWindowBatchJobsTest, TitleFollowsTheJobFileTheWindowHolds)
+{
+    TableWindow& table = startWithEngine();
+    table.riverServerPort = ClosedPort();
+    const QDir root(folder.path());
+    const struct {
+        int street;
+        const char* name;
+        const char* held;
+    } cases[] = {{kTurn, "good.bin", "Output/good.bin"}, {kRiver, "river.bin", "Error/river.bin"}};
+    for (const auto& c : cases) {
+        const QString job = writeJob(table, c.street, c.name);
+        table.CalculateJobs({job}, jobsSetting(table));
+        EXPECT_EQ(table.scrollArea->windowTitle(), TableWindow::SituationTitle(c.held));
+    }
+    const QString junk = root.filePath("Input/junk.bin");
+    QFile(junk).open(QIODevice::WriteOnly);
+    table.CalculateJobs({junk}, jobsSetting(table));
+    EXPECT_EQ(table.scrollArea->windowTitle(), TableWindow::SituationTitle("Error/river.bin"));
+}
+
 // "Stop" during the second of five jobs ends the run: the first is solved, the rest wait in
 // Input untouched, and nothing is logged.
 TEST_F(MainWindowBatchJobsTest, StopDuringTheSecondJobLeavesItAndTheRestInInput)

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/RangeGridPainting.h"
 #include "mainwindow/StrategyMenuEntries.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/cards/HandTables.h"
@@ -9,6 +10,7 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/ranges/RangeText.h"
+#include "model/tree/NodeEditing.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/widgets/DoubleSlider.h"
 
@@ -19,7 +21,9 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QSet>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -80,14 +84,17 @@ protected:
         return bet == n->children.end() ? nullptr : *bet;
     }
 
+    // Every hand the board leaves plays the action with `played`; the board's hands play nothing.
     static NodeInfo& giveEntry(GameNode* node, float played)
     {
         NodeInfo& entry = node->strategies[node->boardMask];
         entry.hasStrategy = 1;
         entry.hasNashValue = 1;
-        std::fill(std::begin(entry.strategy), std::end(entry.strategy), played);
-        std::fill(std::begin(entry.baseStrategy), std::end(entry.baseStrategy), played);
-        std::fill(std::begin(entry.absoluteWeights), std::end(entry.absoluteWeights), 0.5f);
+        for (int hand = 0; hand < kComboCount; ++hand) {
+            const bool blocked = (ComboMasks[hand] & node->boardMask) != 0;
+            entry.strategy[hand] = entry.baseStrategy[hand] = blocked ? 0.0f : played;
+            entry.absoluteWeights[hand] = blocked ? 0.0f : 0.5f;
+        }
         return entry;
     }
 
@@ -307,6 +314,98 @@ TEST_F(MainWindowNodesTest, LockCopyAndPasteCarryAStrategyBetweenNodes)
     EXPECT_EQ(ui.messages[0].title, "Clipboard error");
     EXPECT_EQ(ui.messages[0].text, "The clipboard unknown format");
     EXPECT_EQ(RangeToText(FindStrategy(bet, bet->boardMask)->second.strategy), copied);
+}
+
+// Paste on the last bet of decisions of two, three and five actions, locked or not. The
+// actions split every hand evenly as stored, while the display shows 0 in every action for 22,
+// which hardly reaches the node: the pasted 22 bets, every other hand gives the bet up to its
+// siblings, and the board's 2h leaves its three 22 combos at 0 in every action.
+TEST_F(MainWindowNodesTest, PasteSetsTheChosenActionOnLockedAndUnlockedDecisions)
+{
+    const struct {
+        int actions;
+        bool locked;
+    } cases[] = {{2, false}, {2, true}, {3, false}, {3, true}, {5, false}, {5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.actions << " actions" << (c.locked ? ", locked" : ""));
+        TableWindow& table = applyFlop();
+        // The hand tables are filled once the window is up.
+        const QSet<int> twos = {ComboIndexOfCards[0][1], ComboIndexOfCards[0][2], ComboIndexOfCards[0][3],
+                                ComboIndexOfCards[1][2], ComboIndexOfCards[1][3], ComboIndexOfCards[2][3]};
+        GameNode* root = table.treeRoot;
+        while (int(root->children.size()) > c.actions)
+            table.DeleteNode(root->children.back());
+        for (double raiseTo = 1.0; int(root->children.size()) < c.actions; raiseTo += 1.0)
+            if (GameNode* bet = NewBetNode(table.situation, root, raiseTo))
+                table.AddNode(root, bet, int(root->children.size()));
+        ASSERT_EQ(int(root->children.size()), c.actions);
+        const BoardMask board = root->boardMask;
+        for (GameNode* action : root->children) {
+            NodeInfo& entry = giveEntry(action, 1.0f / float(c.actions));
+            for (int hand : twos)
+                if (!(ComboMasks[hand] & board))
+                    entry.strategy[hand] = entry.absoluteWeights[hand] = 0.0f;
+        }
+        GameNode* target = root->children.back();
+        ASSERT_GT(target->Bet, 0.0f);
+        table.currentNode = target;
+        if (c.locked)
+            table.PushLockStrategy();
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("22"));
+        table.PushPasteStrategy();
+
+        for (int hand = 0; hand < kComboCount; ++hand) {
+            const bool blocked = (ComboMasks[hand] & board) != 0;
+            double sum = 0.0;
+            for (GameNode* action : root->children) {
+                const NodeInfo& stored = FindStrategy(action, action->boardMask)->second;
+                const float played = stored.baseStrategy[hand];
+                EXPECT_GE(played, 0.0f) << action->name.toStdString() << " hand " << hand;
+                if (blocked)
+                    EXPECT_EQ(played, 0.0f) << action->name.toStdString() << " hand " << hand;
+                sum += played;
+            }
+            const NodeInfo& bet = FindStrategy(target, target->boardMask)->second;
+            if (blocked)
+                continue;
+            EXPECT_NEAR(sum, 1.0, 1e-6) << "hand " << hand;
+            EXPECT_EQ(bet.baseStrategy[hand], twos.contains(hand) ? 1.0f : 0.0f) << "hand " << hand;
+        }
+        closeWindow();
+    }
+}
+
+// A paste changes what the grid shows, so the window paints the grid again.
+TEST_F(MainWindowNodesTest, PasteRepaintsTheGrid)
+{
+    TableWindow& table = applyFlop();
+    GameNode* bet = firstBet(table.treeRoot);
+    giveEntry(table.treeRoot->children.front(), 0.5f);
+    giveEntry(bet, 0.5f);
+    choose(table, bet);
+    table.scrollArea->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table.scrollArea));
+    QCoreApplication::processEvents();
+
+    // The grid's top-left cell, AA.
+    const QRect aces(kGridLeft, kGridTop, kCellWidth, kCellHeight);
+    struct GridPaints : QObject {
+        explicit GridPaints(const QRect& cell) : cell(cell) {}
+        QRect cell;
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = painted || static_cast<QPaintEvent*>(event)->region().contains(cell);
+            return false;
+        }
+    } paints(aces);
+    table.installEventFilter(&paints);
+    QGuiApplication::clipboard()->setText(QStringLiteral("AA"));
+    table.PushPasteStrategy();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paints.painted);
 }
 
 TEST_F(MainWindowNodesTest, MergingTakesTheFilesOfTheSameTreeOnceEach)
