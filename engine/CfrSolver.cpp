@@ -278,6 +278,18 @@ bool CfrSolver::FullPassesFit()
     return fits;
 }
 
+double CfrSolver::IterationsUnderWay() const
+{
+    // The training passes of an iteration walk a pass per player in the hand; the measuring
+    // passes after them walk as much again, and count as the iteration's end.
+    constexpr double kMostOfAnIteration = 0.99;
+    const auto players = std::count_if(handsInHand_.begin(), handsInHand_.end(),
+                                       [](const PlayerHands* hands) { return hands != nullptr; });
+    const double passes = double(walked_.load(std::memory_order_relaxed)) / kWalkUnits;
+    const double share = std::min(kMostOfAnIteration, passes / double(std::max<qint64>(1, players)));
+    return iterationsDone_.load(std::memory_order_relaxed) + share;
+}
+
 double CfrSolver::IterationShare() const
 {
     if (!Sampling())
@@ -676,6 +688,8 @@ SolverResult CfrSolver::Solve()
     int lastMeasured = 0;
     double lastDistance = 0.0;
     bool stalled = false;
+    walked_ = 0;
+    iterationsDone_ = iteration;
     while (iteration < lastIteration) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
@@ -710,6 +724,8 @@ SolverResult CfrSolver::Solve()
                 stall.Add(iteration, progress.nashDistance);
         }
         progress.seconds = Seconds(start);
+        walked_ = 0;
+        iterationsDone_ = iteration;
         if (input_.progress)
             input_.progress(progress);
         if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)

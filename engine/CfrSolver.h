@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <random>
@@ -69,6 +70,9 @@ public:
     bool FullPasses() const { return !Sampling(); }
     // The share of a full pass's work that one training iteration does.
     double IterationShare() const;
+    // While Solve runs, from any thread: the iterations done, and the share of the one under
+    // way that its training passes have walked (never quite a whole one).
+    double IterationsUnderWay() const;
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
     // the tree display shows them rounded, every hand's actions in whole multiples of
     // 1 / shares (largest remainders first, ties to the earlier action). 0 before a solve.
@@ -194,6 +198,7 @@ private:
                           float* values, float* best);
     void VisitOtherDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
                             float* values, float* best);
+    qint64 WalkedUnits(const Walk& walk, const SolverNode& node, int walks) const;
     void ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body);
     void SampleActions(const SolverNode& node, const float* reach, float* strategy);
     void PlayedStrategy(const Walk& walk, const SolverNode& node, int instance, float* strategy) const;
@@ -253,6 +258,12 @@ private:
     int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
     std::optional<SolverState> restored_;     // for the next Solve to start from
     int iterations_ = 0;                      // done by the last Solve, restored ones included
+    // What Solve has walked, for IterationsUnderWay: the iterations done, and the work its
+    // passes have walked since the last one began, counted per subtree below the first chance
+    // nodes (a few thousand a pass, few enough to count with one atomic), kWalkUnits a pass.
+    static constexpr double kWalkUnits = 1e6;
+    std::atomic<int> iterationsDone_{0};
+    std::atomic<qint64> walked_{0};
 };
 
 // What CfrSolver(input).MemoryEstimate() says, in bytes.

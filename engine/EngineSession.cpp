@@ -243,7 +243,7 @@ EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, std::atom
         const ProgressEstimate now = progress.Read();
         if (now.Measured())
             Send({EpsilonMessage, WordOfFloat(float(3.0 * now.Distance())), secondsWord});
-        Send({ProgressMessage, now.PercentAt(seconds), secondsWord});
+        Send({ProgressMessage, now.PercentAt(solver.IterationsUnderWay()), secondsWord});
         StreamMessage answer;
         if (!peer_.ReadAnswer(answer)) {
             stop = true;

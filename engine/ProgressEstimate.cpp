@@ -25,28 +25,17 @@ ProgressEstimate::ProgressEstimate(double target, double usualIterations)
 
 void ProgressEstimate::Report(const SolverProgress& progress)
 {
-    iteration_ = progress.iteration;
-    iterationSeconds_ = progress.seconds;
     if (!progress.measured)
         return;
     previous_ = last_;
     last_ = {progress.iteration, progress.nashDistance};
 }
 
-int ProgressEstimate::PercentAt(double seconds) const
+int ProgressEstimate::PercentAt(double iterations) const
 {
     if (Measured() && target_ > 0.0 && last_.distance <= target_)
         return kMostPercent;
-    const double share = IterationsAt(seconds) / ExpectedIterations();
-    return std::clamp(int(share * 100.0), 0, kMostPercent);
-}
-
-double ProgressEstimate::IterationsAt(double seconds) const
-{
-    if (iteration_ <= 0 || !(iterationSeconds_ > 0.0))
-        return iteration_;
-    const double perIteration = iterationSeconds_ / iteration_;
-    return iteration_ + std::clamp((seconds - iterationSeconds_) / perIteration, 0.0, 1.0);
+    return std::clamp(int(iterations / ExpectedIterations() * 100.0), 0, kMostPercent);
 }
 
 double ProgressEstimate::ExpectedIterations() const

@@ -9,9 +9,7 @@ double IterationAtTarget(int first, double firstDistance, int second, double sec
 // How far a solve has come towards its target distance, for the progress bar: the share of
 // the iterations it will take that are done. Until a distance is measured those are the
 // iterations the target usually takes; then the ones the measured distances project, as
-// they fall as a power of the iterations. Between two reports the iteration under way is
-// counted by the time it has taken against the mean time of one, so the share moves while
-// a long iteration runs.
+// they fall as a power of the iterations.
 class ProgressEstimate {
 public:
     // The share while solving never reaches 100, the client's mark for the download.
@@ -27,9 +25,11 @@ public:
     // `usualIterations`: what the target usually takes in iterations of this solve.
     ProgressEstimate(double target, double usualIterations);
 
+    // A measurement of the solver's; other reports change nothing.
     void Report(const SolverProgress& progress);
-    // The percent done `seconds` after the solve started.
-    int PercentAt(double seconds) const;
+    // The percent done once `iterations` are (the one under way counted by its share walked,
+    // CfrSolver::IterationsUnderWay).
+    int PercentAt(double iterations) const;
     bool Measured() const { return last_.iteration > 0; }
     // The last distance measured.
     double Distance() const { return last_.distance; }
@@ -40,13 +40,10 @@ private:
         double distance = 0.0;
     };
 
-    double IterationsAt(double seconds) const;
     double ExpectedIterations() const;
 
     double target_;
     double usualIterations_;
-    int iteration_ = 0;
-    double iterationSeconds_ = 0.0;   // when the last iteration was reported
     Measurement previous_;
     Measurement last_;
 };

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -285,6 +286,35 @@ TEST_F(CfrSolverTest, ASamplingSolveRunsFullPassesFromTheStartWhereTheyFit)
         EXPECT_EQ(result.stalled, !c.fullPasses);
         EXPECT_EQ(result.nashDistance <= input.targetNashDistance, c.fullPasses) << result.nashDistance;
     }
+}
+
+// While an iteration runs, the iterations under way count the share of its passes walked:
+// on a large tree the first iteration alone takes minutes, and the progress bar moves with it.
+TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
+{
+    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
+    SolverInput input = SmallBucketsTurn(*spot);
+    input.algorithm = SolverAlgorithm::Discounted;
+    input.targetNashDistance = 0.0;
+    input.maxIterations = 5;
+    input.threadCount = 2;
+    CfrSolver solver(input);
+    std::atomic<bool> solving{true};
+    std::vector<double> seen;
+    std::thread watcher([&] {
+        while (solving) {
+            seen.push_back(solver.IterationsUnderWay());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const SolverResult result = solver.Solve();
+    solving = false;
+    watcher.join();
+    EXPECT_EQ(result.iterations, 5);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double iterations) { return iterations > 0.0 && iterations < 1.0; }));
+    // Never a whole iteration ahead of those done, the final measurement included.
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](double iterations) { return iterations >= 0.0 && iterations < 6.0; }));
 }
 
 TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)
