@@ -40,15 +40,15 @@ int ProgressEstimate::PercentAt(double iterations) const
 
 double ProgressEstimate::ExpectedIterations() const
 {
-    if (!Measured() || !(target_ > 0.0))
-        return usualIterations_;
-    const double fitted
-        = IterationAtTarget(previous_.iteration, previous_.distance, last_.iteration, last_.distance, target_);
-    if (fitted > 0.0)
-        return fitted;
     // The strategies of the first iteration are nearly where they started: their distance
     // tells nothing of how fast the solve falls.
-    if (last_.iteration < 2)
+    const auto tells = [](const Measurement& measurement) { return measurement.iteration >= 2; };
+    if (!tells(last_) || !(target_ > 0.0))
         return usualIterations_;
+    const double fitted = tells(previous_) ? IterationAtTarget(previous_.iteration, previous_.distance,
+                                                               last_.iteration, last_.distance, target_)
+                                           : 0.0;
+    if (fitted > 0.0)
+        return fitted;
     return last_.iteration * std::pow(last_.distance / target_, 1.0 / kUsualFall);
 }

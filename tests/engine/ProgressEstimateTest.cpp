@@ -35,6 +35,7 @@ TEST(ProgressEstimateTest, PercentMovesWithTheIterationsAndFollowsTheMeasuredDis
         {"a rise falls back on the usual fall", {Measured(10, 2.0), Measured(20, 4.0)}, 20.0, 39},
         // The near-uniform strategies of the first iteration say nothing of the fall.
         {"measured after the first iteration", {Measured(1, 150.0)}, 1.0, 10},
+        {"a fall from the first iteration on", {Measured(1, 150.0), Measured(20, 4.0)}, 20.0, 39},
         {"at the target", {Measured(30, 1.0)}, 30.0, ProgressEstimate::kMostPercent},
         {"past the usual count, no distance yet", {}, 50.0, ProgressEstimate::kMostPercent},
     };
