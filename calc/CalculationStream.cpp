@@ -12,6 +12,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -92,6 +93,7 @@ CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
 {
     waitMs_ = options_.firstWaitMs;
     epsilon_ = 10.0f;
+    epsilonShown_ = false;
     message_.clear();
     for (;;) {
         StreamMessage message;
@@ -166,6 +168,7 @@ bool CalculationExchange::ReadI32(qint32& value)
 void CalculationExchange::Answer(const StreamMessage& progress)
 {
     WorkerDialog::SetValue(dialog_, progress.a);
+    ShowSeconds(progress);
     const bool reached = !options_.calculationServer && options_.thresholdEpsilon > epsilon_;
     const StreamMessage& answer = stop_ || reached ? StopAnswer : ContinueAnswer;
     QByteArray bytes;
@@ -177,8 +180,21 @@ void CalculationExchange::Answer(const StreamMessage& progress)
     WriteRequest(solver_, bytes);
 }
 
+// Our solvers send the seconds since the solve started with each progress message. Until
+// the first epsilon they are the only sign that the solve goes on: the first distance of a
+// large tree takes a while to measure. A progress message without them changes no label.
+void CalculationExchange::ShowSeconds(const StreamMessage& progress)
+{
+    const float seconds = FloatOfWord(progress.b);
+    if (epsilonShown_ || !(seconds > 0.0f) || !std::isfinite(seconds))
+        return;
+    WorkerDialog::SetLabelText(dialog_,
+                               QStringLiteral("Calculate %1 sec., measuring...").arg(double(seconds), 0, 'f', 0));
+}
+
 void CalculationExchange::ShowEpsilon(const StreamMessage& message)
 {
+    epsilonShown_ = true;
     const double epsilon = double(FloatOfWord(message.a)) * (options_.calculationServer ? 0.5 : 1.0 / 3.0);
     const float seconds = FloatOfWord(message.b);
     epsilon_ = float(epsilon);

@@ -105,6 +105,7 @@ private:
     bool ReadI32(qint32& value);
     bool WaitForData();
     void Answer(const StreamMessage& progress);
+    void ShowSeconds(const StreamMessage& progress);
     void ShowEpsilon(const StreamMessage& message);
     Outcome Fail(const QString& text);
     Outcome Download(qint32 length, QByteArray& strategies);
@@ -115,6 +116,7 @@ private:
     Options options_;
     int waitMs_ = 0;
     float epsilon_ = 10.0f;
+    bool epsilonShown_ = false;
     QString message_;
 };
 

@@ -8,8 +8,8 @@
 // escfr or cscfr; L is the card
 // abstraction of the sampling algorithms, 0 Small .. 3 Perfect, default 0; C the compression
 // level of the full-pass algorithms, 0 None, 1 x2, 2 x3, 3 x4, default 0; MB the memory a
-// sampling solve may hold when it goes on with full passes, default 12 GiB as the goal of
-// three-way-flop, 0 = never). The peak memory
+// sampling solve may hold to run full passes in place of the samples, default 4 GiB as the
+// goal of three-way-flop, 0 = never). The peak memory
 // is the process's, so one run per process tells each configuration's own.
 
 #include "engine/solver/CfrSolver.h"
@@ -151,7 +151,7 @@ struct Options {
     SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
     int abstractionLevel = 0;
     int compressionLevel = 0;
-    qint64 fullPassMemoryMB = 12 * 1024;
+    qint64 fullPassMemoryMB = 4 * 1024;
 };
 
 // The resident peak of this process so far, in MiB (0 where the system does not tell).
@@ -243,6 +243,8 @@ void RunSpot(const Spot& spot, const Options& options)
             }
         };
         CfrSolver solver(input);
+        if (sampling && solver.FullPasses())
+            std::printf("  full passes over every card fit: they run in place of the sampling\n");
         const SolverResult result = solver.Solve();
         std::printf("  %d thread(s):", threads);
         for (int k = 0; k < kTargets; ++k) {
@@ -254,8 +256,6 @@ void RunSpot(const Spot& spot, const Options& options)
         }
         std::printf("  | final %.3f%% after %d it, %.2f s, peak %.0f MiB\n", result.nashDistance, result.iterations,
                     result.seconds, PeakMemoryMiB());
-        if (result.fullPassesFrom > 0)
-            std::printf("  full passes from iteration %d on\n", result.fullPassesFrom);
         std::fflush(stdout);
     }
 }

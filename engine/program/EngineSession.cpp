@@ -3,6 +3,7 @@
 #include "engine/program/RestoreRows.h"
 #include "engine/program/ResultBlock.h"
 #include "engine/program/TreeBufferSituation.h"
+#include "engine/solver/ProgressEstimate.h"
 #include "model/cards/HandRankTable.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/ByteStream.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <future>
 #include <iterator>
@@ -25,8 +25,6 @@ namespace {
 
 constexpr qint32 kEngineReady = 1;
 constexpr qint64 kBytesPerMB = qint64(1) << 20;
-// 100 is the client's mark for the download of the result.
-constexpr int kMostPercentWhileSolving = 99;
 constexpr qint32 kAccuracyCount = 4;
 
 // A sampling iteration deals one sample of the next cards and costs a small share of a
@@ -65,51 +63,28 @@ private:
 // What the solver last reported, written by its thread and read between messages.
 class EngineSession::SharedProgress {
 public:
-    struct Snapshot {
-        int iteration = 0;
-        double seconds = 0.0;
-        bool measured = false;        // a distance has been measured
-        double firstDistance = 0.0;   // the first measured
-        double distance = 0.0;        // the last measured
-    };
+    // Before the solve starts.
+    void Begin(const ProgressEstimate& estimate)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        estimate_ = estimate;
+    }
 
     void Report(const SolverProgress& progress)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        latest_.iteration = progress.iteration;
-        latest_.seconds = progress.seconds;
-        if (!progress.measured)
-            return;
-        if (!latest_.measured)
-            latest_.firstDistance = progress.nashDistance;
-        latest_.measured = true;
-        latest_.distance = progress.nashDistance;
+        estimate_.Report(progress);
     }
 
-    Snapshot Read() const
+    ProgressEstimate Read() const
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        return latest_;
-    }
-
-    // The larger of the share of the iteration cap done and the way from the first measured
-    // distance to the target, on a logarithmic scale (distances fall roughly geometrically).
-    static int PercentDone(const Snapshot& now, const SolverInput& input)
-    {
-        double share = double(now.iteration) / double(std::max(1, input.maxIterations));
-        const double target = input.targetNashDistance;
-        if (now.measured && target > 0.0) {
-            if (now.distance <= target)
-                share = 1.0;
-            else if (now.firstDistance > target && now.distance < now.firstDistance)
-                share = std::max(share, std::log(now.firstDistance / now.distance) / std::log(now.firstDistance / target));
-        }
-        return std::clamp(int(share * 100.0), 0, kMostPercentWhileSolving);
+        return estimate_;
     }
 
 private:
     mutable std::mutex mutex_;
-    Snapshot latest_;
+    ProgressEstimate estimate_{0.0, 1.0};
 };
 
 EngineSession::Accuracy EngineSession::AccuracyOf(quint8 accuracy, EngineKind kind)
@@ -181,8 +156,8 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     input.progress = [&progress](const SolverProgress& report) { progress.Report(report); };
     input.collectNextStreet = request.loadNextStreet == 1 && situation.Root()->street < kRiver;
     input.maxEntries = situation.RootStreetNodeCount() + (input.collectNextStreet ? NextStreetRecordCap() : 0);
-    // A sampling solve that levels off goes on with full passes where the memory the machine
-    // has now holds them beside the result block.
+    // A sampling solve runs full passes instead where the memory the machine has now holds
+    // them beside the result block.
     const qint64 available = environment_.availableMemoryMB();
     input.fullPassMemory
         = std::max<qint64>(0, available * kBytesPerMB - ResultBlockBytes(situation, input.collectNextStreet));
@@ -195,6 +170,8 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     if (restoring && !RestoreState(request, solver))
         return Outcome::Served;
     Log(QStringLiteral("Solving on %1 threads").arg(input.threadCount));
+    if (kind_ == EngineKind::Cfrm && solver.FullPasses())
+        Log(QStringLiteral("Full passes over every card fit in memory: they run in place of the sampling"));
     const qint64 needed = MemoryNeededMB(solver, situation, input.collectNextStreet);
     if (needed > available) {
         Log(QStringLiteral("The calculation needs about %1 MB, %2 MB are available").arg(needed).arg(available));
@@ -205,8 +182,10 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
     Send({TimeoutMessage, kLongStepWait, 0});
     if (kind_ == EngineKind::Cfrm)
         HandRankTable::Instance();
+    const double target = input.targetNashDistance;
+    progress.Begin(ProgressEstimate(target, ProgressEstimate::UsualIterations(target) / solver.IterationShare()));
     SolverResult result;
-    if (RunIterations(solver, input, stop, progress, result) == Outcome::InputEnded)
+    if (RunIterations(solver, stop, progress, result) == Outcome::InputEnded)
         return Outcome::InputEnded;
     Deliver(solver, result, situation, header);
     return Outcome::Served;
@@ -249,18 +228,22 @@ void EngineSession::ApplyRunSettings(const StreamHeader& header, qint32 secondSe
 
 // The solver runs on its own thread; this one reports its progress about once per interval
 // and reads the client's answer each time. A stop is seen by the solver after its current
-// iteration, which it then measures.
-EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, const SolverInput& input,
-                                                    std::atomic<bool>& stop, const SharedProgress& progress,
-                                                    SolverResult& result)
+// iteration, which it then measures. Every progress message carries the seconds since the
+// solve started, as the epsilon message does: a client shows them before the first distance
+// is measured, which on a large tree takes a while.
+EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, std::atomic<bool>& stop,
+                                                    const SharedProgress& progress, SolverResult& result)
 {
+    const auto start = std::chrono::steady_clock::now();
     std::future<SolverResult> solving = std::async(std::launch::async, [&solver] { return solver.Solve(); });
     const std::chrono::milliseconds interval(std::max(1, environment_.progressIntervalMs));
     while (solving.wait_for(interval) != std::future_status::ready) {
-        const SharedProgress::Snapshot now = progress.Read();
-        if (now.measured)
-            Send({EpsilonMessage, WordOfFloat(float(3.0 * now.distance)), WordOfFloat(float(now.seconds))});
-        Send({ProgressMessage, SharedProgress::PercentDone(now, input), 0});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const qint32 secondsWord = WordOfFloat(float(seconds));
+        const ProgressEstimate now = progress.Read();
+        if (now.Measured())
+            Send({EpsilonMessage, WordOfFloat(float(3.0 * now.Distance())), secondsWord});
+        Send({ProgressMessage, now.PercentAt(solver.IterationsUnderWay()), secondsWord});
         StreamMessage answer;
         if (!peer_.ReadAnswer(answer)) {
             stop = true;
@@ -297,8 +280,6 @@ void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const
         Refuse(QStringLiteral("The result does not compress"));
         return;
     }
-    if (result.fullPassesFrom > 0)
-        Log(QStringLiteral("The sampling levelled off after %1 iterations: full passes from there").arg(result.fullPassesFrom));
     if (result.stalled)
         Log(QStringLiteral("The Nash distance stopped falling short of the target: the calculation ends here"));
     Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot, %4 records in %5 bytes")
@@ -324,9 +305,11 @@ qint64 EngineSession::ResultBlockBytes(const TreeBufferSituation& situation, boo
 qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation,
                                      bool nextStreet) const
 {
-    // The state kept for a restore, and its rows.
-    const qint64 restoreBytes = std::min<qint64>(2 * solver.StateSize(), qint64(kMaxRestoreRows) * kComboCount)
-                                * qint64(sizeof(float) + kRestoreRowSize / kComboCount);
+    // The state kept for a restore, and its rows; the CFRM engine keeps none.
+    const qint64 restoreBytes = kind_ == EngineKind::Cfrm
+        ? 0
+        : std::min<qint64>(2 * solver.StateSize(), qint64(kMaxRestoreRows) * kComboCount)
+            * qint64(sizeof(float) + kRestoreRowSize / kComboCount);
     const qint64 bytes = solver.MemoryEstimate() + ResultBlockBytes(situation, nextStreet) + restoreBytes;
     return (bytes + kBytesPerMB - 1) / kBytesPerMB;
 }

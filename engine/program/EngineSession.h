@@ -85,8 +85,8 @@ private:
     void ApplyRunSettings(const StreamHeader& header, qint32 secondSetting, SolverInput& input) const;
     // Puts the request's restore rows into the solver; refuses the request when they do not fit.
     bool RestoreState(const CalculationRequest& request, CfrSolver& solver);
-    Outcome RunIterations(CfrSolver& solver, const SolverInput& input, std::atomic<bool>& stop,
-                          const SharedProgress& progress, SolverResult& result);
+    Outcome RunIterations(CfrSolver& solver, std::atomic<bool>& stop, const SharedProgress& progress,
+                          SolverResult& result);
     // The result block, with the solver's state as restore rows of the root when they fit.
     void Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation,
                  const StreamHeader& header);

@@ -19,7 +19,7 @@ constexpr qint32 kMaxRestoreRows = 8192;
 
 enum StreamMessageCode : qint32 {
     TimeoutMessage = 0,    // a: the client's new wait, in units of 800 ms
-    ProgressMessage = 1,   // a: percent done; the client answers
+    ProgressMessage = 1,   // a: percent done, b: bits of the float seconds (0 from older solvers); answered
     ResultMessage = 2,     // a: length of the zlib strategies block that follows
     QueuedMessage = 3,
     EpsilonMessage = 4,    // a: bits of the float 3 x epsilon, b: bits of the float seconds

@@ -1,5 +1,6 @@
 #include "engine/solver/CfrSolver.h"
 
+#include "engine/solver/ProgressEstimate.h"
 #include "engine/solver/StallWatch.h"
 #include "model/cards/HandTables.h"
 #include "model/cards/RiverRanking.h"
@@ -30,17 +31,6 @@ constexpr quint32 kRestoreRounding = 0x5EED5EEDu;   // seed of the rounding of a
 double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Where distances that fall as a power of the iteration count, through the two measured,
-// reach `target`; 0 when they do not fall or are there already.
-double IterationAtTarget(int first, double firstDistance, int second, double secondDistance, double target)
-{
-    if (first <= 0 || second <= first || !(secondDistance < firstDistance) || !(target > 0.0)
-        || !(secondDistance > target))
-        return 0.0;
-    const double slope = std::log(secondDistance / firstDistance) / std::log(double(second) / double(first));
-    return double(second) * std::pow(target / secondDistance, 1.0 / slope);
 }
 
 double WeightedSum(const std::vector<float>& weights, const std::vector<float>& values)
@@ -85,6 +75,8 @@ CfrSolver::CfrSolver(const SolverInput& input) : input_(input), training_(input.
     ResolveLocks(input.locks);
     if (!error_.isEmpty())
         return;
+    if (Sampling() && FullPassesFit())
+        training_ = SolverAlgorithm::Discounted;
     if (Sampling() && input.abstractionLevel < CardAbstraction::Perfect) {
         std::vector<float> weights(kComboCount, 0.0f);
         for (const PlayerHands* hands : handsInHand_)
@@ -271,46 +263,40 @@ qint64 CfrSolver::ResultBytes() const
            * (4 * handTotal * qint64(sizeof(float)) + qint64(sizeof(SolverEntry) + sizeof(CollectedFigures)) + 256);
 }
 
-// What the regrets and strategy sums of full passes take: a place per solved instance. An
-// instance has a place of its own exactly when it has one on the abstraction, which joins
-// solved cards but never makes a mirror of one.
-qint64 CfrSolver::FullPassStrategyBytes() const
+// Whether full passes of discounted CFR over every card, laid out in place of the sampling,
+// fit in the memory the input allows.
+bool CfrSolver::FullPassesFit()
 {
-    std::vector<qint64> places(size_t(tree_->MaxDepth() + 1), 0);
-    places[0] = 1;
-    for (int depth = 0; depth < tree_->MaxDepth(); ++depth)
-        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance)
-            if (slots_[size_t(depth)][size_t(instance)] >= 0)
-                places[size_t(depth + 1)] += qint64(deals_[size_t(depth)][size_t(instance)].solved.size());
-    const std::array<FigureForm, 2> forms = StrategyStorage::FormsOfLevel(input_.compressionLevel);
-    StrategyStorage storage(forms[StrategyStorage::Regrets], forms[StrategyStorage::Sums]);
-    for (const SolverNode& node : tree_->Nodes())
-        if (node.kind == SolverNodeKind::Decision && node.childCount >= 2)
-            storage.AddRows(places[size_t(node.depth)] * node.childCount, hands_[size_t(node.player)].Count());
-    return storage.Bytes();
+    if (input_.fullPassMemory <= 0)
+        return false;
+    const SolverAlgorithm sampling = training_;
+    training_ = SolverAlgorithm::Discounted;
+    BuildDeals();
+    LayOutStrategies();
+    const bool fits = MemoryEstimate() <= input_.fullPassMemory;
+    training_ = sampling;
+    return fits;
 }
 
-bool CfrSolver::SwitchToFullPasses(std::optional<SolverResult>& sampledResult)
+double CfrSolver::IterationsUnderWay() const
 {
-    // The sampled result is kept beside the full passes' state until they do better.
-    const qint64 sampled = strategies_.Bytes() + qint64(visits_.size() * sizeof(qint32));
-    if (MemoryEstimate() - sampled + FullPassStrategyBytes() + ResultBytes() > input_.fullPassMemory)
-        return false;
-    sampledResult = CollectResult();
-    training_ = SolverAlgorithm::Discounted;
-    strategies_ = StrategyStorage();
-    visits_ = {};
-    for (std::vector<Deal>& deals : deals_) {
-        for (Deal& deal : deals) {
-            std::vector<int> ownBuckets(deal.solved.size());
-            std::iota(ownBuckets.begin(), ownBuckets.end(), 0);
-            GroupIntoBuckets(deal, std::move(ownBuckets));
-        }
-    }
-    abstraction_ = CardAbstraction();
-    LayOutStrategies();
-    strategies_.Allocate();
-    return true;
+    // The training passes of an iteration walk a pass per player in the hand; the measuring
+    // passes after them walk as much again, and count as the iteration's end.
+    constexpr double kMostOfAnIteration = 0.99;
+    const auto players = std::count_if(handsInHand_.begin(), handsInHand_.end(),
+                                       [](const PlayerHands* hands) { return hands != nullptr; });
+    const double passes = double(walked_.load(std::memory_order_relaxed)) / kWalkUnits;
+    const double share = std::min(kMostOfAnIteration, passes / double(std::max<qint64>(1, players)));
+    return iterationsDone_.load(std::memory_order_relaxed) + share;
+}
+
+double CfrSolver::IterationShare() const
+{
+    if (!Sampling())
+        return 1.0;
+    const int root = tree_->RootIndex();
+    const double full = tree_->Node(root).work;
+    return full > 0.0 ? trainingWork_[size_t(root)] / full : 1.0;
 }
 
 // What one training pass costs below each node when it deals a sample: as many subtrees
@@ -695,19 +681,18 @@ SolverResult CfrSolver::Solve()
     StallWatch stall;
     // The full passes measure every kMeasureEvery iterations, and once in between where the
     // last two distances put the target: the solve then ends close to where it gets there
-    // rather than up to a block later.
+    // rather than up to a block later. The first measurement comes after the first block or
+    // once the solve has run for input.firstMeasureSeconds, whichever is first: on a large
+    // tree a block takes minutes, and the user waits for a first distance.
     int nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
     int lastMeasured = 0;
     double lastDistance = 0.0;
-    // Once a sampling solve goes on with full passes: what the sampling reached, delivered
-    // instead while the full passes, which start afresh, measure worse.
-    std::optional<SolverResult> sampledResult;
-    int fullPassesFrom = 0;
     bool stalled = false;
+    walked_ = 0;
+    iterationsDone_ = iteration;
     while (iteration < lastIteration) {
         ++iteration;
-        const int step = iteration - fullPassesFrom;   // of the discounts and measurements
-        discounts_ = DiscountsAt(step);
+        discounts_ = DiscountsAt(iteration);
         roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
         const auto training = std::chrono::steady_clock::now();
         for (int p = 0; p < kPlayerCount; ++p)
@@ -717,42 +702,33 @@ SolverResult CfrSolver::Solve()
 
         SolverProgress progress;
         progress.iteration = iteration;
+        const bool firstByTime = lastMeasured == 0 && Seconds(start) >= input_.firstMeasureSeconds;
         progress.measured = Sampling() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
-                                       : step >= nextMeasure;
-        double measured = 0.0;
+                                       : iteration >= nextMeasure || firstByTime;
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
             Measure(false, distances);
-            measured = MeanDistance(distances);
+            progress.nashDistance = MeanDistance(distances);
             measureSeconds = Seconds(measuring);
             trainingSeconds = 0.0;
-            nextMeasure = (step / kMeasureEvery + 1) * kMeasureEvery;
-            const double atTarget = step % kMeasureEvery == 0
-                ? IterationAtTarget(lastMeasured, lastDistance, step, measured, input_.targetNashDistance)
+            nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
+            const double atTarget = iteration % kMeasureEvery == 0
+                ? IterationAtTarget(lastMeasured, lastDistance, iteration, progress.nashDistance,
+                                    input_.targetNashDistance)
                 : 0.0;
-            if (atTarget > step && atTarget < nextMeasure)
+            if (atTarget > iteration && atTarget < nextMeasure)
                 nextMeasure = int(std::ceil(atTarget));
-            lastMeasured = step;
-            lastDistance = measured;
-            if (Sampling()) {
-                stall.Add(iteration, measured);
-                if (stall.Slowing() && SwitchToFullPasses(sampledResult)) {
-                    stall = StallWatch();   // full passes have no floor to stall on
-                    fullPassesFrom = iteration;
-                    lastMeasured = 0;
-                    nextMeasure = kMeasureEvery;
-                }
-            }
-            if (sampledResult && sampledResult->nashDistance <= measured)
-                progress.nashDistance = sampledResult->nashDistance;
-            else
-                progress.nashDistance = measured;
+            lastMeasured = iteration;
+            lastDistance = progress.nashDistance;
+            if (Sampling())
+                stall.Add(iteration, progress.nashDistance);
         }
-        progress.fullPasses = fullPassesFrom > 0;
         progress.seconds = Seconds(start);
+        walked_ = 0;
+        iterationsDone_ = iteration;
         if (input_.progress)
             input_.progress(progress);
-        if (progress.measured && input_.targetNashDistance > 0.0 && measured <= input_.targetNashDistance)
+        if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
             break;
         if (input_.stop && input_.stop->load())
             break;
@@ -765,10 +741,7 @@ SolverResult CfrSolver::Solve()
     }
 
     SolverResult result = CollectResult();
-    if (sampledResult && sampledResult->nashDistance < result.nashDistance)
-        result = std::move(*sampledResult);
     result.stalled = stalled;
-    result.fullPassesFrom = fullPassesFrom;
     result.iterations = iteration;
     iterations_ = iteration;
     result.seconds = Seconds(start);

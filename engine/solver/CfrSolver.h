@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <random>
@@ -30,8 +31,8 @@
 // dealt cards instead, may keep one strategy per bucket of cards (CardAbstraction), and
 // discount each strategy as discounted CFR does, by its own count of updates, since a sample
 // leaves most of them alone in any one pass. An abstraction speeds the start but leaves a
-// floor; where memory allows, the solve goes on with full passes over every card once the
-// distance levels off. The Nash distance is always measured by full best-response passes
+// floor, so where memory allows full passes over every card, a sampling solve runs those
+// from the start. The Nash distance is always measured by full best-response passes
 // against the average strategies, on every card. Needs the hand tables (InitHandTables).
 class CfrSolver {
 public:
@@ -62,9 +63,16 @@ public:
     // Iterates until the mean Nash distance reaches the target, the iteration cap is hit,
     // the stop flag is raised (the current iteration is finished and measured first) or,
     // for the sampling algorithms, the distance has stopped falling (StallWatch). A
-    // restored solve counts the cap from where its state stopped. A sampling solve whose
-    // distance levels off goes on with full passes when they fit in input.fullPassMemory.
+    // restored solve counts the cap from where its state stopped.
     SolverResult Solve();
+    // Whether the training passes walk every card: a sampling solve does where its full
+    // passes fit in input.fullPassMemory.
+    bool FullPasses() const { return !Sampling(); }
+    // The share of a full pass's work that one training iteration does.
+    double IterationShare() const;
+    // While Solve runs, from any thread: the iterations done, and the share of the one under
+    // way that its training passes have walked (never quite a whole one).
+    double IterationsUnderWay() const;
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
     // the tree display shows them rounded, every hand's actions in whole multiples of
     // 1 / shares (largest remainders first, ties to the earlier action). 0 before a solve.
@@ -150,7 +158,7 @@ private:
     {
         return algorithm == SolverAlgorithm::ExternalSampling || algorithm == SolverAlgorithm::ChanceSampling;
     }
-    // Whether the passes sample now: a sampling solve may go on with full passes.
+    // Whether the passes sample: a sampling solve runs full passes where they fit.
     bool Sampling() const { return IsSampling(training_); }
     // Buckets a sampling pass deals a card of at a chance node at `depth` that has `buckets`:
     // the first deal a sample that spreads over the threads, the deeper ones every bucket,
@@ -159,13 +167,9 @@ private:
     {
         return depth == 0 ? std::clamp(input_.threadCount, 1, std::max(1, buckets)) : buckets;
     }
-    // Ends the sampling: from here on full passes of discounted CFR over every card, from
-    // fresh regrets and sums (the sampled ones hold the abstraction's and the samples'
-    // errors, and the average would keep them for long), with what the sampling reached
-    // collected into `sampledResult`. False, and nothing changes, when that needs more
-    // memory than the input allows.
-    bool SwitchToFullPasses(std::optional<SolverResult>& sampledResult);
-    qint64 FullPassStrategyBytes() const;
+    // Whether full passes of discounted CFR over every card fit in input.fullPassMemory; lays
+    // the strategies out for them on the way.
+    bool FullPassesFit();
     qint64 ResultBytes() const;
     SolverResult CollectResult();
     Discounts DiscountsAt(int step) const;
@@ -194,6 +198,7 @@ private:
                           float* values, float* best);
     void VisitOtherDecision(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
                             float* values, float* best);
+    qint64 WalkedUnits(const Walk& walk, const SolverNode& node, int walks) const;
     void ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body);
     void SampleActions(const SolverNode& node, const float* reach, float* strategy);
     void PlayedStrategy(const Walk& walk, const SolverNode& node, int instance, float* strategy) const;
@@ -212,7 +217,7 @@ private:
     int NodeIndex(const SolverNode& node) const;
 
     SolverInput input_;
-    SolverAlgorithm training_;                // how the training passes walk the tree now
+    SolverAlgorithm training_;                // how the training passes walk the tree
     QString error_;
     std::array<PlayerHands, kPlayerCount> hands_;
     std::array<const PlayerHands*, kPlayerCount> handsInHand_{};
@@ -253,6 +258,12 @@ private:
     int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
     std::optional<SolverState> restored_;     // for the next Solve to start from
     int iterations_ = 0;                      // done by the last Solve, restored ones included
+    // What Solve has walked, for IterationsUnderWay: the iterations done, and the work its
+    // passes have walked since the last one began, counted per subtree below the first chance
+    // nodes (a few thousand a pass, few enough to count with one atomic), kWalkUnits a pass.
+    static constexpr double kWalkUnits = 1e6;
+    std::atomic<int> iterationsDone_{0};
+    std::atomic<qint64> walked_{0};
 };
 
 // What CfrSolver(input).MemoryEstimate() says, in bytes.

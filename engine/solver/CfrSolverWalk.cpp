@@ -106,6 +106,19 @@ std::array<TerminalEvaluator::Opponent, 2> CfrSolver::OpponentsOf(int player, co
     return opponents;
 }
 
+// The share of a whole pass's work in each of the `walks` subtrees below `node`, in units of
+// kWalkUnits a pass.
+qint64 CfrSolver::WalkedUnits(const Walk& walk, const SolverNode& node, int walks) const
+{
+    const bool sampled = walk.pass == Pass::Train && Sampling();
+    const int root = tree_->RootIndex();
+    const double whole = sampled ? trainingWork_[size_t(root)] : tree_->Node(root).work;
+    const double work = sampled ? trainingWork_[size_t(NodeIndex(node))] : node.work;
+    if (walks <= 0 || !(whole > 0.0))
+        return 0;
+    return qint64(std::llround(kWalkUnits * work / whole / walks));
+}
+
 void CfrSolver::ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body)
 {
     const bool sampled = walk.pass == Pass::Train && Sampling();
@@ -184,12 +197,15 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
         weights[size_t(sample.solved)] = sample.weight;
     }
 
+    const int walks = sampled ? int(samples.size()) : solved;
+    const qint64 walkedUnits = node.depth == 0 ? WalkedUnits(walk, node, walks) : 0;
+
     ScratchFrame frame(ThisThread().scratch);
     float* childValues = frame.Take(size_t(solved) * size_t(count));
     float* childBest = best ? frame.Take(size_t(solved) * size_t(count)) : nullptr;
     float* reachBuffers = frame.Take(size_t(solved) * reachSize);
 
-    ForChildren(walk, node, sampled ? int(samples.size()) : solved, [&](int k) {
+    ForChildren(walk, node, walks, [&](int k) {
         const int o = sampled ? samples[size_t(k)].solved : k;
         const int card = deal.solved[size_t(o)];
         Reach child;
@@ -215,6 +231,7 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
             if (cardBest)
                 cardBest[h] = 0.0f;
         }
+        walked_.fetch_add(walkedUnits, std::memory_order_relaxed);
     });
     const float* weighing = sampled ? weights.data() : nullptr;
     SumDealt(deal, walk.player, childValues, weighing, count, values);

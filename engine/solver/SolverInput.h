@@ -26,10 +26,9 @@ struct SolverProgress {
     int iteration = 0;               // iterations done
     double seconds = 0.0;            // since the solve started
     bool measured = false;           // a Nash distance was measured after this iteration
-    // Mean over the players in the hand, in % of the root pot, of what the solve would deliver
-    // if it ended now.
+    // Mean over the players in the hand, in % of the root pot, of the average strategies:
+    // what the solve would deliver if it ended now. Set when measured.
     double nashDistance = 0.0;
-    bool fullPasses = false;         // a sampling solve has gone on with full passes
 };
 
 // How the training passes walk the tree. Whatever the algorithm, the Nash distance is
@@ -80,10 +79,13 @@ struct SolverInput {
     // The sampling algorithms keep one strategy per bucket of dealt cards: a CardAbstraction
     // level, Perfect (3) = a strategy per card. Discounted CFR keeps one per card always.
     int abstractionLevel = 3;
-    // Bytes a sampling solve may hold when its distance levels off (on its abstraction's
-    // floor, or in the samples' noise): it then goes on with full passes of discounted CFR
-    // over every card, if they fit. 0 = it samples to the end.
+    // Bytes a sampling solve may hold to run full passes of discounted CFR over every card
+    // instead: where they fit, they reach a target sooner than the samples, which level off
+    // on the abstraction's floor or in their own noise. 0 = it samples.
     qint64 fullPassMemory = 0;
+    // The full passes measure the distance every few iterations; the first time also once the
+    // solve has run this long, so that a large tree shows a first distance early.
+    double firstMeasureSeconds = 10.0;
     quint64 seed = 1;                // of the sampling algorithms' draws and the rounding of narrow rows
     // The full-pass algorithms keep their regrets and strategy sums narrower at levels 1, 2
     // and 3 ("x2", "x3", "x4"): about a half, a third and a quarter of the memory of level 0

@@ -38,8 +38,6 @@ struct SolverResult {
     std::array<double, kPlayerCount> nashDistances{};  // per player (0 for a player out of the hand)
     // A sampling solve stopped short of its target because its distance had stopped falling.
     bool stalled = false;
-    // The iteration after which a sampling solve went on with full passes; 0 = it did not.
-    int fullPassesFrom = 0;
     std::array<PlayerHands, kPlayerCount> hands;
     std::vector<SolverEntry> entries;                  // the root first, then the nodes in tree order
 

@@ -22,12 +22,6 @@ public:
     void Add(int iteration, double distance);
     // Whether the last doubling brought no progress.
     bool Stalled() const { return stalled_; }
-    // Whether the distance fell by less than kSlowingGain over the last doubling of the
-    // iterations, its value half-way read between the measurements around it: the sign of
-    // an abstraction's floor ahead, long before the stall itself. The first measurement,
-    // taken before any averaging, is left out.
-    bool Slowing() const;
-    static constexpr double kSlowingGain = 1.0 / 3.0;
 
 private:
     struct Measurement {

@@ -158,6 +158,34 @@ TEST_F(LocalEngineRunnerTest, AResultTooLargeToInflateAsksForLessNextStreetData)
     EXPECT_NE(outcome.processAfter, outcome.processBefore);
 }
 
+// Until the first epsilon the label tells the seconds the engine has been solving, which it
+// sends with each progress message; a progress message without them (an older solver) leaves
+// the label alone, and once an epsilon has come the epsilon's label stays.
+TEST_F(LocalEngineRunnerTest, ProgressShowsTheSecondsUntilTheFirstEpsilon)
+{
+    const QString answer = QStringLiteral("answer");
+    const EngineOutcome outcome = calculate(QStringList{
+        QStringLiteral("request"),
+        ScriptMessage(TimeoutMessage, 5, 0),
+        ScriptMessage(ProgressMessage, 1, 0),
+        answer,
+        ScriptMessage(ProgressMessage, 3, WordOfFloat(35.4f)),
+        answer,
+        ScriptMessage(EpsilonMessage, WordOfFloat(0.75f), WordOfFloat(40.0f)),
+        ScriptMessage(ProgressMessage, 41, WordOfFloat(40.0f)),
+        answer,
+        ScriptMessage(ProgressMessage, 42, WordOfFloat(41.0f)),
+        answer,
+    } + deliverResult());
+
+    EXPECT_TRUE(outcome.solved);
+    EXPECT_EQ(outcome.dialog.labels, (QStringList{"Sending...", "Calculate...", "Calculate 35 sec., measuring...",
+                                                  "Calculate 40 sec. epsilon 0.250", "Download result"}));
+    ASSERT_GE(outcome.dialog.values.size(), 4u);
+    EXPECT_EQ(std::vector<int>(outcome.dialog.values.begin(), outcome.dialog.values.begin() + 4),
+              (std::vector<int>{1, 3, 41, 42}));
+}
+
 TEST_F(LocalEngineRunnerTest, ProgressIsAnsweredWithAStopOncePressedOrOnceTheThresholdIsReached)
 {
     struct AnswerCase {

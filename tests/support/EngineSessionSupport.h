@@ -41,7 +41,10 @@ inline std::vector<EngineExchange> SplitExchanges(const QByteArray& output)
     return exchanges;
 }
 
-inline std::vector<EngineExchange> RunSession(const QByteArray& input, qint64 availableMB = qint64(1) << 20)
+// Progress comes every `progressIntervalMs`; by default less often than any solve here takes,
+// so that no progress message waits for an answer.
+inline std::vector<EngineExchange> RunSession(const QByteArray& input, qint64 availableMB = qint64(1) << 20,
+                                              int progressIntervalMs = 600000)
 {
     QBuffer in;
     in.setData(input);
@@ -51,8 +54,7 @@ inline std::vector<EngineExchange> RunSession(const QByteArray& input, qint64 av
     EngineEnvironment environment;
     environment.availableMemoryMB = [availableMB] { return availableMB; };
     environment.threadCount = 2;
-    // Longer than any solve here: no progress message waits for an answer.
-    environment.progressIntervalMs = 600000;
+    environment.progressIntervalMs = progressIntervalMs;
     EngineSession::Run(in, out, environment);
     return SplitExchanges(out.data());
 }

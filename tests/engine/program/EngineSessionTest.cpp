@@ -345,4 +345,28 @@ TEST_F(EngineSessionTest, EachLocalAlgorithmSolvesTheStreetItsOwnWay)
     EXPECT_EQ(layouts.size(), 3u);
 }
 
+// The first progress message comes once its interval has passed, long before the first
+// distance of a turn is measured, and carries the seconds since the solve started: the window
+// shows them until there is a distance. A stop answered to it ends the solve with a result.
+TEST_F(EngineSessionTest, ProgressComesWithTheSecondsBeforeAnyDistance)
+{
+    constexpr quint8 kVeryHigh = 3;
+    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
+    QByteArray input = RequestBytes(CompressedOrEmpty(spot->TreeBufferBytes()), kVeryHigh);
+    ByteWriter out(input);
+    PutStreamMessage(out, StopAnswer);
+    const std::vector<EngineExchange> exchanges = RunSession(input, qint64(1) << 20, 1);
+    ASSERT_EQ(exchanges.size(), 1u);
+    const std::vector<StreamMessage>& messages = exchanges.front().messages;
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[0].code, TimeoutMessage);
+    ASSERT_EQ(messages[1].code, ProgressMessage);
+    EXPECT_GE(messages[1].a, 0);
+    EXPECT_LT(messages[1].a, 100);
+    const float seconds = FloatOfWord(messages[1].b);
+    EXPECT_GT(seconds, 0.0f);
+    EXPECT_LT(seconds, 60.0f);
+    EXPECT_EQ(exchanges.front().Last().code, ResultMessage);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -253,10 +254,11 @@ TEST_F(CfrSolverTest, ASamplingSolveOnTheFloorOfItsAbstractionEndsThere)
     EXPECT_NEAR(result.nashDistance, lastMeasured, 0.05 * lastMeasured);
 }
 
-// Where the memory allows, the solve goes on with full passes over every card once the
-// sampling levels off, and gets to the target the abstraction never reaches; where it does
-// not, the solve stays on the abstraction and ends on its floor.
-TEST_F(CfrSolverTest, ASamplingSolveThatLevelsOffGoesOnWithFullPassesWhereTheyFit)
+// Where the memory allows full passes over every card, a sampling solve runs them from the
+// start (its first distance comes with the full passes' first block, not after its first
+// sample) and gets to the target the abstraction never reaches; where it does not, the solve
+// stays on the abstraction and ends on its floor.
+TEST_F(CfrSolverTest, ASamplingSolveRunsFullPassesFromTheStartWhereTheyFit)
 {
     std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
     const struct {
@@ -269,38 +271,50 @@ TEST_F(CfrSolverTest, ASamplingSolveThatLevelsOffGoesOnWithFullPassesWhereTheyFi
         SolverInput input = SmallBucketsTurn(*spot);
         input.threadCount = 2;
         input.fullPassMemory = c.memory;
-        const SolverResult result = CfrSolver(input).Solve();
+        input.firstMeasureSeconds = 1e9;
+        int firstMeasured = 0;
+        input.progress = [&firstMeasured](const SolverProgress& progress) {
+            if (progress.measured && firstMeasured == 0)
+                firstMeasured = progress.iteration;
+        };
+        CfrSolver solver(input);
+        EXPECT_EQ(solver.FullPasses(), c.fullPasses);
+        EXPECT_EQ(solver.IterationShare() == 1.0, c.fullPasses);
+        const SolverResult result = solver.Solve();
         ExpectSolverInvariants(result, input);
-        EXPECT_EQ(result.fullPassesFrom > 0, c.fullPasses);
+        EXPECT_EQ(firstMeasured, c.fullPasses ? 20 : 1);
         EXPECT_EQ(result.stalled, !c.fullPasses);
         EXPECT_EQ(result.nashDistance <= input.targetNashDistance, c.fullPasses) << result.nashDistance;
     }
 }
 
-// The full passes start afresh and are far off at first: a solve that ends then delivers
-// what the sampling had reached, not the worse strategies of the moment.
-TEST_F(CfrSolverTest, ASolveEndingSoonAfterItsFullPassesBeganDeliversTheSampledStrategies)
+// While an iteration runs, the iterations under way count the share of its passes walked:
+// on a large tree the first iteration alone takes minutes, and the progress bar moves with it.
+TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
 {
     std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
     SolverInput input = SmallBucketsTurn(*spot);
+    input.algorithm = SolverAlgorithm::Discounted;
+    input.targetNashDistance = 0.0;
+    input.maxIterations = 5;
     input.threadCount = 2;
-    input.fullPassMemory = qint64(4) << 30;
-    std::atomic<bool> stop{false};
-    input.stop = &stop;
-    SolverProgress last;
-    input.progress = [&](const SolverProgress& progress) {
-        if (progress.measured && !stop)
-            last = progress;
-        if (progress.fullPasses)
-            stop = true;
-    };
-    const SolverResult result = CfrSolver(input).Solve();
-    ExpectSolverInvariants(result, input);
-    ASSERT_TRUE(last.fullPasses);
-    EXPECT_EQ(result.fullPassesFrom, last.iteration);
-    EXPECT_EQ(result.iterations, last.iteration);
-    EXPECT_NEAR(result.nashDistance, last.nashDistance, 1e-6 * last.nashDistance);
-    EXPECT_GT(result.nashDistance, input.targetNashDistance);
+    CfrSolver solver(input);
+    std::atomic<bool> solving{true};
+    std::vector<double> seen;
+    std::thread watcher([&] {
+        while (solving) {
+            seen.push_back(solver.IterationsUnderWay());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const SolverResult result = solver.Solve();
+    solving = false;
+    watcher.join();
+    EXPECT_EQ(result.iterations, 5);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double iterations) { return iterations > 0.0 && iterations < 1.0; }));
+    // Never a whole iteration ahead of those done, the final measurement included.
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](double iterations) { return iterations >= 0.0 && iterations < 6.0; }));
 }
 
 TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)
@@ -438,8 +452,9 @@ TEST_F(CfrSolverTest, SuitIsomorphismChangesNoResult)
     EXPECT_GT(full.nashDistance, 0.0);
 }
 
-// Full passes measure every twenty iterations, and where a target is set once more inside a
-// block, where the distances measured so far put it: never twice in one block.
+// Full passes measure every twenty iterations, the first time also once the solve has run
+// for its time budget, and where a target is set once more inside a block, where the
+// distances measured so far put it: never twice in one block.
 TEST_F(CfrSolverTest, FullPassesMeasureEveryTwentyIterationsAndOnceMoreNearTheTarget)
 {
     ThreeWayTurn spot(QStringLiteral("Kd7h6c3s"));
@@ -450,10 +465,22 @@ TEST_F(CfrSolverTest, FullPassesMeasureEveryTwentyIterationsAndOnceMoreNearTheTa
             measured.push_back(progress.iteration);
     };
     spot.input.maxIterations = 60;
-    CfrSolver(spot.input).Solve();
-    EXPECT_EQ(measured, (std::vector<int>{20, 40, 60}));
+    const struct {
+        const char* name;
+        double firstMeasureSeconds;
+        std::vector<int> measured;
+    } budgets[] = {{"a budget longer than the block", 1e9, {20, 40, 60}},
+                   {"a budget spent by the first iteration", 0.0, {1, 20, 40, 60}}};
+    for (const auto& budget : budgets) {
+        SCOPED_TRACE(budget.name);
+        measured.clear();
+        spot.input.firstMeasureSeconds = budget.firstMeasureSeconds;
+        CfrSolver(spot.input).Solve();
+        EXPECT_EQ(measured, budget.measured);
+    }
 
     measured.clear();
+    spot.input.firstMeasureSeconds = 1e9;
     spot.input.targetNashDistance = 1.0;
     spot.input.maxIterations = 200;
     const SolverResult result = CfrSolver(spot.input).Solve();

@@ -8,22 +8,16 @@
 namespace {
 
 // Feeds a measurement every `step` iterations up to `last`; the iteration at which the
-// watch first said so (Stalled or Slowing), or 0.
-int IterationSaying(bool (StallWatch::*says)() const, const std::function<double(int)>& distance, int step,
-                    int last)
+// watch first said it stalled, or 0.
+int StallingIteration(const std::function<double(int)>& distance, int step, int last)
 {
     StallWatch watch;
     for (int iteration = step; iteration <= last; iteration += step) {
         watch.Add(iteration, distance(iteration));
-        if ((watch.*says)())
+        if (watch.Stalled())
             return iteration;
     }
     return 0;
-}
-
-int StallingIteration(const std::function<double(int)>& distance, int step, int last)
-{
-    return IterationSaying(&StallWatch::Stalled, distance, step, last);
 }
 
 // Noise of a few percent, the same for every run.
@@ -68,30 +62,6 @@ TEST(StallWatchTest, SparseMeasurementsNeverStop)
     for (int iteration = 1; iteration <= (1 << 20); iteration *= 2)
         watch.Add(iteration, 3.0);
     EXPECT_FALSE(watch.Stalled());
-}
-
-// Slowing tells a run that falls slower than full passes of discounted CFR would (about
-// halving per doubling) from one that keeps pace, at once and from the measurements alone.
-TEST(StallWatchTest, SlowingIsAFallOfLessThanAThirdPerDoubling)
-{
-    const struct {
-        const char* name;
-        std::function<double(int)> distance;
-        bool slows;
-    } cases[] = {
-        {"halving per doubling", [](int t) { return 1000.0 / t; }, false},
-        {"halving, after a first measurement far above", [](int t) { return t == 100 ? 1e6 : 1000.0 / t; }, false},
-        {"a square root", [](int t) { return 100.0 / std::sqrt(double(t)); }, true},
-        {"a floor under a halving start", [](int t) { return 2.0 + 10000.0 / t; }, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int slowing = IterationSaying(&StallWatch::Slowing, c.distance, 100, 100000);
-        EXPECT_EQ(slowing > 0, c.slows);
-        if (c.slows) {
-            EXPECT_LE(slowing, 40000);
-        }
-    }
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/solver/SolverInput.h"
+
+// Where distances that fall as a power of the iteration count, through the two measured,
+// reach `target`; 0 when they do not fall or are there already.
+double IterationAtTarget(int first, double firstDistance, int second, double secondDistance, double target);
+
+// How far a solve has come towards its target distance, for the progress bar: the share of
+// the iterations it will take that are done. Until a distance is measured those are the
+// iterations the target usually takes; then the ones the measured distances project, as
+// they fall as a power of the iterations.
+class ProgressEstimate {
+public:
+    // The share while solving never reaches 100, the client's mark for the download.
+    static constexpr int kMostPercent = 99;
+    // Discounted CFR on the benchmark spots: the distance falls about as the iterations to
+    // the power -1.5 and reaches 1 % of the pot after about 80 iterations (60 on
+    // three-way-turn, 100 on hu-flop-qsjh2h).
+    static constexpr double kUsualFall = 1.5;
+    static constexpr double kUsualIterationsToOnePercent = 80.0;
+    // The full passes `target` (% of the pot) usually takes.
+    static double UsualIterations(double target);
+
+    // `usualIterations`: what the target usually takes in iterations of this solve.
+    ProgressEstimate(double target, double usualIterations);
+
+    // A measurement of the solver's; other reports change nothing.
+    void Report(const SolverProgress& progress);
+    // The percent done once `iterations` are (the one under way counted by its share walked,
+    // CfrSolver::IterationsUnderWay).
+    int PercentAt(double iterations) const;
+    bool Measured() const { return last_.iteration > 0; }
+    // The last distance measured.
+    double Distance() const { return last_.distance; }
+
+private:
+    struct Measurement {
+        int iteration = 0;
+        double distance = 0.0;
+    };
+
+    double ExpectedIterations() const;
+
+    double target_;
+    double usualIterations_;
+    Measurement previous_;
+    Measurement last_;
+};
