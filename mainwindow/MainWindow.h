@@ -10,6 +10,7 @@
 #include "model/ranges/HandCategory.h"
 #include "model/tree/StrategyRefresh.h"
 #include "model/widgets/HandGrid.h"
+#include "model/widgets/TreeViewItems.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -30,6 +31,7 @@ class BoardGeneratorWindow;
 class EvAggregationWindow;
 class ExplorerWindow;
 class JobsWindow;
+class PreflopWindow;
 class SituationsWindow;
 class QAction;
 class QButtonGroup;
@@ -76,9 +78,6 @@ enum ActionIcon {
     kBlockHalfIcon,
     kRebuildIcon,
 };
-
-// The node a tree-view item shows, or null for an item without one.
-GameNode* NodeOfItem(const QTreeWidgetItem* item);
 
 // The postflop workbench: owner of the current situation, its tree and every permanent
 // control. It lives inside `scrollArea`, the program's top-level window, until the process
@@ -220,6 +219,8 @@ public slots:
     // Batch jobs and the windows that browse situation files.
     void PushExplorer();
     void PushJobs();
+    // The preflop window, given the account and told whether the board holds a flop.
+    void PushHUPreflop();
     // Solves the job files one after the other with the jobs' own calculation settings.
     void CalculateJobs(QStringList JobsPath, CalculateSetting ncalcSetting);
     // Reshaping the tree by hand, and locking, copying and pasting an action's strategy; each
@@ -369,6 +370,7 @@ public:
     FlopEvMap EvAggregationMap;
     QPointer<EvAggregationWindow> evAggregationWindow;   // the last one opened, while it is open
     SituationsWindow* situationsWindow = nullptr;
+    PreflopWindow* preflopWindow = nullptr;
     QByteArray downloadBuffer;   // the last download, until it is applied
     // Read from the settings at the start: workers cannot read the settings store.
     CloudEndpoint accountServer;

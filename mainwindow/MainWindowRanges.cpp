@@ -1,7 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
 #include "analysis/StrategyWindow.h"
-#include "model/cards/HandTables.h"
 #include "model/formats/RangeFile.h"
 #include "model/settings/UserInterface.h"
 #include "model/widgets/FolderMenu.h"
@@ -13,24 +12,6 @@
 
 #include <algorithm>
 #include <iterator>
-
-namespace {
-
-// The mean of a range file's weights over the hands the board leaves, in percent.
-QString MeanWeightText(const RangeWeights& weights, BoardMask board)
-{
-    double sum = 0;
-    int count = 0;
-    for (int hand = 0; hand < kComboCount; ++hand) {
-        if (ComboMasks[hand] & board)
-            continue;
-        sum += weights[size_t(hand)];
-        ++count;
-    }
-    return QString::number(count > 0 ? sum / count * 100 : 0.0, 'f', 2);
-}
-
-} // namespace
 
 void TableWindow::PushEditStrategy()
 {
@@ -71,12 +52,8 @@ QMenu* TableWindow::CreateMenuRanges(QDir CurDir, QToolButton* parent)
     if (!stub)
         return nullptr;
     const BoardMask board = stub->boardMask;
-    return CreateFolderMenu(CurDir, parent, this, SLOT(ChooseRanges()), [board](const QFileInfo& file) {
-        const auto weights = ReadRangeFile(file.filePath());
-        if (!weights)
-            return QString();
-        return file.baseName() + QStringLiteral(" (") + MeanWeightText(*weights, board) + QStringLiteral("%)");
-    });
+    return CreateFolderMenu(CurDir, parent, this, SLOT(ChooseRanges()),
+                            [board](const QFileInfo& file) { return RangeFileCaption(file.filePath(), board); });
 }
 
 void TableWindow::ChooseRanges()

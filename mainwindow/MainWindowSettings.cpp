@@ -4,10 +4,10 @@
 #include "calc/RiverServerRunner.h"
 #include "mainwindow/RangeGridPainting.h"
 #include "mainwindow/StoredSettings.h"
-#include "model/formats/ByteStream.h"
 #include "model/settings/AmountText.h"
 #include "model/settings/ICMConfigBlob.h"
 #include "model/settings/SettingsStore.h"
+#include "model/widgets/ColourBlob.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -31,7 +31,6 @@ constexpr double kDefaultPot = 10.0;
 constexpr int kShowModeCount = 4;   // the equity view (3) has no item in the box
 constexpr int kDefaultShowMode = 2;
 constexpr int kWeightModeCount = 3;
-constexpr int kColourComponentCount = 4;   // red, green, blue, alpha
 
 // The start-up palette is the one a legend click resets to, except for two bet colours.
 QColor StartColour(int slot)
@@ -45,35 +44,6 @@ QColor StartColour(int slot)
 
 QString PlayerKey(const char* key, int player) { return QLatin1String(key) + QString::number(player + 1); }
 QString SlotKey(const char* key, int slot) { return QLatin1String(key) + QString::number(slot); }
-
-// A colour blob holds red, green, blue and alpha as little-endian 32-bit integers.
-std::optional<QColor> ColourFromBlob(const QByteArray& blob)
-{
-    ByteReader in(blob);
-    qint32 components[kColourComponentCount] = {};
-    for (qint32& component : components)
-        in.getI32(component);
-    if (!in.ok())
-        return std::nullopt;
-    for (qint32 component : components)
-        if (component < 0 || component > 255)
-            return std::nullopt;
-    return QColor(components[0], components[1], components[2], components[3]);
-}
-
-// A slot without a colour is stored as four zeros.
-QByteArray BlobFromColour(const QColor& colour)
-{
-    QByteArray blob;
-    ByteWriter out(blob);
-    if (!colour.isValid()) {
-        out.putZeros(kColourComponentCount * int(sizeof(qint32)));
-        return blob;
-    }
-    for (int component : {colour.red(), colour.green(), colour.blue(), colour.alpha()})
-        out.putI32(component);
-    return blob;
-}
 
 // Cards are 0..51 or -1 for an empty slot, and no card lies twice.
 bool IsPossibleBoard(const int (&cards)[kBoardCardCount])
@@ -216,14 +186,8 @@ void TableWindow::showPotWithBets()
 void TableWindow::readBetSizings()
 {
     for (int player = 0; player < kPlayerCount; ++player) {
-        BetSizing& plan = situation.betSizings[player];
-        const std::optional<BetSizing> stored =
-            GetBetSizingFromBuffer(GetSettingBlob(PlayerKey("BetSizing", player)));
-        plan = stored ? *stored : BetSizing::Default(player + 1);
-        const QString name = GetSettingString(PlayerKey("BetSizingName", player));
-        if (!name.isEmpty())
-            plan.name = name;
-        sizingButtons[player]->setText(plan.name);
+        situation.betSizings[player] = StoredBetSizing(player + 1);
+        sizingButtons[player]->setText(situation.betSizings[player].name);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/widgets/HandDelegate.h"
 #include "model/widgets/TableScrool.h"
 #include "model/widgets/WidgetPlacement.h"
+#include "preflop/PreflopWindow.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -139,6 +140,7 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
     createBoardWindows();
     createRunoutsWindow();
     createCloudWindows();
+    preflopWindow = new PreflopWindow(this);
 
     autoLogin();
 
@@ -165,6 +167,8 @@ void TableWindow::createMenus()
     menuBar()->addMenu(fileMenu);
     menuBar()->addMenu(cloudMenu);
     menuBar()->addMenu(standaloneMenu);
+    // The preflop window needs a way in from the window itself.
+    menuBar()->addMenu(preflopMenu);
 
     // Shift, not Ctrl, is the modifier of the program's shortcuts.
     QAction* open = fileMenu->addAction(tr("Open"));
@@ -190,6 +194,7 @@ void TableWindow::createMenus()
     // The batch jobs and the solved situations need a way in from the window itself.
     connect(standaloneMenu->addAction(tr("Jobs")), &QAction::triggered, this, &TableWindow::PushJobs);
     connect(standaloneMenu->addAction(tr("Explorer")), &QAction::triggered, this, &TableWindow::PushExplorer);
+    connect(preflopMenu->addAction(tr("Preflop Window")), &QAction::triggered, this, &TableWindow::PushHUPreflop);
 }
 
 void TableWindow::createCategoryControls()

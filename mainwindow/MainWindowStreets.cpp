@@ -5,6 +5,7 @@
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/StreetStubs.h"
 #include "model/tree/TreeWalks.h"
+#include "model/widgets/FolderMenu.h"
 
 #include <QAction>
 #include <QLabel>
@@ -293,46 +294,13 @@ void TableWindow::ChooseAlternativeTable()
     update();
 }
 
-void TableWindow::CreateTempStrategies(GameNode* cNode)
-{
-    if (!cNode->parent)
-        return;
-    const std::vector<GameNode*>& siblings = cNode->parent->children;
-    const float share = 1.0f / float(siblings.size());
-    for (GameNode* sibling : siblings) {
-        NodeInfo& temp = sibling->TempStrategy();
-        const auto entry = FindStrategy(sibling, sibling->boardMask);
-        if (entry != sibling->strategies.end()) {
-            temp = entry->second;
-            // Edits start from the stored strategy: the shown one is rounded, and a hand that
-            // hardly reaches the node shows 0 in every action, which no longer sums to 1.
-            std::copy(std::begin(temp.baseStrategy), std::end(temp.baseStrategy), temp.strategy);
-            MarkReachedHands(temp);
-        } else {
-            // Without a result the actions split every hand the board leaves evenly.
-            temp = GenStrategy(share, sibling->boardMask);
-            temp.handMask.resize(kComboCount);
-            for (int hand = 0; hand < kComboCount; ++hand)
-                temp.handMask[size_t(hand)] = temp.strategy[hand] > 0.0f;
-        }
-        // An edited strategy is locked: the next calculation keeps it.
-        temp.locked = 1;
-    }
-}
+void TableWindow::CreateTempStrategies(GameNode* cNode) { FillTempStrategies(cNode); }
 
 void TableWindow::ApplyTempStrategies(GameNode* cNode)
 {
     if (!cNode->parent)
         return;
-    for (GameNode* sibling : cNode->parent->children) {
-        NodeInfo& temp = sibling->TempStrategy();
-        std::copy(std::begin(temp.strategy), std::end(temp.strategy), temp.baseStrategy);
-        const auto entry = FindStrategy(sibling, sibling->boardMask);
-        if (entry != sibling->strategies.end())
-            entry->second = temp;
-        else
-            sibling->strategies.emplace(sibling->boardMask, temp);
-    }
+    StoreTempStrategies(cNode);
     UpdateTree(cNode->street);
     // The next street starts from the ranges this strategy leaves.
     if (EndsStreet(cNode) && cNode->street >= kFlop && !IsRangeStub(cNode)) {
@@ -345,18 +313,7 @@ void TableWindow::ApplyTempStrategies(GameNode* cNode)
     update();
 }
 
-void TableWindow::DeleteMenu(QMenu* cMenu)
-{
-    if (!cMenu)
-        return;
-    for (QAction* action : cMenu->actions()) {
-        if (QMenu* submenu = action->menu())
-            DeleteMenu(submenu);
-        action->deleteLater();
-    }
-    cMenu->clear();
-    cMenu->deleteLater();
-}
+void TableWindow::DeleteMenu(QMenu* cMenu) { DeleteFolderMenu(cMenu); }
 
 bool TableWindow::addCommand(QMenu* menu, const QString& text, const QIcon& icon, const char* slot)
 {

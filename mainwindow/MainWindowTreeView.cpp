@@ -59,11 +59,6 @@ QString Amount(float value, int decimals)
 
 } // namespace
 
-GameNode* NodeOfItem(const QTreeWidgetItem* item)
-{
-    return item ? reinterpret_cast<GameNode*>(item->data(0, Qt::UserRole).toLongLong()) : nullptr;
-}
-
 QTreeWidgetItem* TableWindow::GenTree(GameNode* nGameNode)
 {
     auto* item = new QTreeWidgetItem;
@@ -78,14 +73,7 @@ QTreeWidgetItem* TableWindow::GenTree(GameNode* nGameNode)
     return item;
 }
 
-void TableWindow::ExpandTree(QTreeWidgetItem* cItem)
-{
-    cItem->setExpanded(true);
-    while (cItem->childCount() == 1) {
-        cItem = cItem->child(0);
-        cItem->setExpanded(true);
-    }
-}
+void TableWindow::ExpandTree(QTreeWidgetItem* cItem) { ExpandItemChain(cItem); }
 
 void TableWindow::showStreetTree(int street, GameNode* first)
 {

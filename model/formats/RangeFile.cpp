@@ -1,5 +1,6 @@
 #include "model/formats/RangeFile.h"
 
+#include "model/cards/HandTables.h"
 #include "model/formats/ByteStream.h"
 #include "model/formats/WholeFile.h"
 #include "model/tree/StrategyEditing.h"
@@ -51,4 +52,21 @@ QString PathInRangesFolder(const QString& path)
     if (parent != folder && !parent.startsWith(folder + QLatin1Char('/')))
         return QString();
     return file.absoluteFilePath();
+}
+
+QString RangeFileCaption(const QString& path, BoardMask board)
+{
+    const auto weights = ReadRangeFile(path);
+    if (!weights)
+        return QString();
+    double sum = 0;
+    int count = 0;
+    for (int hand = 0; hand < kComboCount; ++hand) {
+        if (ComboMasks[hand] & board)
+            continue;
+        sum += (*weights)[size_t(hand)];
+        ++count;
+    }
+    const QString share = QString::number(count > 0 ? sum / count * 100 : 0.0, 'f', 2);
+    return QFileInfo(path).baseName() + QStringLiteral(" (") + share + QStringLiteral("%)");
 }

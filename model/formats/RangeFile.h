@@ -20,6 +20,11 @@ using RangeWeights = std::array<float, kComboCount>;
 // as 0); nothing when the file is not a range file.
 std::optional<RangeWeights> ReadRangeFile(const QString& path);
 
+// The caption of a range file in a range menu: its base name, then the mean of its weights
+// over the hands the board leaves, in percent: "wide (12.50%)". Empty when the file is not a
+// range file. Needs the hand tables.
+QString RangeFileCaption(const QString& path, BoardMask board);
+
 // Replaces the file at `path` as a whole; false (the old file intact) when that fails.
 bool WriteRangeFile(const QString& path, const float weights[kComboCount]);
 

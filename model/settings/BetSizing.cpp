@@ -2,6 +2,7 @@
 
 #include "model/formats/ByteStream.h"
 #include "model/formats/WholeFile.h"
+#include "model/settings/SettingsStore.h"
 
 #include <QFileInfo>
 
@@ -127,4 +128,15 @@ bool CompareBetSizing(const BetSizingConfig& first, const BetSizingConfig& secon
            && first.roundToNearest == second.roundToNearest
            && first.roundStep == second.roundStep
            && first.allInThreshold == second.allInThreshold;
+}
+
+BetSizing StoredBetSizing(int playerNumber)
+{
+    const QString number = QString::number(playerNumber);
+    const std::optional<BetSizing> stored = GetBetSizingFromBuffer(GetSettingBlob(QStringLiteral("BetSizing") + number));
+    BetSizing plan = stored ? *stored : BetSizing::Default(playerNumber);
+    const QString name = GetSettingString(QStringLiteral("BetSizingName") + number);
+    if (!name.isEmpty())
+        plan.name = name;
+    return plan;
 }

@@ -47,6 +47,11 @@ QByteArray GetBufferFromBetSizing(const BetSizing& plan);
 // nothing when the buffer is shorter.
 std::optional<BetSizing> GetBetSizingFromBuffer(const QByteArray& buffer);
 
+// The plan of player 1..3 kept in the settings under "BetSizing" and "BetSizingName" followed
+// by the number: the default plan when no whole plan is stored, and the stored name, when
+// there is one, over the plan's.
+BetSizing StoredBetSizing(int playerNumber);
+
 // A sizing file: the magic, then the serial form. Only a regular file of exactly this size
 // that starts with the magic counts as one.
 constexpr quint32 kBetSizingFileMagic = 0xE3550828u;

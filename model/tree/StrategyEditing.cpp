@@ -1,10 +1,13 @@
 #include "model/tree/StrategyEditing.h"
 
 #include "model/cards/HandTables.h"
+#include "model/tree/StrategyLookup.h"
 #include "model/tree/StrategyRefresh.h"
+#include "model/tree/StreetStubs.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -31,6 +34,48 @@ GameNode* PassiveSibling(GameNode* node)
 }
 
 } // namespace
+
+void FillTempStrategies(GameNode* node)
+{
+    if (!node->parent)
+        return;
+    const std::vector<GameNode*>& siblings = node->parent->children;
+    const float share = 1.0f / float(siblings.size());
+    for (GameNode* sibling : siblings) {
+        NodeInfo& temp = sibling->TempStrategy();
+        const auto entry = FindStrategy(sibling, sibling->boardMask);
+        if (entry != sibling->strategies.end()) {
+            temp = entry->second;
+            // Edits start from the stored strategy: the shown one is rounded, and a hand that
+            // hardly reaches the node shows 0 in every action, which no longer sums to 1.
+            std::copy(std::begin(temp.baseStrategy), std::end(temp.baseStrategy), temp.strategy);
+            MarkReachedHands(temp);
+        } else {
+            // Without a result the actions split every hand the board leaves evenly.
+            temp = GenStrategy(share, sibling->boardMask);
+            temp.handMask.resize(kComboCount);
+            for (int hand = 0; hand < kComboCount; ++hand)
+                temp.handMask[size_t(hand)] = temp.strategy[hand] > 0.0f;
+        }
+        // An edited strategy is locked: the next calculation keeps it.
+        temp.locked = 1;
+    }
+}
+
+void StoreTempStrategies(GameNode* node)
+{
+    if (!node->parent)
+        return;
+    for (GameNode* sibling : node->parent->children) {
+        NodeInfo& temp = sibling->TempStrategy();
+        std::copy(std::begin(temp.strategy), std::end(temp.strategy), temp.baseStrategy);
+        const auto entry = FindStrategy(sibling, sibling->boardMask);
+        if (entry != sibling->strategies.end())
+            entry->second = temp;
+        else
+            sibling->strategies.emplace(sibling->boardMask, temp);
+    }
+}
 
 float SanitizedWeight(float weight)
 {

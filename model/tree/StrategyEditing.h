@@ -7,6 +7,15 @@
 // (GameNode::TempStrategy) of the action and its siblings, the other children of the same
 // parent; whoever edits fills them beforehand and stores them back afterwards.
 
+// Fills the temporary records of `node` and its siblings from their stored results, or, for
+// an action without one, with an even share of every hand the board leaves; each is marked
+// locked, since an edited strategy is kept by the next calculation. A node without a parent
+// has no siblings and is left alone.
+void FillTempStrategies(GameNode* node);
+
+// Stores the temporary records of `node` and its siblings as their results.
+void StoreTempStrategies(GameNode* node);
+
 // Sets how often `node`'s action is taken with `hand` and moves the difference to the
 // siblings so that, per hand, the siblings' frequencies keep summing to 1. A passive action
 // (no chips) shares the rest evenly among the other actions. An aggressive action takes the

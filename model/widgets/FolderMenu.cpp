@@ -41,3 +41,16 @@ QMenu* CreateFolderMenu(const QDir& folder, QToolButton* button, QObject* receiv
     AddFolder(menu, folder, button, receiver, slot, caption);
     return menu;
 }
+
+void DeleteFolderMenu(QMenu* menu)
+{
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        if (QMenu* submenu = action->menu())
+            DeleteFolderMenu(submenu);
+        action->deleteLater();
+    }
+    menu->clear();
+    menu->deleteLater();
+}

@@ -21,3 +21,7 @@ using FolderMenuCaption = std::function<QString(const QFileInfo& file)>;
 // deletes it with the button or when it builds a new one.
 QMenu* CreateFolderMenu(const QDir& folder, QToolButton* button, QObject* receiver, const char* slot,
                         const FolderMenuCaption& caption);
+
+// Disposes of a folder menu with its submenus and actions, later, since one of its actions
+// may be what is running now.
+void DeleteFolderMenu(QMenu* menu);

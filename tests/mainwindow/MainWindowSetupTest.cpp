@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/TableWindowFixture.h"
+#include "preflop/PreflopWindow.h"
 
 #include "support/QtWarningRecorder.h"
 
@@ -17,7 +18,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -63,9 +66,8 @@ TEST_F(MainWindowSetupTest, TopLevelWindowHoldsTheFixedTableAndTheMenus)
     EXPECT_TRUE(table.acceptDrops());
     EXPECT_TRUE(table.scrollArea->acceptDrops());
 
-    EXPECT_EQ(TitlesOf(table.menuBar()->actions()), QStringList({"File", "Cloud", "Standalone"}));
-    EXPECT_EQ(table.preflopMenu->title(), "Preflop");
-    EXPECT_FALSE(table.menuBar()->actions().contains(table.preflopMenu->menuAction()));
+    EXPECT_EQ(TitlesOf(table.menuBar()->actions()), QStringList({"File", "Cloud", "Standalone", "Preflop"}));
+    EXPECT_EQ(TitlesOf(table.preflopMenu->actions()), QStringList({"Preflop Window"}));
 
     EXPECT_EQ(TitlesOf(table.fileMenu->actions()), QStringList({"Open", "Save", "Merge situations...", "Share...", "Update",
                                                                   "About", "Exit"}));
@@ -353,3 +355,30 @@ TEST_F(MainWindowSetupTest, EmptyExplorerFolderIsReplaced)
 }
 
 } // namespace
+
+// The preflop window lives as long as the main window; its menu entry shows it with the
+// account and says whether the board has a flop to take a branch's tree to.
+TEST_F(MainWindowSetupTest, PreflopEntryShowsThePreflopWindowWithTheAccount)
+{
+    TableWindow& table = start();
+    ASSERT_NE(table.preflopWindow, nullptr);
+    EXPECT_EQ(table.preflopWindow->parent(), &table);
+    EXPECT_FALSE(table.preflopWindow->isVisible());
+
+    table.login = "player";
+    table.accessToken = "token";
+    const struct {
+        int cards[5];
+        bool hasFlop;
+    } boards[] = {{{0, 7, 14, 21, 28}, true}, {{0, 7, -1, -1, -1}, false}, {{0, 7, 14, -1, -1}, true}};
+    for (const auto& board : boards) {
+        std::copy(std::begin(board.cards), std::end(board.cards), table.situation.boardCards);
+        table.preflopWindow->mainBoardHasFlop = !board.hasFlop;
+        table.preflopMenu->actions().at(0)->trigger();
+        EXPECT_EQ(table.preflopWindow->mainBoardHasFlop, board.hasFlop);
+    }
+    EXPECT_TRUE(table.preflopWindow->isVisible());
+    EXPECT_EQ(table.preflopWindow->login, "player");
+    EXPECT_EQ(table.preflopWindow->accessToken, "token");
+    table.preflopWindow->close();
+}

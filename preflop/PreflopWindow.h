@@ -1,0 +1,204 @@
+#pragma once
+
+#include "model/boards/FlopSubset.h"
+#include "model/cards/Cards.h"
+#include "model/preflop/PreflopTreeContext.h"
+#include "model/settings/BetSizing.h"
+#include "model/tree/GameNode.h"
+#include "model/widgets/HandGrid.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+class BoardWeightWindow;
+class PreflopSettingsWindow;
+class PreflopSituationsWindow;
+class QComboBox;
+class QDoubleSpinBox;
+class QDragEnterEvent;
+class QLabel;
+class QMenu;
+class QPaintEvent;
+class QPoint;
+class QProgressDialog;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+constexpr int kPreflopColourCount = 16;
+// The folder the calculation saves solved flops in unless the user chose another.
+constexpr char kDefaultPreflopFlopFolder[] = "PreflopFlops/";
+
+// The preflop module's window: one three-player preflop situation (forced bets, stacks,
+// postflop plans, ranges, a weighted flop list), the tree built from it and the views of
+// its selected node. The main window creates it once, as its child, and shows it on demand;
+// it hides rather than closes, so tree and settings live as long as the program.
+// Its member functions are split over the PreflopWindow*.cpp files by topic.
+class PreflopWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit PreflopWindow(QWidget* parent);
+    ~PreflopWindow() override;
+
+signals:
+    void SendTree();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+
+public slots:
+    // Window state.
+    void PushRange();
+    void PushEditStrategy();
+    void RefreshTreeHorizontalSize(const QModelIndex& index);
+    void ChooseWeightMode(int index);
+    void ChooseShowMode(int index);
+    void ReadShowConfig();
+    void WriteShowConfig();
+    // Set-up: the folder menus of the plan, range and flop buttons and what their entries do.
+    QMenu* CreateMenuBetSizing(QDir CurDir, QToolButton* parent);
+    QMenu* CreateMenuFlops(QDir CurDir, QToolButton* parent);
+    QMenu* CreateMenuRanges(QDir CurDir, QToolButton* parent);
+    void UpdateRangesMenu();
+    void ChooseBetSizing();
+    void ChooseFlops();
+    void ChooseRanges();
+    void ChooseOOPPlayer(int index);
+    void ChangeRakeState(int state);
+    void ChangeRakeValue(double value);
+    void ChangeCapValue(double value);
+    void PushBetSizing();
+    void PushApplySituation();
+    void PushClearSituation();
+    void PushFlops();
+    // A flop branch's postflop plans, edited after Apply from the action tree's menu.
+    void PushPlayer1BetSizing();
+    void PushPlayer2BetSizing();
+    void PushPlayer3BetSizing();
+    void PushThreePlayersBetSizing();
+    // Calculation settings.
+    void PushSettings();
+    // The tree and its view.
+    QTreeWidgetItem* GenTree(GameNode* nGameNode);
+    void ExpandTree(QTreeWidgetItem* cItem);
+    void DeleteNode(GameNode* cNode);
+    void DeleteMenu(QMenu* cMenu);
+    void ChooseTreeStrategy(QTreeWidgetItem* item, int column);
+    void StrategyContextMenu(const QPoint& point);
+    void EditStrategy(GameNode* cNode);
+    // The figures of the selected node.
+    void UpdateTree(GameNode* nGameNode, const float p[][kComboCount]);
+    void UpdateStrategy();
+
+public:
+    QMenu* fileMenu = nullptr;
+    QMenu* cloudMenu = nullptr;
+    QMenu* standaloneMenu = nullptr;
+    PreflopSituationsWindow* situationsWindow = nullptr;   // comes with the cloud requests
+    BoardWeightWindow* boardWeightWindow = nullptr;        // while PushFlops runs
+    PreflopSettingsWindow* settingsWindow = nullptr;       // while PushSettings runs
+    QLabel* potLabel = nullptr;
+    QLabel* potValueLabel = nullptr;
+    QLabel* stacksLabel = nullptr;
+    QLabel* stackNameLabels[kPlayerCount] = {};
+    QLabel* stackValueLabels[kPlayerCount] = {};
+    QLabel* nashLabel = nullptr;
+    QLabel* nashNameLabels[kPlayerCount] = {};
+    QLabel* nashValueLabels[kPlayerCount] = {};
+    QLabel* stackHeaderLabel = nullptr;
+    QLabel* betSizingHeaderLabel = nullptr;
+    QLabel* rangeHeaderLabel = nullptr;
+    QDoubleSpinBox* stackSpins[kPlayerCount] = {};
+    QComboBox* weightModeCombo = nullptr;
+    QComboBox* showModeCombo = nullptr;
+    QLabel* anteLabel = nullptr;
+    QDoubleSpinBox* anteSpin = nullptr;
+    QLabel* smallBlindLabel = nullptr;
+    QDoubleSpinBox* smallBlindSpin = nullptr;
+    QLabel* bigBlindLabel = nullptr;
+    QDoubleSpinBox* bigBlindSpin = nullptr;
+    QLabel* playerLabels[kPlayerCount] = {};
+    QToolButton* betSizingButtons[kPlayerCount] = {};
+    QToolButton* rangeButtons[kPlayerCount] = {};
+    QPushButton* applyButton = nullptr;
+    QToolButton* flopsButton = nullptr;
+    QToolButton* sendButton = nullptr;
+    QTreeWidget* actionTree = nullptr;
+    QTableWidget* cardsTable = nullptr;
+    QTableWidget* alternativesTable = nullptr;
+    QProgressDialog* progressDialog = nullptr;
+
+    BetSizing betSizings[kPlayerCount];
+    int selectedCell = -1;   // grid cell, -1 none
+    float effStack = 0.0f;
+    float startPot = 0.0f;
+    float ante = 0.0f;
+    float smallBlind = 0.0f;
+    float bigBlind = 0.0f;
+    int oopPlayer = 0;
+    QColor actionColors[kPreflopColourCount];
+    GameNode* root = nullptr;   // owns the whole tree; null while no situation is applied
+    GameNode* rangeNodes[kPlayerCount] = {};
+    GameNode* currentNode = nullptr;
+    NodeInfo* currentNodeInfo = nullptr;
+    QString lastOpenDir;
+    QString lastSaveDir;
+    QString lastMergeDir;
+    FlopWeightList flopList;
+    QTreeWidgetItem* currentItem = nullptr;
+    int showMode = 0;
+    int weightMode = 0;
+    bool mainBoardHasFlop = false;
+    float playerStacks[kPlayerCount] = {};
+    float playerBets[kPlayerCount] = {};   // always 0 here: the module starts before any bet
+    int accuracy = 0;
+    int mtype = 0;
+    int numCPU = 1;
+    int saveFlops = 0;
+    QString flopFolder;
+    QString login;
+    QString accessToken;
+    bool isRake = false;
+    float rake = 0.0f;
+    float cap = 0.0f;
+
+private:
+    void createMenus();
+    void createNodeFigures();
+    void createSetupBlock();
+    void createTables();
+    void createActionTree();
+    // Settings read at construction.
+    void readBetSizings();
+    void readCalculationSettings();
+
+    // What the tree generators read: the window's situation as it stands.
+    PreflopTreeContext treeContext() const;
+    // The flop list back at every canonical flop, as at the start and after Clear.
+    void resetFlopList();
+    void showFlopCount();
+    // The set-up block is open while no situation is applied; the rest the other way round.
+    void lockSetup(bool applied);
+    // Puts `menu` on `button`, disposing of the one it had.
+    void replaceMenu(QToolButton* button, QMenu* menu);
+    void giveBetSizingMenus();
+    // The position of `control` among `buttons`; 0 for any other control.
+    static int positionOf(QToolButton* const (&buttons)[kPlayerCount], const QObject* control);
+    // The range node a range button edits, or null.
+    GameNode* rangeNodeOf(const QObject* button) const;
+    // Shows each player's range share on his range button.
+    void showRangeShares();
+    // Edits plan `player` (or, with kAllPlayers, one plan for all) of the current flop branch.
+    void editBranchPlan(int player);
+};
