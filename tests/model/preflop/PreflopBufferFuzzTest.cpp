@@ -23,13 +23,14 @@ std::unique_ptr<AppliedPreflop> Small()
 }
 
 // Every cut of a valid buffer is refused: every section ends where its count says. The
-// header is the main window's and its own fuzz test cuts it everywhere; here every length
-// from the node records on.
+// header and node records are the main window's and its own fuzz test cuts them everywhere;
+// here every length from the plans on, and a spread of lengths before.
 TEST_F(PreflopBufferFuzzTest, EveryTruncationIsRefused)
 {
     auto applied = Small();
     const QByteArray buff = PreflopBuffer(*applied);
-    for (int size = 0; size < buff.size(); size += size < kTreeBufferHeaderSize ? 97 : 1) {
+    const int plans = buff.size() - 8 - 2 * kFlopListEntrySize - kPlayerCount * kSizingRecordSize;
+    for (int size = 0; size < buff.size(); size += size < plans ? 97 : 1) {
         // The copy ends exactly at `size`, so a read past it shows under the sanitizers.
         const QByteArray cut(buff.constData(), size);
         const bool endsAfterTree = size == buff.size() - 4 - 4 - 2 * kFlopListEntrySize
