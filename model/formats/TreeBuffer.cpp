@@ -128,12 +128,6 @@ void WritePathEntry(ByteWriter& out, BoardMask mask, const QString& path)
 
 } // namespace
 
-// Results of one path-flops table before they replace the context's.
-struct TreeBuffer::PathFlops {
-    std::map<BoardMask, QString> pathFlops;
-    QString restoreFilePath;
-};
-
 int TreeBuffer::GenTreeBufferWithHeader(GameNode* nGameNode, QByteArray& buff)
 {
     return WriteTreeBuffer(nGameNode, buff, QByteArray(), QByteArray());
@@ -150,39 +144,52 @@ int TreeBuffer::WriteTreeBuffer(GameNode* root, QByteArray& buff, const QByteArr
 {
     ByteWriter out(buff);
     const int start = out.size();
-    WriteHeader(out, root, login, accessToken);
+    auto header = std::make_unique<Header>();
+    std::copy(std::begin(context_.boardCards), std::end(context_.boardCards), header->cards);
+    header->numCards = root->street + 3;
+    std::copy(std::begin(context_.playerStacks), std::end(context_.playerStacks), header->playerStacks);
+    header->startPot = context_.startPot;
+    header->icmConfig = context_.icmConfig;
+    FillRanges(root, *header);
+    WriteHeader(out, *header, root->street, login, accessToken);
     context_.nodeIdMap.clear();
     context_.lockedRecordCount = 0;
     WriteNodeRecord(out, root);
-    for (const BetSizing& plan : context_.betSizings) {
-        out.putText(plan.name.toUtf8(), kSizingNameSize);
-        WriteBetSizing(out, plan);
-    }
+    for (const BetSizing& plan : context_.betSizings)
+        WriteSizingRecord(out, plan);
     return out.size() - start;
 }
 
-void TreeBuffer::WriteHeader(ByteWriter& out, const GameNode* root, const QByteArray& login,
+void TreeBuffer::WriteHeader(ByteWriter& out, const Header& header, qint32 rootStreet, const QByteArray& login,
                              const QByteArray& accessToken)
 {
     out.putI32(TreeBufferVersion);
-    out.putI32(root->street + 3);               // card count
-    for (int card : context_.boardCards)
+    out.putI32(header.numCards);
+    for (int card : header.cards)
         out.putI32(card);
-    out.putI32(root->street);
-    for (float stack : context_.playerStacks)
+    out.putI32(rootStreet);
+    for (float stack : header.playerStacks)
         out.putF32(stack);
-    out.putF32(context_.startPot);
+    out.putF32(header.startPot);
     out.putText(login, kCredentialSize);
     out.putText(accessToken, kCredentialSize);
-    WritePayBlock(out, context_.icmConfig);
+    WritePayBlock(out, header.icmConfig);
     for (int card = 0; card < kCardCount; ++card)
         out.putF32(1.0f);                       // card weight
-    WriteRanges(out, root);
+    for (const auto& range : header.ranges)
+        for (float weight : range)
+            out.putF32(weight);
+}
+
+void TreeBuffer::WriteSizingRecord(ByteWriter& out, const BetSizing& plan)
+{
+    out.putText(plan.name.toUtf8(), kSizingNameSize);
+    WriteBetSizing(out, plan);
 }
 
 // Each player's range is his range stub's entry for the root's board, or every hand when
 // the stub has none.
-void TreeBuffer::WriteRanges(ByteWriter& out, const GameNode* root)
+void TreeBuffer::FillRanges(const GameNode* root, Header& header) const
 {
     const bool streetHasStubs = root->street >= kFlop && root->street <= kRiver;
     for (int player = 0; player < kPlayerCount; ++player) {
@@ -194,7 +201,7 @@ void TreeBuffer::WriteRanges(ByteWriter& out, const GameNode* root)
                 range = entry->second.strategy;
         }
         for (int hand = 0; hand < kComboCount; ++hand)
-            out.putF32(range ? range[hand] : 1.0f);
+            header.ranges[player][hand] = range ? range[hand] : 1.0f;
     }
 }
 
@@ -299,13 +306,9 @@ GameNode* TreeBuffer::ReadTreeBufferWithHeader(const char* buff, int mainsize, H
     ByteReader in(buff, mainsize);
     // Everything is read into locals and handed over only when the whole buffer is sound.
     auto read = std::make_unique<Header>(header);
-    if (!ReadHeader(in, *read))
-        return nullptr;
     NodeIdMap ids;
-    std::unique_ptr<GameNode> root = ReadNodeRecord(in, nullptr, 0, ids);
-    if (!root)
-        return nullptr;
-    if (!in.atEnd() && !ReadSizingRecords(in, read->betSizings))
+    std::unique_ptr<GameNode> root;
+    if (!ReadTreeParts(in, *read, root, ids))
         return nullptr;
     std::optional<PathFlops> table;
     if (!in.atEnd()) {
@@ -321,6 +324,16 @@ GameNode* TreeBuffer::ReadTreeBufferWithHeader(const char* buff, int mainsize, H
         context_.restoreFilePath = table->restoreFilePath;
     }
     return root.release();
+}
+
+bool TreeBuffer::ReadTreeParts(ByteReader& in, Header& header, std::unique_ptr<GameNode>& root, NodeIdMap& ids)
+{
+    if (!ReadHeader(in, header))
+        return false;
+    root = ReadNodeRecord(in, nullptr, 0, ids);
+    if (!root)
+        return false;
+    return in.atEnd() || ReadSizingRecords(in, header.betSizings);
 }
 
 bool TreeBuffer::ReadHeader(ByteReader& in, Header& header)
@@ -435,13 +448,20 @@ bool TreeBuffer::ReadSizingRecords(ByteReader& in, BetSizing* plans)
 {
     if (!in.has(kPlayerCount * kSizingRecordSize))
         return false;
-    for (int player = 0; player < kPlayerCount; ++player) {
-        BetSizing plan;
-        in.getText(plan.name, kSizingNameSize);
-        ReadBetSizing(in, plan);
-        plans[player] = std::move(plan);
-    }
+    for (int player = 0; player < kPlayerCount; ++player)
+        ReadSizingRecord(in, plans[player]);
     return in.ok();
+}
+
+bool TreeBuffer::ReadSizingRecord(ByteReader& in, BetSizing& plan)
+{
+    BetSizing read;
+    in.getText(read.name, kSizingNameSize);
+    ReadBetSizing(in, read);
+    if (!in.ok())
+        return false;
+    plan = std::move(read);
+    return true;
 }
 
 bool TreeBuffer::ReadPathFlops(const char* buff, int len, int& size)

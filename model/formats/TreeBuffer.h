@@ -90,13 +90,27 @@ public:
     // size gets the bytes consumed. False, with nothing changed, on damage.
     bool ReadPathFlops(const char* buff, int len, int& size);
 
-private:
-    struct PathFlops;
+    // The pieces of the layout, shared with the preflop module's variant of the buffer.
     using NodeIdMap = std::map<qint32, GameNode*>;
+    struct PathFlops {
+        std::map<BoardMask, QString> pathFlops;
+        QString restoreFilePath;
+    };
+    // The header with version TreeBufferVersion, the root on rootStreet, and login and access
+    // token as given (empty: zeros). header.version is not used.
+    static void WriteHeader(ByteWriter& out, const Header& header, qint32 rootStreet, const QByteArray& login,
+                            const QByteArray& accessToken);
+    static void WriteSizingRecord(ByteWriter& out, const BetSizing& plan);
+    // Header, root record with its descendants, and the three sizing records when anything
+    // follows the root record. False on damage; `header`, root and ids are then unspecified.
+    static bool ReadTreeParts(ByteReader& in, Header& header, std::unique_ptr<GameNode>& root, NodeIdMap& ids);
+    static bool ReadSizingRecord(ByteReader& in, BetSizing& plan);
+    static bool ReadPathFlopsTable(ByteReader& in, PathFlops& table);
+
+private:
 
     int WriteTreeBuffer(GameNode* root, QByteArray& buff, const QByteArray& login, const QByteArray& accessToken);
-    void WriteHeader(ByteWriter& out, const GameNode* root, const QByteArray& login, const QByteArray& accessToken);
-    void WriteRanges(ByteWriter& out, const GameNode* root);
+    void FillRanges(const GameNode* root, Header& header) const;
     void WriteNodeRecord(ByteWriter& out, GameNode* n);
     int WriteLockedStrategies(ByteWriter& out, const GameNode* n);
     void CollectResults(GameNode* n, qint32 id);
@@ -105,7 +119,6 @@ private:
     static std::unique_ptr<GameNode> ReadNodeRecord(ByteReader& in, GameNode* parent, int depth, NodeIdMap& ids);
     static bool ReadLockedStrategy(ByteReader& in, GameNode* n);
     static bool ReadSizingRecords(ByteReader& in, BetSizing* plans);
-    static bool ReadPathFlopsTable(ByteReader& in, PathFlops& table);
 
     SituationContext& context_;
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "model/formats/NodeInfo.h"
+#include "model/tree/GameNode.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <map>
+#include <vector>
+
+// The preflop results as situation files, the preflop engine and downloads carry them. The
+// typed form: i32 -1, i32 count, then records that start with an i32 type. A type -1 record
+// is 20 bytes of Nash level that preflop readers skip; any other is a node's result: type,
+// id, board mask, seven flags, the first two Nash EVs and Nash distances when it has a Nash
+// block, then the strategy, EV and opponent EV its flags name (no hand weights). The old
+// form is the main window's fixed-record form. Every result belongs to the node's own board
+// (key 0); EVs are stored as solved, nothing is shifted.
+
+constexpr int kPreflopNashBlockSize = 16;
+
+// Appends the typed block of collected results: each entry's base strategy (hands outside a
+// locked entry's range marked with 2.0 added) and its absolute EV.
+void AppendPreflopStrategies(const std::vector<NodeInfo>& collected, QByteArray& block);
+
+// Reads a block of either form into the nodes that nodeById names (records of other ids are
+// skipped). A damaged block (a count that cannot fit, a record cut short, bytes left over)
+// is refused with false and changes nothing.
+bool ReadPreflopStrategies(const std::map<qint32, GameNode*>& nodeById, const char* buff, qsizetype len);

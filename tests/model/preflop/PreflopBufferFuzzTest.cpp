@@ -1,0 +1,95 @@
+#include "model/preflop/PreflopStrategiesBlock.h"
+#include "model/preflop/PreflopTreeBuffer.h"
+
+#include "model/cards/HandTables.h"
+#include "model/formats/TreeBuffer.h"
+#include "PreflopTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+class PreflopBufferFuzzTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHandTables(); }
+};
+
+// Short stacks keep the tree small; the buffer has every section a preflop tree carries.
+std::unique_ptr<AppliedPreflop> Small()
+{
+    return ApplyPreflop({12.0f, 15.0f, 20.0f}, 1.0f, true);
+}
+
+// Every cut of a valid buffer is refused: every section ends where its count says. The
+// header and node records are the main window's and its own fuzz test cuts them everywhere;
+// here every length from the plans on, and a spread of lengths before.
+TEST_F(PreflopBufferFuzzTest, EveryTruncationIsRefused)
+{
+    auto applied = Small();
+    const QByteArray buff = PreflopBuffer(*applied);
+    const int plans = buff.size() - 8 - 2 * kFlopListEntrySize - kPlayerCount * kSizingRecordSize;
+    for (int size = 0; size < buff.size(); size += size < plans ? 97 : 1) {
+        // The copy ends exactly at `size`, so a read past it shows under the sanitizers.
+        const QByteArray cut(buff.constData(), size);
+        const bool endsAfterTree = size == buff.size() - 4 - 4 - 2 * kFlopListEntrySize
+                                   || size == buff.size() - 4 - 2 * kFlopListEntrySize
+                                   || size == buff.size() - 4 - 4 - 2 * kFlopListEntrySize - 3 * kSizingRecordSize;
+        if (!endsAfterTree) {
+            EXPECT_FALSE(ReadPreflopTreeBuffer(applied->context, cut.constData(), cut.size(), {})) << size;
+        }
+    }
+}
+
+// Random flips anywhere after the header and oversized counts in every section: no crash,
+// no read past the end; whatever is accepted is a whole tree.
+TEST_F(PreflopBufferFuzzTest, FlipsAndOversizedCountsStayInBounds)
+{
+    auto applied = Small();
+    const QByteArray buff = PreflopBuffer(*applied);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> place(kTreeBufferHeaderSize, buff.size() - 1);
+    std::uniform_int_distribution<int> bits(1, 255);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray damaged = buff;
+        for (int flip = 0; flip < 1 + round % 4; ++flip) {
+            const int at = place(random);
+            damaged[at] = char(damaged[at] ^ bits(random));
+        }
+        auto read = ReadPreflopTreeBuffer(applied->context, damaged.constData(), damaged.size(), {});
+        if (read) {
+            EXPECT_TRUE(read->root);
+        }
+    }
+    for (int offset : {buff.size() - 4 - 2 * kFlopListEntrySize, buff.size() - 8 - 2 * kFlopListEntrySize}) {
+        QByteArray oversized = buff;
+        oversized[offset + 3] = char(0x7f);
+        EXPECT_FALSE(ReadPreflopTreeBuffer(applied->context, oversized.constData(), oversized.size(), {}));
+    }
+}
+
+// The strategies block: cuts and flips of a block with every kind of array.
+TEST_F(PreflopBufferFuzzTest, DamagedStrategiesBlocksFileNothingOrStayInBounds)
+{
+    GameNode node;
+    const std::map<qint32, GameNode*> ids = {{0, &node}, {1, &node}};
+    NodeInfo entry;
+    entry.hasStrategy = entry.hasEV = entry.hasOpponentEV = entry.hasNashBlock = entry.locked = 1;
+    QByteArray block;
+    AppendPreflopStrategies({entry, entry}, block);
+    for (int size = 0; size < block.size(); size += 7) {
+        const QByteArray cut(block.constData(), size);
+        EXPECT_FALSE(ReadPreflopStrategies(ids, cut.constData(), cut.size())) << size;
+    }
+    EXPECT_TRUE(node.strategies.empty());
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> place(0, 40);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray damaged = block;
+        damaged[place(random)] = char(random());
+        ReadPreflopStrategies(ids, damaged.constData(), damaged.size());
+    }
+}
+
+} // namespace
