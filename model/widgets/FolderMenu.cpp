@@ -37,7 +37,8 @@ void AddFolder(QMenu* menu, const QDir& folder, QToolButton* button, QObject* re
 QMenu* CreateFolderMenu(const QDir& folder, QToolButton* button, QObject* receiver, const char* slot,
                         const FolderMenuCaption& caption)
 {
-    auto* menu = new QMenu();
+    // The button's child: a window that goes takes its menus with it.
+    auto* menu = new QMenu(button);
     AddFolder(menu, folder, button, receiver, slot, caption);
     return menu;
 }

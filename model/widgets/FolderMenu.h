@@ -17,8 +17,8 @@ using FolderMenuCaption = std::function<QString(const QFileInfo& file)>;
 // ignoring case: sub-folders become submenus titled with their base name, each offered file
 // an action whose data is the file's path and whose triggered() goes to `slot` of
 // `receiver`. Links to folders are not followed (a link to a parent would never end). The
-// actions belong to `button`, the menu to nobody: the caller sets it on the button and
-// deletes it with the button or when it builds a new one.
+// menu and its actions belong to `button`: the caller sets it on the button, and deletes it
+// when it builds a new one.
 QMenu* CreateFolderMenu(const QDir& folder, QToolButton* button, QObject* receiver, const char* slot,
                         const FolderMenuCaption& caption);
 
