@@ -1,6 +1,7 @@
 #include "calc/ShareExport.h"
 
 #include "model/cards/HandTables.h"
+#include "model/formats/NodeInfo.h"
 #include "model/tree/StrategyLookup.h"
 
 #include <QJsonDocument>
@@ -155,7 +156,7 @@ QVariantMap ShareExport::GetJsonNode(GameNode* cNode, const ShareWeights& p, con
     const NodeInfo& entry = *source.entry;
     if (source.own) {
         if (IsStreetRoot(cNode))
-            node[QStringLiteral("nashDist")] = Rounded((Number(entry.nashDistances[kHero]) + Number(entry.nashDistances[kVillain])) / 2);
+            node[QStringLiteral("nashDist")] = Rounded(ShownNashDistance(entry));
         if (!HasOpponentEV(entry))
             return {};
     }

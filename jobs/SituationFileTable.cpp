@@ -2,6 +2,7 @@
 
 #include "jobs/SituationTableWidgetItem.h"
 #include "model/cards/Cards.h"
+#include "model/formats/NodeInfo.h"
 #include "model/formats/SituationFile.h"
 #include "model/settings/UserInterface.h"
 #include "model/widgets/SituationDelegate.h"
@@ -37,10 +38,10 @@ QString BoardText(const int (&cards)[kBoardCardCount], int count)
     return text;
 }
 
-// The Nash distance is shown halved; a distance that is not a number shows nothing.
+// A distance that is not a number shows nothing.
 QString NashText(float epsilon)
 {
-    const QString text = QString::number(epsilon * 0.5, 'f', 3);
+    const QString text = QString::number(double(NashDistanceOfEpsilon(epsilon)), 'f', 3);
     return text == QLatin1String("nan") ? QString() : text;
 }
 

@@ -62,17 +62,17 @@ void TableWindow::PushRound()
     dialog->deleteLater();
 }
 
-// The mean of the first two Nash distances the solver reported for the street, kept with the
-// last range stub; NaN before the street was solved.
+// The distance of the street's solution as its tree label shows it without rounding: from the
+// result of the street's first node, where the solver files it. NaN before the street was solved.
 float TableWindow::unroundedNashDistance(int street) const
 {
-    GameNode* stub = situation.rangeNodes[street][kPlayerCount - 1];
-    if (!stub)
+    GameNode* first = firstNodeOfView(street);
+    if (!first)
         return std::nanf("");
-    const auto entry = FindStrategy(stub, stub->boardMask);
-    if (entry == stub->strategies.end())
+    const auto entry = FindStrategy(first, first->boardMask);
+    if (entry == first->strategies.end())
         return std::nanf("");
-    return (entry->second.nashDistances[0] + entry->second.nashDistances[1]) / 2.0f;
+    return ShownNashDistance(entry->second);
 }
 
 void TableWindow::PushEffStacks()

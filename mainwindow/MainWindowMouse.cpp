@@ -50,6 +50,9 @@ void TableWindow::mousePressEvent(QMouseEvent* event)
     QToolTip::setFont(QFont(QStringLiteral("Courier"), 8));
     QToolTip::showText(mapToGlobal(event->pos()),
                        HandTooltipText(GridCellName(cell), weight, equity / weight, actions), this);
+    // Left ignored, the press would go on to the scroll area around the window, and the
+    // tooltip closes on every press it sees: it would vanish as soon as it came up.
+    event->accept();
 }
 
 void TableWindow::mouseReleaseEvent(QMouseEvent* event)

@@ -63,3 +63,10 @@ struct NodeInfo {
     qint32 recordType = kStrategyRecord;
     BoardMask boardMask = 0;
 };
+
+// The one Nash distance every view shows for a result: the mean of Player1's and Player2's
+// distances. The situation files carry it as their sum, the epsilon of the description and
+// of the fixed-form records, so a file's table row can show it without its results.
+inline float NashEpsilon(const NodeInfo& result) { return result.nashDistances[0] + result.nashDistances[1]; }
+inline float NashDistanceOfEpsilon(float epsilon) { return epsilon * 0.5f; }
+inline float ShownNashDistance(const NodeInfo& result) { return NashDistanceOfEpsilon(NashEpsilon(result)); }

@@ -371,7 +371,7 @@ int GenDesription(const SituationContext& context, GameNode* nGameNode, float ef
     }
     if (entry->second.hasNashValue != 1)
         return kShortDescriptionSize;
-    out.putF32(entry->second.nashDistances[0] + entry->second.nashDistances[1]);
+    out.putF32(NashEpsilon(entry->second));
     return kDescriptionSize;
 }
 

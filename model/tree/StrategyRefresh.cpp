@@ -249,7 +249,7 @@ void StrategyRefresh::ShowOwnResult(GameNode* node, int rounding, const Reach& p
     if (IsStreetRoot(node) && node->treeItem) {
         const float distance = NashLevel(rounding)
             ? context_.nashTable[node->street][rounding - 1]
-            : (result->nashDistances[0] + result->nashDistances[1] + result->nashDistances[2]) / 3.0f;
+            : ShownNashDistance(*result);
         result->shownNashDistance = distance;
         if (labels_)
             labels_->ShowNashDistance(node, NashDistanceLabel(node->name, distance, rounding));

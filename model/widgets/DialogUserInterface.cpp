@@ -45,6 +45,10 @@ UserInterface::Button ButtonOfBox(int boxButton)
     return UserInterface::NoButton;
 }
 
+// The desktop's native file dialog goes through its platform theme and session bus, which
+// can hold the first dialog of a run back for many seconds; Qt's own comes up at once.
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
+
 } // namespace
 
 void DialogUserInterface::showMessage(Icon icon, const QString& title, const QString& text)
@@ -63,18 +67,21 @@ bool DialogUserInterface::askYesNo(const QString& title, const QString& text)
 QString DialogUserInterface::getOpenFileName(const QString& caption, const QString& dir,
                                              const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
+                                        kFileDialogOptions);
 }
 
 QString DialogUserInterface::getSaveFileName(const QString& caption, const QString& dir,
                                              const QString& filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
+                                        kFileDialogOptions);
 }
 
 QString DialogUserInterface::getExistingDirectory(const QString& caption, const QString& dir)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir,
+                                             QFileDialog::ShowDirsOnly | kFileDialogOptions);
 }
 
 UserInterface::Button DialogUserInterface::askButtons(Icon icon, const QString& title,

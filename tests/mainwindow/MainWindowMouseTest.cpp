@@ -34,9 +34,12 @@ protected:
     QPoint centre(int cell) const { return CellBox(cell).center(); }
 };
 
-TEST_F(MainWindowMouseTest, RightPressOnACellShowsItsFigures)
+TEST_F(MainWindowMouseTest, RightPressOnACellShowsItsFiguresWhileTheButtonIsHeld)
 {
     QTest::mousePress(&window(), Qt::RightButton, Qt::NoModifier, centre(kAKs));
+    // The press handled here must not travel on to the window's parents: the tooltip closes
+    // on any further press it sees.
+    EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text().toStdString(),
               "Hand:     AKs\r\n"
               "Combos:  2.00\r\n"
@@ -45,7 +48,8 @@ TEST_F(MainWindowMouseTest, RightPressOnACellShowsItsFigures)
               "Check \t+1.000\t50.00% (1.00)\r\n"
               "Bet 5 \t-2.000\t50.00% (1.00)");
     EXPECT_EQ(QToolTip::font().family(), QStringLiteral("Courier"));
-    QToolTip::hideText();
+    QTest::mouseRelease(&window(), Qt::RightButton, Qt::NoModifier, centre(kAKs));
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(MainWindowMouseTest, NoTooltipWithoutFigures)

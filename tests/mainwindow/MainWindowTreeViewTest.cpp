@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
+#include "jobs/SituationFileTable.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/StrategiesBlock.h"
@@ -9,6 +10,8 @@
 #include "support/GameTreeSupport.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -113,7 +116,7 @@ TEST_F(MainWindowTreeViewTest, ResultsGiveFrequencyAndNashLabelsAndLockIcons)
     writer.addNashLevel(3, 3, 1.0f, 2.0f);
     read(table, writer);
 
-    EXPECT_EQ(label(root), "Flop 2h 3c 5s - Nash Dist. 0.600");
+    EXPECT_EQ(label(root), "Flop 2h 3c 5s - Nash Dist. 0.450");
     EXPECT_EQ(label(actions[0]), actions[0]->name + " - 50.00% ");
     EXPECT_EQ(label(actions[1]), actions[1]->name + " - 30.00% ");
     EXPECT_EQ(label(actions[2]), actions[2]->name + " - 20.00% ");
@@ -325,6 +328,45 @@ TEST_F(MainWindowTreeViewTest, BoardCardsMayChangeWhereNoLaterStreetIsOpen)
     ASSERT_NE(flopEnd, nullptr);
     table.ChooseTreeStrategy(flopEnd->treeItem, 0);
     EXPECT_EQ(states(), std::vector<int>({2, 2, 2, 1, 0}));
+}
+
+// A three-way result whose players are off by different amounts: the tree label, the
+// rounding dialog's unrounded row and the jobs table's row of the saved file all show the
+// mean of Player1's and Player2's distances, the figure the file's description stores.
+TEST_F(MainWindowTreeViewTest, OneResultShowsOneNashDistanceInTreeRoundingDialogAndJobsTable)
+{
+    TableWindow& table = applyFlop();
+    GameNode* root = table.treeRoot;
+    StrategiesBlockWriter writer;
+    auto rootEntry = std::make_unique<NodeInfo>();
+    rootEntry->boardMask = root->boardMask;
+    rootEntry->hasNashBlock = 1;
+    rootEntry->hasNashValue = 1;
+    const float distances[] = {0.2f, 0.182f, 0.341f};
+    std::copy(std::begin(distances), std::end(distances), rootEntry->nashDistances);
+    writer.addStrategy(*rootEntry);
+    read(table, writer);
+
+    const QString shown = QStringLiteral("0.191");
+    EXPECT_EQ(label(root), "Flop 2h 3c 5s - Nash Dist. " + shown);
+
+    QStringList rows;
+    ui.dialogAnswers.push_back([&](QDialog* dialog) {
+        for (const QLabel* text : dialog->findChildren<QLabel*>())
+            if (text->geometry().topLeft() == QPoint(100, 40))
+                rows << text->text();
+        return int(QDialog::Rejected);
+    });
+    table.PushRound();
+    EXPECT_EQ(rows, QStringList{shown});
+
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("flop.trs"));
+    table.SaveResultFile(path);
+    SituationFileTable jobs(QStringLiteral("Status"), 75, nullptr);
+    ASSERT_TRUE(jobs.appendSituation(path, QString()));
+    EXPECT_EQ(jobs.item(0, SituationFileTable::kNashDist)->text(), shown);
+    EXPECT_FLOAT_EQ(jobs.item(0, SituationFileTable::kNashDist)->data(Qt::UserRole).toFloat(),
+                    distances[0] + distances[1]);
 }
 
 } // namespace

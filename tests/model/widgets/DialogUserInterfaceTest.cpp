@@ -104,6 +104,29 @@ TEST(DialogUserInterfaceTest, CancelledFileDialogGivesTheEmptyText)
     EXPECT_TRUE(ui.getExistingDirectory("Folder", ".").isEmpty());
 }
 
+// A native dialog goes through the desktop's platform theme and session bus, which can hold
+// the first dialog back for many seconds; every file and folder dialog is Qt's own.
+TEST(DialogUserInterfaceTest, FileAndFolderDialogsAreQtsOwn)
+{
+    DialogUserInterface ui;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"open", [&ui] { ui.getOpenFileName("Open Situation", ".", "*.bin"); }},
+        {"save", [&ui] { ui.getSaveFileName("Save Tree", ".", "*.bin"); }},
+        {"folder", [&ui] { ui.getExistingDirectory("Directory Dialog", "."); }},
+    };
+    for (const auto& [kind, call] : calls) {
+        QFileDialog::Options options;
+        AnswerNextDialog([&options](QWidget* dialog) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(fileDialog, nullptr);
+            options = fileDialog->options();
+            fileDialog->reject();
+        });
+        call();
+        EXPECT_TRUE(options.testFlag(QFileDialog::DontUseNativeDialog)) << kind;
+    }
+}
+
 TEST(DialogUserInterfaceTest, ChosenButtonsAreOfferedAndTheOnePressedIsAnswered)
 {
     DialogUserInterface ui;
