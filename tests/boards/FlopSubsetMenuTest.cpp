@@ -48,7 +48,7 @@ TEST_F(FlopSubsetMenuTest, ListsSubsetFilesAndFoldersByName)
 
     QToolButton button;
     std::unique_ptr<QMenu> menu(CreateMenuFlops(QDir("FlopSubset"), &button, &button, SLOT(click())));
-    EXPECT_EQ(menu->parent(), nullptr);
+    EXPECT_EQ(menu->parent(), &button);   // the button frees its menu
     EXPECT_EQ(DescribeMenu(menu.get()), (QStringList{
                                          "A - 1 = FlopSubset/A.TXT",
                                          "b - 2 = FlopSubset/b.txt",
