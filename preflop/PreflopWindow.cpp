@@ -120,6 +120,8 @@ void PreflopWindow::createMenus()
     menuBar()->addMenu(standaloneMenu);
     // The cloud's preflop situations come with the login; until then the menu stays hidden.
     cloudMenu->menuAction()->setVisible(false);
+    connect(fileMenu->addAction(QStringLiteral("Open")), &QAction::triggered, this, &PreflopWindow::PushOpen);
+    connect(fileMenu->addAction(QStringLiteral("Save")), &QAction::triggered, this, &PreflopWindow::PushSave);
     connect(fileMenu->addAction(QStringLiteral("Exit")), &QAction::triggered, this, &QWidget::close);
     connect(standaloneMenu->addAction(QStringLiteral("Settings")), &QAction::triggered, this,
             &PreflopWindow::PushSettings);

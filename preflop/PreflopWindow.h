@@ -2,6 +2,7 @@
 
 #include "model/boards/FlopSubset.h"
 #include "model/cards/Cards.h"
+#include "model/preflop/PreflopSituationFile.h"
 #include "model/preflop/PreflopTreeContext.h"
 #include "model/settings/BetSizing.h"
 #include "model/tree/GameNode.h"
@@ -23,6 +24,7 @@ class PreflopSituationsWindow;
 class QComboBox;
 class QDoubleSpinBox;
 class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QPaintEvent;
@@ -56,6 +58,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 public slots:
     // Window state.
@@ -89,6 +92,13 @@ public slots:
     void PushThreePlayersBetSizing();
     // Calculation settings.
     void PushSettings();
+    // Situation files.
+    void PushOpen();
+    void PushSave();
+    // False, with the reason shown, when the file could not be read; the window is then as it was.
+    bool OpenResultFile(const QString& FilePath);
+    // False, with the reason shown, when the file could not be written; an old file stays.
+    bool SaveResultFile(const QString& FilePath);
     // The tree and its view.
     QTreeWidgetItem* GenTree(GameNode* nGameNode);
     void ExpandTree(QTreeWidgetItem* cItem);
@@ -185,6 +195,12 @@ private:
 
     // What the tree generators read: the window's situation as it stands.
     PreflopTreeContext treeContext() const;
+    // What the tree buffers and situation files read: the above with postflop order, rake and flops.
+    PreflopSituationContext situationContext() const;
+    // Takes over a situation that was read whole: its figures, then its tree.
+    void adoptSituation(PreflopSituationContext& context, PreflopSituationContents&& contents);
+    // Shows a freshly built or read tree with the set-up block locked.
+    void showAppliedTree(const PreflopTree& tree);
     // The flop list back at every canonical flop, as at the start and after Clear.
     void resetFlopList();
     void showFlopCount();
