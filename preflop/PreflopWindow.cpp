@@ -197,9 +197,10 @@ void PreflopWindow::createSetupBlock()
     replaceMenu(flopsButton, CreateMenuFlops(QDir(QStringLiteral("FlopSubset")), flopsButton));
     connect(flopsButton, SIGNAL(clicked()), this, SLOT(PushFlops()));
 
-    // Calculation, merging and the cloud send come with their own commands.
+    // Calculation and the cloud send come with their own commands.
     sendButton = PlaceMenuButton(this, QStringLiteral("Send"), {1090, 190, 100, 20}, QStringLiteral("sendButton"));
     sendButton->setEnabled(false);
+    createSendMenu();
 
     applyButton = PlaceWithText<QPushButton>(this, QStringLiteral("Apply Situation"), {1200, 190, 130, 20},
                                              QStringLiteral("applyButton"));

@@ -99,6 +99,10 @@ public slots:
     bool OpenResultFile(const QString& FilePath);
     // False, with the reason shown, when the file could not be written; an old file stays.
     bool SaveResultFile(const QString& FilePath);
+    // Merging solved flops: attaches to every line that reaches the flop the files of its flop tree.
+    void PushMergeFlops();
+    // Walks the lines below nGameNode, whose folder lies in cpath.
+    void CollectPreflopOutput(GameNode* nGameNode, const QString& cpath, int& countFlops, int& countBranches);
     // The tree and its view.
     QTreeWidgetItem* GenTree(GameNode* nGameNode);
     void ExpandTree(QTreeWidgetItem* cItem);
@@ -201,6 +205,11 @@ private:
     void adoptSituation(PreflopSituationContext& context, PreflopSituationContents&& contents);
     // Shows a freshly built or read tree with the set-up block locked.
     void showAppliedTree(const PreflopTree& tree);
+    void createSendMenu();
+    // The buffer of a line's flop tree, written with the pot at the flop as its start pot.
+    QByteArray flopTreeBuffer(GameNode* flop) const;
+    // Gives `closing` the map of the solved flop files in `folder` that hold its flop tree.
+    void attachFlopFiles(GameNode* closing, const QString& folder, int& countFlops, int& countBranches);
     // The flop list back at every canonical flop, as at the start and after Clear.
     void resetFlopList();
     void showFlopCount();
