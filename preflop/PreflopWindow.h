@@ -2,7 +2,6 @@
 
 #include "model/boards/FlopSubset.h"
 #include "model/cards/Cards.h"
-#include "model/preflop/PreflopSituationFile.h"
 #include "model/preflop/PreflopTreeContext.h"
 #include "model/settings/BetSizing.h"
 #include "model/tree/GameNode.h"
@@ -21,6 +20,9 @@
 class BoardWeightWindow;
 class PreflopSettingsWindow;
 class PreflopSituationsWindow;
+struct PreflopSituationContents;
+struct PreflopSituationContext;
+struct PreflopTree;
 class QComboBox;
 class QDoubleSpinBox;
 class QDragEnterEvent;
