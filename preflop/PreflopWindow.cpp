@@ -120,6 +120,8 @@ void PreflopWindow::createMenus()
     menuBar()->addMenu(standaloneMenu);
     // The cloud's preflop situations come with the login; until then the menu stays hidden.
     cloudMenu->menuAction()->setVisible(false);
+    connect(fileMenu->addAction(QStringLiteral("Open")), &QAction::triggered, this, &PreflopWindow::PushOpen);
+    connect(fileMenu->addAction(QStringLiteral("Save")), &QAction::triggered, this, &PreflopWindow::PushSave);
     connect(fileMenu->addAction(QStringLiteral("Exit")), &QAction::triggered, this, &QWidget::close);
     connect(standaloneMenu->addAction(QStringLiteral("Settings")), &QAction::triggered, this,
             &PreflopWindow::PushSettings);
@@ -195,9 +197,10 @@ void PreflopWindow::createSetupBlock()
     replaceMenu(flopsButton, CreateMenuFlops(QDir(QStringLiteral("FlopSubset")), flopsButton));
     connect(flopsButton, SIGNAL(clicked()), this, SLOT(PushFlops()));
 
-    // Calculation, merging and the cloud send come with their own commands.
+    // Calculation and the cloud send come with their own commands.
     sendButton = PlaceMenuButton(this, QStringLiteral("Send"), {1090, 190, 100, 20}, QStringLiteral("sendButton"));
     sendButton->setEnabled(false);
+    createSendMenu();
 
     applyButton = PlaceWithText<QPushButton>(this, QStringLiteral("Apply Situation"), {1200, 190, 130, 20},
                                              QStringLiteral("applyButton"));

@@ -20,9 +20,13 @@
 class BoardWeightWindow;
 class PreflopSettingsWindow;
 class PreflopSituationsWindow;
+struct PreflopSituationContents;
+struct PreflopSituationContext;
+struct PreflopTree;
 class QComboBox;
 class QDoubleSpinBox;
 class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QPaintEvent;
@@ -56,6 +60,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 public slots:
     // Window state.
@@ -89,6 +94,17 @@ public slots:
     void PushThreePlayersBetSizing();
     // Calculation settings.
     void PushSettings();
+    // Situation files.
+    void PushOpen();
+    void PushSave();
+    // False, with the reason shown, when the file could not be read; the window is then as it was.
+    bool OpenResultFile(const QString& FilePath);
+    // False, with the reason shown, when the file could not be written; an old file stays.
+    bool SaveResultFile(const QString& FilePath);
+    // Merging solved flops: attaches to every line that reaches the flop the files of its flop tree.
+    void PushMergeFlops();
+    // Walks the lines below nGameNode, whose folder lies in cpath.
+    void CollectPreflopOutput(GameNode* nGameNode, const QString& cpath, int& countFlops, int& countBranches);
     // The tree and its view.
     QTreeWidgetItem* GenTree(GameNode* nGameNode);
     void ExpandTree(QTreeWidgetItem* cItem);
@@ -185,6 +201,17 @@ private:
 
     // What the tree generators read: the window's situation as it stands.
     PreflopTreeContext treeContext() const;
+    // What the tree buffers and situation files read: the above with postflop order, rake and flops.
+    PreflopSituationContext situationContext() const;
+    // Takes over a situation that was read whole: its figures, then its tree.
+    void adoptSituation(PreflopSituationContext& context, PreflopSituationContents&& contents);
+    // Shows a freshly built or read tree with the set-up block locked.
+    void showAppliedTree(const PreflopTree& tree);
+    void createSendMenu();
+    // The buffer of a line's flop tree, written with the pot at the flop as its start pot.
+    QByteArray flopTreeBuffer(GameNode* flop) const;
+    // Gives `closing` the map of the solved flop files in `folder` that hold its flop tree.
+    void attachFlopFiles(GameNode* closing, const QString& folder, int& countFlops, int& countBranches);
     // The flop list back at every canonical flop, as at the start and after Clear.
     void resetFlopList();
     void showFlopCount();

@@ -71,11 +71,14 @@ void PreflopWindow::PushApplySituation()
 
     float ranges[kPlayerCount][kComboCount];
     std::fill(&ranges[0][0], &ranges[0][0] + kPlayerCount * kComboCount, 1.0f);
-    const PreflopTree tree = PreflopTreeGenerator(context).BuildTree(ranges);
+    oopPlayer = kPreflopOopPlayer;
+    showAppliedTree(PreflopTreeGenerator(context).BuildTree(ranges));
+}
+
+void PreflopWindow::showAppliedTree(const PreflopTree& tree)
+{
     root = tree.root;
     std::copy(std::begin(tree.rangeNodes), std::end(tree.rangeNodes), rangeNodes);
-    oopPlayer = kPreflopOopPlayer;
-
     lockSetup(true);
     QTreeWidgetItem* top = GenTree(tree.preflopRoot);
     actionTree->addTopLevelItem(top);
@@ -85,7 +88,10 @@ void PreflopWindow::PushApplySituation()
     for (QToolButton* button : rangeButtons)
         button->setEnabled(true);
     UpdateRangesMenu();
-    UpdateTree(root, ranges);
+    // The tree shows every hand at full weight.
+    float weights[kPlayerCount][kComboCount];
+    std::fill(&weights[0][0], &weights[0][0] + kPlayerCount * kComboCount, 1.0f);
+    UpdateTree(root, weights);
     repaint();
 }
 
