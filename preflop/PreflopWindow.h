@@ -25,6 +25,7 @@ class QDoubleSpinBox;
 class QDragEnterEvent;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QPaintEvent;
 class QPoint;
 class QProgressDialog;
@@ -34,7 +35,11 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-constexpr int kPreflopColourCount = 16;
+constexpr int kPreflopColourCount = kPaletteSize;
+
+// The palette entry of each action of a decision, in order: a fold, a passive action (no
+// chips, or no more than the highest commitment of any player before it) or the next bet.
+std::vector<int> PreflopActionColourEntries(const GameNode* decision);
 // The folder the calculation saves solved flops in unless the user chose another.
 constexpr char kDefaultPreflopFlopFolder[] = "PreflopFlops/";
 
@@ -56,6 +61,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 public slots:
     // Window state.
@@ -100,8 +106,19 @@ public slots:
     // The figures of the selected node.
     void UpdateTree(GameNode* nGameNode, const float p[][kComboCount]);
     void UpdateStrategy();
+    // The cards and alternatives tables of the selected node.
+    void UpdateCards();
+    void ChooseCardsTable();
+    void UpdateAlternativeAction(int hand);
 
 public:
+    // The hand grid, its lock borders and legend, and what the mouse does on them.
+    void DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY);
+    void DrawLocksRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY);
+    void DrawTips(QPainter& painter, int posX, int posY);
+    void CheckTips(QMouseEvent* event, int posX, int posY);
+    int GetHandFromCoord(int posX, int posY, int sizeX, int sizeY, int mouseX, int mouseY);
+
     QMenu* fileMenu = nullptr;
     QMenu* cloudMenu = nullptr;
     QMenu* standaloneMenu = nullptr;
@@ -141,6 +158,8 @@ public:
 
     BetSizing betSizings[kPlayerCount];
     int selectedCell = -1;   // grid cell, -1 none
+    GridCellHands gridCells;                 // per cell, the shown node's hands with reach
+    int cellComboCounts[kGridCellCount] = {};   // per cell, the combos of its hand class
     float effStack = 0.0f;
     float startPot = 0.0f;
     float ante = 0.0f;
@@ -175,6 +194,12 @@ public:
 
 private:
     void createMenus();
+    // The hands of a list that UpdateCards and the export share: the selected cell's, else all.
+    std::vector<int> shownHands() const;
+    // Whether the node's parent is the Player2 range node, whose children are no decision.
+    bool followsRangeChain(const GameNode* node) const;
+    // The legend's palette entries: fixed rows, or in "Strategy Show" one per action.
+    std::vector<int> legendEntries() const;
     void createNodeFigures();
     void createSetupBlock();
     void createTables();

@@ -29,8 +29,6 @@ namespace {
 const QString kApplyText = QStringLiteral("Apply Situation");
 const QString kClearText = QStringLiteral("Clear Situation");
 
-QString Amount(float value) { return QString::number(double(value), 'f', 2); }
-
 } // namespace
 
 PreflopTreeContext PreflopWindow::treeContext() const
@@ -173,6 +171,7 @@ void PreflopWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int)
     const auto entry = FindStrategy(node, 0);
     currentNodeInfo = entry != node->strategies.end() ? &entry->second : nullptr;
     UpdateStrategy();
+    UpdateCards();
     repaint();
 }
 
@@ -214,13 +213,6 @@ void PreflopWindow::EditStrategy(GameNode* cNode)
     UpdateStrategy();
 }
 
-void PreflopWindow::UpdateTree(GameNode*, const float[][kComboCount])
-{
-    // The solved figures of every node come with the calculation; the ranges are all there is.
-    showRangeShares();
-    UpdateStrategy();
-}
-
 void PreflopWindow::showRangeShares()
 {
     float everyHand[kComboCount];
@@ -232,12 +224,4 @@ void PreflopWindow::showRangeShares()
             continue;
         rangeButtons[p]->setText(RangeFrequencyText(float(RangeShare(everyHand, entry->second.strategy, 0) * 100)));
     }
-}
-
-void PreflopWindow::UpdateStrategy()
-{
-    const GameNode* node = currentNode;
-    potValueLabel->setText(node ? Amount(node->pot) : QString());
-    for (int p = 0; p < kPlayerCount; ++p)
-        stackValueLabels[p]->setText(node ? Amount(playerStacks[p] + playerBets[p] - node->Bets[p]) : QString());
 }
