@@ -37,6 +37,9 @@ class QTreeWidgetItem;
 
 constexpr int kPreflopColourCount = kPaletteSize;
 
+// Whether an action is a fold: the end of the hand, or a fold that leaves two players in.
+bool IsFoldAction(const GameNode* action);
+
 // The palette entry of each action of a decision, in order: a fold, a passive action (no
 // chips, or no more than the highest commitment of any player before it) or the next bet.
 std::vector<int> PreflopActionColourEntries(const GameNode* decision);

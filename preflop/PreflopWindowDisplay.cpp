@@ -100,10 +100,13 @@ void PreflopWindow::UpdateStrategy()
         for (int p = 0; p < kPlayerCount; ++p)
             nashValueLabels[p]->setText(QString::number(double(record.nodeValues[p]), 'f', 3));
 
-    if (record.hasStrategy && !record.hasEV && showMode == kEvShow)
-        showModeCombo->setCurrentIndex(kPlayedShow);
-    else if (record.hasEV && !record.hasStrategy)
-        showModeCombo->setCurrentIndex(kEvShow);
+    const int shownMode = record.hasStrategy && !record.hasEV && showMode == kEvShow ? kPlayedShow
+        : record.hasEV && !record.hasStrategy                                        ? kEvShow
+                                                                                      : showMode;
+    if (shownMode != showMode) {
+        showModeCombo->setCurrentIndex(shownMode);
+        ChooseShowMode(shownMode);
+    }
 
     if (!record.hasStrategy)
         return;
@@ -127,7 +130,7 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
     std::vector<float> baseline(size_t(kComboCount), -n->Bets[std::clamp(n->curPlayer, 0, kPlayerCount - 1)]);
     for (GameNode* child : n->children) {
         const NodeInfo* record = RecordOf(child);
-        if (child->type == kFoldTerminal && record && record->hasStrategy)
+        if (IsFoldAction(child) && record && record->hasStrategy)
             for (int hand = 0; hand < kComboCount; ++hand)
                 baseline[size_t(hand)] = Blocked(child, hand) ? 0.0f : record->baseEV[hand];
     }

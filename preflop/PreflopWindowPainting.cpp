@@ -29,6 +29,13 @@ const NodeInfo* RecordOf(GameNode* node)
 
 } // namespace
 
+bool IsFoldAction(const GameNode* action)
+{
+    const int actor = std::clamp(action->actor, 0, kPlayerCount - 1);
+    return action->type == kFoldTerminal
+        || (action->folded[actor] != 0 && action->parent && action->parent->folded[actor] == 0);
+}
+
 std::vector<int> PreflopActionColourEntries(const GameNode* decision)
 {
     const float highest = *std::max_element(std::begin(decision->Bets), std::end(decision->Bets));
@@ -36,7 +43,7 @@ std::vector<int> PreflopActionColourEntries(const GameNode* decision)
     int bets = 0;
     for (const GameNode* child : decision->children) {
         const int actor = std::clamp(child->actor, 0, kPlayerCount - 1);
-        if (child->type == kFoldTerminal)
+        if (IsFoldAction(child))
             entries.push_back(PaletteEntry::Fold);
         else if (child->Bet == 0.0f || child->Bets[actor] <= highest + kChipTolerance)
             entries.push_back(PaletteEntry::CheckOrCall);
