@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -122,8 +123,9 @@ void PreflopWindow::UpdateStrategy()
 void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount])
 {
     GameNode* n = nGameNode;
-    std::vector<float> np(&p[0][0], &p[0][0] + kPlayerCount * kComboCount);
-    auto reach = [&np](int player, int hand) -> float& { return np[size_t(player * kComboCount + hand)]; };
+    // The reach below n; on the heap, as the walk goes as deep as the betting.
+    const std::unique_ptr<float[][kComboCount]> np(new float[kPlayerCount][kComboCount]);
+    std::copy(&p[0][0], &p[0][0] + kPlayerCount * kComboCount, &np[0][0]);
 
     // What each action's EV counts from: the fold's EV when there is a solved fold, else the
     // chips the player to act has already put in.
@@ -164,7 +166,7 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
             for (int hand = 0; hand < kComboCount; ++hand) {
                 const float arriving = p[a][hand];
                 if (!Blocked(n, hand)) {
-                    reach(a, hand) = record->strategy[hand] * arriving;
+                    np[a][hand] = record->strategy[hand] * arriving;
                     record->absoluteWeights[hand] = arriving;
                     sum += arriving;
                     weighted += double(arriving) * record->strategy[hand];
@@ -187,8 +189,7 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
 
     if (n->type == kShowdown)
         return;
-    const auto* next = reinterpret_cast<const float(*)[kComboCount]>(np.data());
     for (GameNode* child : n->children)
         if (child->street == n->street || IsRangeStub(n))
-            UpdateTree(child, next);
+            UpdateTree(child, np.get());
 }

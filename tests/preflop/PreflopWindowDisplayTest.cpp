@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -195,6 +196,28 @@ TEST_F(PreflopWindowTest, ASolvedDecisionIsShownInLabelsGridAndTables)
     QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, aces.center());
     EXPECT_EQ(w.selectedCell, -1);
     EXPECT_EQ(w.cardsTable->rowCount(), kComboCount);
+}
+
+// An action its actor never reaches is taken by no hand, at a share of 0 rather than 0/0.
+TEST_F(PreflopWindowTest, AnUnreachedActionHasNoFrequencyAndNoShare)
+{
+    PreflopWindow& w = start();
+    w.applyButton->click();
+    GameNode* preflop = NodeOfItem(w.actionTree->topLevelItem(0));
+    for (GameNode* action : preflop->children)
+        action->strategies[0] = Solved(1.0f / 3, 1.0f);
+    float reach[kPlayerCount][kComboCount];
+    std::fill(&reach[0][0], &reach[0][0] + kPlayerCount * kComboCount, 1.0f);
+    std::fill(std::begin(reach[0]), std::end(reach[0]), 0.0f);
+    w.UpdateTree(preflop, reach);
+    const NodeInfo& call = preflop->children[0]->strategies[0];
+    EXPECT_TRUE(std::all_of(std::begin(call.strategy), std::end(call.strategy), [](float f) { return f == 0; }));
+    EXPECT_EQ(preflop->children[0]->treeItem->text(0), "Player1 Call 10.00 - 0.00% ");
+    // Reached again, the frequencies come back from the delivered ones.
+    std::fill(std::begin(reach[0]), std::end(reach[0]), 1.0f);
+    w.UpdateTree(preflop, reach);
+    EXPECT_FLOAT_EQ(call.strategy[0], 1.0f / 3);
+    EXPECT_EQ(preflop->children[0]->treeItem->text(0), "Player1 Call 10.00 - 33.33% ");
 }
 
 // A record with a strategy but no EVs cannot be shown as EVs: the box goes back to
