@@ -37,6 +37,9 @@ class QTreeWidgetItem;
 
 constexpr int kPreflopColourCount = kPaletteSize;
 
+// The record of a preflop node: its entry under board mask 0, or null.
+NodeInfo* PreflopRecord(GameNode* node);
+
 // Whether an action is a fold: the end of the hand, or a fold that leaves two players in.
 bool IsFoldAction(const GameNode* action);
 

@@ -1,7 +1,6 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/cards/HandTables.h"
-#include "model/tree/StrategyLookup.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -24,12 +23,6 @@ constexpr float kReachedReach = 0.0001f;
 constexpr float kLockReach = 0.001f;
 
 QString Amount(double value) { return QString::number(value, 'f', 2); }
-
-NodeInfo* RecordOf(GameNode* node)
-{
-    const auto entry = node->strategies.find(0);
-    return entry != node->strategies.end() ? &entry->second : nullptr;
-}
 
 bool Blocked(const GameNode* node, int hand)
 {
@@ -70,6 +63,12 @@ std::vector<int> CellCombos(int cell)
 
 } // namespace
 
+NodeInfo* PreflopRecord(GameNode* node)
+{
+    const auto entry = node->strategies.find(0);
+    return entry != node->strategies.end() ? &entry->second : nullptr;
+}
+
 void PreflopWindow::UpdateStrategy()
 {
     potValueLabel->clear();
@@ -93,7 +92,7 @@ void PreflopWindow::UpdateStrategy()
         for (int p = 0; p < kPlayerCount; ++p)
             stackValueLabels[p]->setText(Amount(double(playerStacks[p]) + playerBets[p] - committed->Bets[p]));
 
-    currentNodeInfo = RecordOf(currentNode);
+    currentNodeInfo = PreflopRecord(currentNode);
     if (!currentNodeInfo)
         return;
     const NodeInfo& record = *currentNodeInfo;
@@ -131,13 +130,13 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
     // chips the player to act has already put in.
     std::vector<float> baseline(size_t(kComboCount), -n->Bets[std::clamp(n->curPlayer, 0, kPlayerCount - 1)]);
     for (GameNode* child : n->children) {
-        const NodeInfo* record = RecordOf(child);
+        const NodeInfo* record = PreflopRecord(child);
         if (IsFoldAction(child) && record && record->hasStrategy)
             for (int hand = 0; hand < kComboCount; ++hand)
                 baseline[size_t(hand)] = Blocked(child, hand) ? 0.0f : record->baseEV[hand];
     }
     for (GameNode* child : n->children) {
-        NodeInfo* record = RecordOf(child);
+        NodeInfo* record = PreflopRecord(child);
         if (!record)
             continue;
         for (int hand = 0; hand < kComboCount; ++hand) {
@@ -150,7 +149,7 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
         }
     }
 
-    NodeInfo* record = RecordOf(n);
+    NodeInfo* record = PreflopRecord(n);
     if (!record || !n->parent) {
         if (n->treeItem)
             n->treeItem->setText(0, n->name);

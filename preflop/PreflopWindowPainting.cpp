@@ -1,7 +1,6 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/settings/UserInterface.h"
-#include "model/tree/StrategyLookup.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,12 +19,6 @@ constexpr int kLegendLeft = 530;
 constexpr int kLegendTop = 370;
 // Commitments closer than this are equal: chips are counted in floats.
 constexpr float kChipTolerance = 0.0001f;
-
-const NodeInfo* RecordOf(GameNode* node)
-{
-    const auto entry = node->strategies.find(0);
-    return entry != node->strategies.end() ? &entry->second : nullptr;
-}
 
 } // namespace
 
@@ -77,7 +70,7 @@ void PreflopWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, 
         if (currentNode->parent && !followsRangeChain(currentNode)) {
             const std::vector<int> entries = PreflopActionColourEntries(currentNode->parent);
             for (std::size_t k = 0; k < entries.size(); ++k)
-                if (const NodeInfo* action = RecordOf(currentNode->parent->children[k]))
+                if (const NodeInfo* action = PreflopRecord(currentNode->parent->children[k]))
                     fill.actions.push_back({action, entries[k]});
         }
         DrawGridCells(painter, sx, sy, sizeX, sizeY, *record, gridCells, fill);

@@ -168,8 +168,6 @@ void PreflopWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int)
         return;
     currentItem = item;
     currentNode = node;
-    const auto entry = FindStrategy(node, 0);
-    currentNodeInfo = entry != node->strategies.end() ? &entry->second : nullptr;
     UpdateStrategy();
     UpdateCards();
     repaint();
