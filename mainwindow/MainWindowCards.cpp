@@ -2,14 +2,13 @@
 
 #include "model/cards/HandTables.h"
 #include "model/tree/StrategyLookup.h"
-#include "model/widgets/HandTableWidgetItem.h"
+#include "model/widgets/HandTableRows.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
-#include <functional>
 #include <numeric>
 
 namespace {
@@ -17,57 +16,6 @@ namespace {
 constexpr int kCategoryRowsTop = 70;
 constexpr int kCategoryRowHeight = 20;
 constexpr int kMinClassifiedBoard = 3;
-
-// The figures of one row of the alternatives table.
-struct ActionFigures {
-    double absolute = 0;   // percent of the hands' reach
-    double played = 0;     // percent
-    double ev = 0;
-};
-
-QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
-
-QString SignedEv(double ev)
-{
-    const QString text = Fixed(ev, 3);
-    return ev > 0 ? QLatin1Char('+') + text : text;
-}
-
-QTableWidgetItem* FigureItem(QTableWidgetItem* item)
-{
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
-// Fills one row per action of the decision that led into `node`; actions without a result
-// leave their row empty.
-void FillAlternatives(QTableWidget* table, const GameNode* node,
-                      const std::function<ActionFigures(const NodeInfo&)>& figuresOf)
-{
-    table->setRowCount(0);
-    const GameNode* decision = node->parent;
-    if (decision->type == kFoldTerminal)
-        return;
-    table->setRowCount(int(decision->children.size()));
-    for (int row = 0; row < table->rowCount(); ++row) {
-        GameNode* action = decision->children[row];
-        const auto found = FindStrategy(action, action->boardMask);
-        if (found == action->strategies.end())
-            continue;
-        const ActionFigures figures = figuresOf(found->second);
-        auto* name = new QTableWidgetItem(action->name);
-        name->setData(Qt::UserRole, qint64(reinterpret_cast<quintptr>(action)));
-        table->setItem(row, 0, name);
-        table->setItem(row, 1, FigureItem(new QTableWidgetItem(Fixed(figures.absolute, 2))));
-        table->setItem(row, 2, FigureItem(new QTableWidgetItem(Fixed(figures.played, 2))));
-        auto* ev = FigureItem(new QTableWidgetItem(SignedEv(figures.ev)));
-        if (figures.ev > 0)
-            ev->setForeground(QColor(0, 128, 0));
-        else if (figures.ev < 0)
-            ev->setForeground(QColor(255, 0, 0));
-        table->setItem(row, 3, ev);
-    }
-}
 
 double Ratio(double numerator, double denominator) { return denominator != 0 ? numerator / denominator : 0.0; }
 
@@ -114,7 +62,7 @@ void TableWindow::UpdateStrategyCluster(GameNode* nGameNode, NodeInfo* cStrategy
         }
         check->setGeometry(530, y, 100, kCategoryRowHeight);
         check->show();
-        label->setText(Fixed(played / totalWeight * 100, 2) + QLatin1Char('%'));
+        label->setText(FigureText(played / totalWeight * 100, 2) + QLatin1Char('%'));
         label->setGeometry(610, y, 50, kCategoryRowHeight);
         y += kCategoryRowHeight;
     };
@@ -180,27 +128,7 @@ void TableWindow::UpdateCards()
     if (hands.empty())
         return;
 
-    const NodeInfo& result = *currentStrategy;
-    cardsTable->setSortingEnabled(false);
-    cardsTable->setRowCount(int(hands.size()));
-    for (int row = 0; row < int(hands.size()); ++row) {
-        const int hand = hands[row];
-        auto* cards = new HandTableWidgetItem;
-        cards->setData(Qt::UserRole, hand);
-        cardsTable->setItem(row, 0, cards);
-        for (const auto& [column, value] : {std::pair(1, result.absoluteWeights[hand] * 100.0f),
-                                            std::pair(2, result.strategy[hand] * 100.0f)}) {
-            auto* item = new HandTableWidgetItem(Fixed(value, 2));
-            item->setData(Qt::UserRole, value);
-            cardsTable->setItem(row, column, FigureItem(item));
-        }
-        const QString ev = SignedEv(result.EV[hand]);
-        auto* evItem = new HandTableWidgetItem(ev);
-        evItem->setData(Qt::UserRole, ev);
-        cardsTable->setItem(row, 3, FigureItem(evItem));
-    }
-    cardsTable->setSortingEnabled(true);
-    cardsTable->selectRow(0);
+    FillCardRows(cardsTable, hands, *currentStrategy);
 }
 
 void TableWindow::UpdateAlternativeAction(int hand)

@@ -21,110 +21,25 @@ constexpr int kLastMadeCategory = kFirstDrawCategory - 1;
 constexpr int kCategoryRowHeight = 20;
 constexpr int kCategoryBarWidth = 115;
 constexpr int kCategoryBarHeight = 16;
-constexpr int kLegendRowPitch = 30;
 constexpr int kSlotGap = 10;
 
-enum ShowMode { kPlayedShow = 0, kEvShow = 1, kStrategyShow = 2, kEquityShow = 3 };
-
-// Sums over the listed hands of a grid cell or a category, each weighted by its reach.
-struct WeightedSums {
-    double weight = 0;
-    double strategy = 0;
-    double ev = 0;
-    double equity = 0;
-};
-
-WeightedSums Sum(const NodeInfo& result, const std::vector<int>& hands)
+// The actions of the decision into `node` as the grid's bars take them.
+std::vector<GridAction> GridActions(const GameNode* node)
 {
-    WeightedSums sums;
-    for (int hand : hands) {
-        const double w = result.absoluteWeights[hand];
-        sums.weight += w;
-        sums.strategy += w * result.strategy[hand];
-        sums.ev += w * result.EV[hand];
-        sums.equity += w * result.equity[hand];
-    }
-    return sums;
+    std::vector<GridAction> actions;
+    for (const ActionResult& action : ActionsWithResults(node))
+        actions.push_back({action.result, action.colourEntry});
+    return actions;
 }
-
-// Per action, the weight of the hands that take it.
-std::vector<double> ActionShares(const std::vector<ActionResult>& actions, const std::vector<int>& hands)
-{
-    std::vector<double> shares;
-    for (const ActionResult& action : actions) {
-        double share = 0;
-        for (int hand : hands)
-            share += double(action.result->strategy[hand]) * action.result->absoluteWeights[hand];
-        shares.push_back(share);
-    }
-    return shares;
-}
-
-// Bars side by side from `box`'s left edge, in the actions' colours.
-void FillActionBars(QPainter& painter, const QRect& box, const std::vector<ActionResult>& actions,
-                    const std::vector<int>& hands, const QColor* palette)
-{
-    const std::vector<int> widths = BarWidths(ActionShares(actions, hands), box.width());
-    int left = box.left();
-    for (std::size_t k = 0; k < widths.size(); ++k) {
-        painter.fillRect(QRect(left, box.top(), widths[k], box.height()), palette[actions[k].colourEntry]);
-        left += widths[k];
-    }
-}
-
-QString Percent(double share) { return QString::number(share * 100, 'f', 2); }
-
-QString SignedValue(double value, int decimals)
-{
-    const QString text = QString::number(value, 'f', decimals);
-    return value > 0 ? QLatin1Char('+') + text : text;
-}
-
-// The largest and smallest cell mean EV (floored at 0.01 either way) and the heaviest mean
-// weight of the cells, which the EV colours and the normalised fill are scaled to.
-struct GridExtremes {
-    double maxEV = 0.01;
-    double minEV = 0.01;
-    double maxMeanWeight = 0.01;
-};
-
-double MeanWeight(const WeightedSums& sums, int liveCount) { return liveCount > 0 ? sums.weight / liveCount : 0.0; }
 
 // The palette entries of the legend rows of a show mode; in "Strategy Show" one per action
 // of the decision that led into `node`.
 std::vector<int> LegendEntries(int showMode, const GameNode* node)
 {
-    switch (showMode) {
-    case kPlayedShow:
-        return {PaletteEntry::PlayedAlways, PaletteEntry::PlayedNever};
-    case kEvShow:
-        return {PaletteEntry::EvPositive, PaletteEntry::EvNegative};
-    case kStrategyShow:
-        return node && node->parent ? ActionColourEntries(ActionNames(node->parent)) : std::vector<int>();
-    case kEquityShow:
-        return {PaletteEntry::EquityHigh, PaletteEntry::EquityMiddle, PaletteEntry::EquityLow};
-    default:
-        return {};
-    }
+    if (showMode != kStrategyShow)
+        return FixedLegendEntries(showMode);
+    return node && node->parent ? ActionColourEntries(ActionNames(node->parent)) : std::vector<int>();
 }
-
-// The value texts of the legend rows of the modes with fixed rows.
-std::vector<QString> LegendTexts(int showMode)
-{
-    switch (showMode) {
-    case kPlayedShow:
-        return {QStringLiteral("100.00%"), QStringLiteral("0.00%")};
-    case kEvShow:
-        return {QStringLiteral("EV > 0.00"), QStringLiteral("EV < 0.00")};
-    case kEquityShow:
-        return {QStringLiteral("100.00"), QStringLiteral("50.00"), QStringLiteral("0.00")};
-    default:
-        return {};
-    }
-}
-
-// An action's name without its first word, the player.
-QString ActionWithoutPlayer(const QString& name) { return name.section(QLatin1Char(' '), 1); }
 
 } // namespace
 
@@ -144,64 +59,16 @@ void TableWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, in
 {
     DrawGridFrame(painter, sx, sy, sizeX, sizeY);
 
-    if (currentNode && currentStrategy) {
-        const NodeInfo& result = *currentStrategy;
-        GridExtremes extremes;
-        WeightedSums sums[kGridCellCount];
-        for (int cell = 0; cell < kGridCellCount; ++cell) {
-            if (gridCellHands[cell].empty())
-                continue;
-            sums[cell] = Sum(result, gridCellHands[cell]);
-            extremes.maxMeanWeight =
-                std::max(extremes.maxMeanWeight, MeanWeight(sums[cell], gridCellLiveCounts[cell]));
-            const double meanEV = sums[cell].ev / sums[cell].weight;
-            if (result.hasEV && std::isfinite(meanEV)) {
-                if (meanEV > 0)
-                    extremes.maxEV = std::max(extremes.maxEV, meanEV);
-                else if (meanEV < 0)
-                    extremes.minEV = std::min(extremes.minEV, meanEV);
-            }
-        }
-        const std::vector<ActionResult> actions = ActionsWithResults(currentNode);
-        const bool filled = showMode == kEvShow ? result.hasEV != 0 : result.hasStrategy != 0;
-        for (int cell = 0; filled && cell < kGridCellCount; ++cell) {
-            if (gridCellHands[cell].empty())
-                continue;
-            const QRect box = GridCellBox(sx, sy, sizeX, sizeY, cell);
-            const WeightedSums& cellSums = sums[cell];
-            const int height = FillHeight(weightMode, sizeY, MeanWeight(cellSums, gridCellLiveCounts[cell]),
-                                          extremes.maxMeanWeight);
-            const QRect fill(box.left(), box.bottom() - height + 1, sizeX, height);
-            QString value;
-            switch (showMode) {
-            case kPlayedShow: {
-                const double frequency = cellSums.strategy / cellSums.weight;
-                painter.fillRect(fill, PlayedColour(actionColours, frequency));
-                value = Percent(frequency);
-                break;
-            }
-            case kEvShow: {
-                double ev = cellSums.ev / cellSums.weight;
-                if (!std::isfinite(ev))
-                    ev = 0;
-                painter.fillRect(fill, EvColour(actionColours, ev, extremes.maxEV, extremes.minEV));
-                value = SignedValue(ev, 2);
-                break;
-            }
-            case kStrategyShow:
-                FillActionBars(painter, fill, actions, gridCellHands[cell], actionColours);
-                break;
-            case kEquityShow: {
-                const double equity = cellSums.equity / cellSums.weight;
-                painter.fillRect(fill, EquityColour(actionColours, equity));
-                value = Percent(equity);
-                break;
-            }
-            default:
-                break;
-            }
-            DrawCellTexts(painter, box, cell, value);
-        }
+    const bool filled = currentNode && currentStrategy
+                        && (showMode == kEvShow ? currentStrategy->hasEV != 0 : currentStrategy->hasStrategy != 0);
+    if (filled) {
+        GridFill fill;
+        fill.showMode = showMode;
+        fill.weightMode = weightMode;
+        fill.palette = actionColours;
+        fill.cellWeightCounts = gridCellLiveCounts;
+        fill.actions = GridActions(currentNode);
+        DrawGridCells(painter, sx, sy, sizeX, sizeY, *currentStrategy, gridCellHands, fill);
     }
 
     DrawGridLines(painter, sx, sy, sizeX, sizeY);
@@ -255,7 +122,7 @@ void TableWindow::DrowCalusters(QPainter& painter, int posX, int posY)
                 maxEV = std::max(maxEV, double(result.EV[hand]));
                 minEV = std::min(minEV, double(result.EV[hand]));
             }
-    const std::vector<ActionResult> actions = ActionsWithResults(currentNode);
+    const std::vector<GridAction> actions = GridActions(currentNode);
 
     painter.save();
     painter.setFont(categoryLabels[0]->font());
@@ -315,24 +182,9 @@ void TableWindow::DrawTips(QPainter& painter, int posX, int posY)
 {
     if (!currentStrategy || !currentStrategy->hasEV)
         return;
-    const std::vector<int> entries = LegendEntries(showMode, currentNode);
-    const std::vector<QString> texts = LegendTexts(showMode);
-    painter.save();
-    painter.setFont(QFont(QStringLiteral("Monaco"), 8));
-    for (int row = 0; row < int(entries.size()); ++row) {
-        const int y = posY + 5 + kLegendRowPitch * row;
-        const QRect swatch(posX + 5, y, 15, 15);
-        painter.fillRect(swatch, actionColours[entries[row]]);
-        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
-        if (showMode == kStrategyShow) {
-            painter.drawText(QRect(posX + 30, y, 80, 20), Qt::AlignLeft | Qt::AlignTop,
-                             ActionWithoutPlayer(currentNode->parent->children[row]->name));
-        } else {
-            painter.drawText(QRect(posX + 30, y, 10, 20), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("-"));
-            painter.drawText(QRect(posX + 40, y, 70, 20), Qt::AlignRight | Qt::AlignTop, texts[row]);
-        }
-    }
-    painter.restore();
+    const std::vector<QString> names = currentNode && currentNode->parent ? ActionNames(currentNode->parent)
+                                                                           : std::vector<QString>();
+    DrawLegend(painter, posX, posY, showMode, actionColours, LegendEntries(showMode, currentNode), names);
 }
 
 void TableWindow::CheckTips(QMouseEvent* event, int posX, int posY)

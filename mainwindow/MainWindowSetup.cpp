@@ -11,14 +11,12 @@
 #include "preflop/PreflopWindow.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -76,16 +74,6 @@ QTableWidget* PlaceStrategyTable(QWidget* parent, const QStringList& columns, co
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setEnabled(false);
     return table;
-}
-
-QString LockImageHtml()
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(QStringLiteral(":images/block_2.png")).save(&buffer, "PNG");
-    return QStringLiteral(" <img src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64())
-        + QStringLiteral("\"/>");
 }
 
 } // namespace

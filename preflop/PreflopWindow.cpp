@@ -2,6 +2,7 @@
 
 #include "model/settings/SettingsStore.h"
 #include "model/tree/TreeWalks.h"
+#include "model/widgets/HandDelegate.h"
 #include "model/widgets/WidgetPlacement.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -24,11 +24,6 @@ constexpr int kRowPitch = 30;   // the rows of labels and of the set-up block re
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment kCentre = Qt::AlignCenter;
-// Where the empty hand grid lies, left of the figures.
-constexpr int kGridLeft = 20;
-constexpr int kGridTop = 40;
-constexpr int kGridBoxWidth = 36;
-constexpr int kGridBoxHeight = 32;
 
 QString PlayerName(int player) { return QStringLiteral("Player") + QString::number(player + 1); }
 
@@ -156,6 +151,18 @@ void PreflopWindow::createTables()
     cardsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     cardsTable->setSortingEnabled(true);
     cardsTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    const QString lockImage = LockImageHtml();
+    auto* handDelegate = new HandDelegate(
+        [this, lockImage](int hand) {
+            const NodeInfo* record = currentNodeInfo;
+            const bool locked = record && record->locked == 1 && record->handMask.size() == size_t(kComboCount)
+                && record->handMask[size_t(hand)];
+            return locked ? lockImage : QString();
+        },
+        cardsTable);
+    handDelegate->textOffset = 7;
+    cardsTable->setItemDelegateForColumn(0, handDelegate);
+    connect(cardsTable, &QTableWidget::itemSelectionChanged, this, &PreflopWindow::ChooseCardsTable);
     alternativesTable = PlaceTable(this, {"Action", "Abs.%", "Played%", "EV"}, {660, 320, 305, 163},
                                    QStringLiteral("alternativesTable"));
     alternativesTable->setSelectionMode(QAbstractItemView::NoSelection);
@@ -224,15 +231,6 @@ void PreflopWindow::createActionTree()
             SLOT(RefreshTreeHorizontalSize(const QModelIndex&)));
     connect(actionTree, SIGNAL(expanded(const QModelIndex&)), this,
             SLOT(RefreshTreeHorizontalSize(const QModelIndex&)));
-}
-
-void PreflopWindow::paintEvent(QPaintEvent* event)
-{
-    QMainWindow::paintEvent(event);
-    // The grid's hands and colours come with the display of solved nodes; until then it is empty.
-    QPainter painter(this);
-    DrawGridFrame(painter, kGridLeft, kGridTop, kGridBoxWidth, kGridBoxHeight);
-    DrawGridLines(painter, kGridLeft, kGridTop, kGridBoxWidth, kGridBoxHeight);
 }
 
 void PreflopWindow::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }

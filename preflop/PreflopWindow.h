@@ -29,6 +29,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QPaintEvent;
 class QPoint;
 class QProgressDialog;
@@ -38,7 +39,17 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-constexpr int kPreflopColourCount = 16;
+constexpr int kPreflopColourCount = kPaletteSize;
+
+// The record of a preflop node: its entry under board mask 0, or null.
+NodeInfo* PreflopRecord(GameNode* node);
+
+// Whether an action is a fold: the end of the hand, or a fold that leaves two players in.
+bool IsFoldAction(const GameNode* action);
+
+// The palette entry of each action of a decision, in order: a fold, a passive action (no
+// chips, or no more than the highest commitment of any player before it) or the next bet.
+std::vector<int> PreflopActionColourEntries(const GameNode* decision);
 // The folder the calculation saves solved flops in unless the user chose another.
 constexpr char kDefaultPreflopFlopFolder[] = "PreflopFlops/";
 
@@ -60,6 +71,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 public slots:
@@ -116,8 +128,19 @@ public slots:
     // The figures of the selected node.
     void UpdateTree(GameNode* nGameNode, const float p[][kComboCount]);
     void UpdateStrategy();
+    // The cards and alternatives tables of the selected node.
+    void UpdateCards();
+    void ChooseCardsTable();
+    void UpdateAlternativeAction(int hand);
 
 public:
+    // The hand grid, its lock borders and legend, and what the mouse does on them.
+    void DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY);
+    void DrawLocksRange(QPainter& painter, int sx, int sy, int sizeX, int sizeY);
+    void DrawTips(QPainter& painter, int posX, int posY);
+    void CheckTips(QMouseEvent* event, int posX, int posY);
+    int GetHandFromCoord(int posX, int posY, int sizeX, int sizeY, int mouseX, int mouseY);
+
     QMenu* fileMenu = nullptr;
     QMenu* cloudMenu = nullptr;
     QMenu* standaloneMenu = nullptr;
@@ -157,6 +180,8 @@ public:
 
     BetSizing betSizings[kPlayerCount];
     int selectedCell = -1;   // grid cell, -1 none
+    GridCellHands gridCells;                 // per cell, the shown node's hands with reach
+    int cellComboCounts[kGridCellCount] = {};   // per cell, the combos of its hand class
     float effStack = 0.0f;
     float startPot = 0.0f;
     float ante = 0.0f;
@@ -191,6 +216,12 @@ public:
 
 private:
     void createMenus();
+    // The hands of a list that UpdateCards and the export share: the selected cell's, else all.
+    std::vector<int> shownHands() const;
+    // Whether the node's parent is the Player2 range node, whose children are no decision.
+    bool followsRangeChain(const GameNode* node) const;
+    // The legend's palette entries: fixed rows, or in "Strategy Show" one per action.
+    std::vector<int> legendEntries() const;
     void createNodeFigures();
     void createSetupBlock();
     void createTables();

@@ -29,8 +29,6 @@ namespace {
 const QString kApplyText = QStringLiteral("Apply Situation");
 const QString kClearText = QStringLiteral("Clear Situation");
 
-QString Amount(float value) { return QString::number(double(value), 'f', 2); }
-
 } // namespace
 
 PreflopTreeContext PreflopWindow::treeContext() const
@@ -176,25 +174,31 @@ void PreflopWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int)
         return;
     currentItem = item;
     currentNode = node;
-    const auto entry = FindStrategy(node, 0);
-    currentNodeInfo = entry != node->strategies.end() ? &entry->second : nullptr;
     UpdateStrategy();
+    UpdateCards();
     repaint();
 }
 
 void PreflopWindow::StrategyContextMenu(const QPoint& point)
 {
     GameNode* node = NodeOfItem(actionTree->itemAt(point));
-    // A line that reaches the flop plays the flop with plans that can be its own.
-    if (!node || node->type != kEndOfStreet || node->street != kPreflop)
+    if (!node)
         return;
     currentNode = node;
     QMenu menu;
-    menu.addAction(QStringLiteral("Player1 Bet Sizing"), this, &PreflopWindow::PushPlayer1BetSizing);
-    menu.addAction(QStringLiteral("Player2 Bet Sizing"), this, &PreflopWindow::PushPlayer2BetSizing);
-    menu.addAction(QStringLiteral("Player3 Bet Sizing"), this, &PreflopWindow::PushPlayer3BetSizing);
-    menu.addAction(QStringLiteral("All Players Bet Sizing"), this, &PreflopWindow::PushThreePlayersBetSizing);
-    menu.exec(actionTree->viewport()->mapToGlobal(point));
+    const GameNode* parent = node->parent;
+    // The frequencies of a decision's actions are edited together, so there must be two.
+    if (parent && parent != rangeNodes[1] && parent->type != kEndOfStreet && parent->children.size() >= 2)
+        menu.addAction(QStringLiteral("Edit Strategy"), this, &PreflopWindow::PushEditStrategy);
+    // A line that reaches the flop plays the flop with plans that can be its own.
+    if (node->type == kEndOfStreet && node->street == kPreflop) {
+        menu.addAction(QStringLiteral("Player1 Bet Sizing"), this, &PreflopWindow::PushPlayer1BetSizing);
+        menu.addAction(QStringLiteral("Player2 Bet Sizing"), this, &PreflopWindow::PushPlayer2BetSizing);
+        menu.addAction(QStringLiteral("Player3 Bet Sizing"), this, &PreflopWindow::PushPlayer3BetSizing);
+        menu.addAction(QStringLiteral("All Players Bet Sizing"), this, &PreflopWindow::PushThreePlayersBetSizing);
+    }
+    if (!menu.isEmpty())
+        menu.exec(actionTree->viewport()->mapToGlobal(point));
 }
 
 void PreflopWindow::EditStrategy(GameNode* cNode)
@@ -216,15 +220,13 @@ void PreflopWindow::EditStrategy(GameNode* cNode)
     if (result != QDialog::Accepted)
         return;
     StoreTempStrategies(cNode);
+    float everyHand[kPlayerCount][kComboCount];
+    std::fill(&everyHand[0][0], &everyHand[0][0] + kPlayerCount * kComboCount, 1.0f);
+    UpdateTree(root, everyHand);
     showRangeShares();
     UpdateStrategy();
-}
-
-void PreflopWindow::UpdateTree(GameNode*, const float[][kComboCount])
-{
-    // The solved figures of every node come with the calculation; the ranges are all there is.
-    showRangeShares();
-    UpdateStrategy();
+    UpdateCards();
+    repaint();
 }
 
 void PreflopWindow::showRangeShares()
@@ -238,12 +240,4 @@ void PreflopWindow::showRangeShares()
             continue;
         rangeButtons[p]->setText(RangeFrequencyText(float(RangeShare(everyHand, entry->second.strategy, 0) * 100)));
     }
-}
-
-void PreflopWindow::UpdateStrategy()
-{
-    const GameNode* node = currentNode;
-    potValueLabel->setText(node ? Amount(node->pot) : QString());
-    for (int p = 0; p < kPlayerCount; ++p)
-        stackValueLabels[p]->setText(node ? Amount(playerStacks[p] + playerBets[p] - node->Bets[p]) : QString());
 }

@@ -3,6 +3,8 @@
 #include "model/cards/HandTables.h"
 #include "model/widgets/RichTextCell.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPainter>
 
 #include <utility>
@@ -26,4 +28,14 @@ void HandDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (!isHand || hand < 0 || hand >= kComboCount)
         return;
     DrawCellHtml(*painter, option.rect, textOffset, handText(hand));
+}
+
+QString LockImageHtml()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(QStringLiteral(":images/block_2.png")).save(&buffer, "PNG");
+    return QStringLiteral(" <img src=\"data:image/png;base64,") + QString::fromLatin1(png.toBase64())
+        + QStringLiteral("\"/>");
 }

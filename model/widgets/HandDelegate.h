@@ -26,3 +26,6 @@ public:
 private:
     HandMark handMark_;
 };
+
+// The lock image as rich text to put behind a locked hand's cards.
+QString LockImageHtml();
