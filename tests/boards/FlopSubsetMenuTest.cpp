@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -58,8 +59,16 @@ TEST_F(FlopSubsetMenuTest, ListsSubsetFilesAndFoldersByName)
                                          "Zeta/",
                                          "  twice - 1 = FlopSubset/Zeta/twice.txt",
                                      }));
-    for (QAction* action : button.findChildren<QAction*>())
-        EXPECT_EQ(action->parent(), &button);
+    // The file entries, at every depth, belong to the button.
+    std::function<void(const QMenu*)> expectOwnedByButton = [&](const QMenu* shown) {
+        for (QAction* action : shown->actions()) {
+            if (action->menu())
+                expectOwnedByButton(action->menu());
+            else
+                EXPECT_EQ(action->parent(), &button) << action->text().toStdString();
+        }
+    };
+    expectOwnedByButton(menu.get());
 }
 
 TEST_F(FlopSubsetMenuTest, EntriesReachTheOwnersSlot)
