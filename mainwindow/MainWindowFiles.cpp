@@ -34,17 +34,12 @@
 
 namespace {
 
-const QString kSituationFilter = QStringLiteral("*.bin");
-const QString kSituationSuffix = QStringLiteral("bin");
 const char* const kStreetWords[kStreetCount] = {"flop", "turn", "river"};
 
 int DealtCardCount(const int (&boardCards)[kBoardCardCount])
 {
     return int(std::count_if(std::begin(boardCards), std::end(boardCards), [](int card) { return card != kNoCard; }));
 }
-
-// The folder of a chosen file, as the next file dialog starts in it.
-QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 } // namespace
 
@@ -180,8 +175,7 @@ void TableWindow::takePayAmounts(const ReadSituation& read)
 
 void TableWindow::PushOpen()
 {
-    const QString path =
-        UserInterface::instance().getOpenFileName(QStringLiteral("Open Situation"), lastOpenDir, kSituationFilter);
+    const QString path = AskSituationToOpen(lastOpenDir);
     if (path.isEmpty())
         return;
     OpenResultFile(path);
@@ -195,13 +189,9 @@ void TableWindow::PushSave()
         ShowError(QStringLiteral("Not found situation for save"));
         return;
     }
-    QString path =
-        UserInterface::instance().getSaveFileName(QStringLiteral("Save Situation"), lastSaveDir, kSituationFilter);
+    const QString path = AskSituationToSave(lastSaveDir);
     if (path.isEmpty())
         return;
-    // Folder views and jobs list situation files by their suffix.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + kSituationSuffix;
     SaveResultFile(path);
     if (!workerMessage.isEmpty()) {
         ShowError(workerMessage);

@@ -8,7 +8,6 @@
 
 #include <QDoubleSpinBox>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -16,15 +15,6 @@
 
 #include <algorithm>
 #include <iterator>
-
-namespace {
-
-const QString kSituationFilter = QStringLiteral("*.bin");
-const QString kSituationSuffix = QStringLiteral("bin");
-
-QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
-
-} // namespace
 
 PreflopSituationContext PreflopWindow::situationContext() const
 {
@@ -40,8 +30,7 @@ PreflopSituationContext PreflopWindow::situationContext() const
 
 void PreflopWindow::PushOpen()
 {
-    const QString path =
-        UserInterface::instance().getOpenFileName(QStringLiteral("Open Situation"), lastOpenDir, kSituationFilter);
+    const QString path = AskSituationToOpen(lastOpenDir);
     if (path.isEmpty())
         return;
     OpenResultFile(path);
@@ -55,13 +44,9 @@ void PreflopWindow::PushSave()
         ShowError(QStringLiteral("Not found situation for save"));
         return;
     }
-    QString path =
-        UserInterface::instance().getSaveFileName(QStringLiteral("Save Situation"), lastSaveDir, kSituationFilter);
+    const QString path = AskSituationToSave(lastSaveDir);
     if (path.isEmpty())
         return;
-    // Open lists situation files by their suffix.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + kSituationSuffix;
     if (!SaveResultFile(path))
         return;
     lastSaveDir = FolderOf(path);

@@ -1,6 +1,7 @@
 #include "model/settings/UserInterface.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 namespace {
 
@@ -38,3 +39,25 @@ UserInterface* installed = &loggingDefault;
 UserInterface& UserInterface::instance() { return *installed; }
 
 void UserInterface::install(UserInterface* ui) { installed = ui ? ui : &loggingDefault; }
+
+namespace {
+
+const QString kSituationFilter = QStringLiteral("*.bin");
+const QString kSituationSuffix = QStringLiteral("bin");
+
+} // namespace
+
+QString AskSituationToOpen(const QString& dir)
+{
+    return UserInterface::instance().getOpenFileName(QStringLiteral("Open Situation"), dir, kSituationFilter);
+}
+
+QString AskSituationToSave(const QString& dir)
+{
+    QString path = UserInterface::instance().getSaveFileName(QStringLiteral("Save Situation"), dir, kSituationFilter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + kSituationSuffix;
+    return path;
+}
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }

@@ -52,3 +52,12 @@ public:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(UserInterface::Buttons)
+
+// The file dialogs of situation files ("*.bin"), alike in every window that opens or saves
+// them; both answer an empty path when the user cancels. A saved name without a suffix gets
+// ".bin", since folder views and jobs list situation files by their suffix.
+QString AskSituationToOpen(const QString& dir);
+QString AskSituationToSave(const QString& dir);
+
+// The folder of a chosen file, where the next file dialog starts.
+QString FolderOf(const QString& path);
