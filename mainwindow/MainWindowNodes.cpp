@@ -1,16 +1,14 @@
 #include "mainwindow/MainWindow.h"
 
-#include "model/ranges/RangeText.h"
 #include "model/settings/UserInterface.h"
 #include "model/tree/NodeEditing.h"
 #include "model/tree/StrategyEditing.h"
 #include "model/tree/StrategyLookup.h"
+#include "model/widgets/BetAmountDialog.h"
+#include "model/widgets/ClipboardRange.h"
 #include "model/widgets/DoubleSlider.h"
-#include "model/widgets/WidgetPlacement.h"
 
 #include <QClipboard>
-#include <QDialog>
-#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QTreeWidget>
 
@@ -25,26 +23,11 @@ QString Amount(double value) { return QString::number(value, 'f', 2); }
 GameNode* TableWindow::GenTreeFromDialog(QString title, float minBet, float maxBet, float startBet,
                                          GameNode* nGameNode)
 {
-    const float lowest = std::min(minBet, maxBet);
-    QDialog* dialog = SmallDialog(title, 240, 80);
-    dialog->setParent(this, dialog->windowFlags());
-    auto* slider = Place<DoubleSlider>(dialog, {10, 10, 160, 20}, QStringLiteral("betSlider"));
-    slider->setRange(int(lowest * 10), int(maxBet * 10));
-    auto* amount = Place<QDoubleSpinBox>(dialog, {180, 10, 50, 20}, QStringLiteral("betAmount"));
-    amount->setDecimals(2);
-    amount->setRange(lowest, maxBet);
-    amount->setSingleStep(0.01);
-    amount->setAlignment(Qt::AlignRight);
-    connect(slider, &DoubleSlider::doubleValueChanged, amount, &QDoubleSpinBox::setValue);
-    connect(slider, &DoubleSlider::doubleValueChanged, this, &TableWindow::ChangeBetValue);
-    // The slider moves in tenths and drives the box: the box takes the exact start amount
-    // last, so that confirming it unchanged offers the amount the node has.
-    slider->setValue(int(startBet * 10));
-    amount->setValue(startBet);
-    PlaceOkCancel(dialog, {40, 40, 70, 30}, {130, 40, 70, 30});
-
+    auto* dialog = new BetAmountDialog(this, title, minBet, maxBet);
+    connect(dialog->slider(), &DoubleSlider::doubleValueChanged, this, &TableWindow::ChangeBetValue);
+    dialog->setStartAmount(startBet);
     const bool accepted = UserInterface::instance().execDialog(dialog) == QDialog::Accepted;
-    const double raiseTo = amount->value();
+    const double raiseTo = dialog->amount();
     dialog->deleteLater();
     return accepted ? NewBetNode(situation, nGameNode, raiseTo) : nullptr;
 }
@@ -224,11 +207,7 @@ void TableWindow::copyStrategy(bool timesReach)
     const auto entry = FindStrategy(currentNode, currentNode->boardMask);
     if (entry == currentNode->strategies.end())
         return;
-    const NodeInfo& info = entry->second;
-    float weights[kComboCount];
-    for (int hand = 0; hand < kComboCount; ++hand)
-        weights[hand] = info.strategy[hand] * (timesReach ? info.absoluteWeights[hand] : 1.0f);
-    QGuiApplication::clipboard()->setText(RangeToText(weights));
+    QGuiApplication::clipboard()->setText(StrategyText(entry->second, timesReach));
 }
 
 void TableWindow::PushPasteStrategy()
@@ -237,18 +216,13 @@ void TableWindow::PushPasteStrategy()
     if (!x || !x->parent)
         return;
     float weights[kComboCount] = {};
-    if (!ParseRangeText(QGuiApplication::clipboard()->text(), weights)) {
-        UserInterface::instance().showMessage(UserInterface::Icon::Warning, QStringLiteral("Clipboard error"),
-                                              QStringLiteral("The clipboard unknown format"));
-        return;
-    }
-    playWeights(x, weights);
+    if (ReadClipboardRange(weights))
+        playWeights(x, weights);
 }
 
 void TableWindow::playWeights(GameNode* node, const float* weights)
 {
     CreateTempStrategies(node);
-    for (int hand = 0; hand < kComboCount; ++hand)
-        SetPlayedHand(node, hand, weights[hand]);
+    SetPlayedHands(node, weights);
     ApplyTempStrategies(node);
 }

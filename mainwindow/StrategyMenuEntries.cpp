@@ -1,5 +1,6 @@
 #include "mainwindow/StrategyMenuEntries.h"
 
+#include "model/tree/NodeEditing.h"
 #include "model/tree/StrategyLookup.h"
 
 #include <QString>
@@ -43,9 +44,7 @@ bool MayAddNode(GameNode* node, const float (&playerStacks)[kPlayerCount])
         return false;
     if (node->children.front()->type != kEndOfStreet && node->type != kDecision)
         return false;
-    const int player = node->curPlayer;
-    const float toCall = std::max(0.0f, node->Bets[(player + 1) % 2] - node->Bets[player]);
-    if (!(playerStacks[player] > 2.0f * toCall))
+    if (!CanRaise(node, playerStacks))
         return false;
     if (AnyChild(node, [](GameNode* child) { return IsLocked(OwnEntry(child)); }))
         return false;
@@ -73,13 +72,7 @@ bool ChildNamed(const GameNode* node, const char* word)
     return AnyChild(node, [word](const GameNode* child) { return child->name.contains(QLatin1String(word)); });
 }
 
-bool MayEditNode(const GameNode* node, const NodeInfo* own)
-{
-    if (IsLocked(own) || node->type != kDecision || !(node->Bet > 0.0f))
-        return false;
-    return !node->name.contains(QLatin1String("Check")) && !node->name.contains(QLatin1String("Fold"))
-           && !node->name.contains(QLatin1String("Call"));
-}
+bool MayEditNode(const GameNode* node, const NodeInfo* own) { return !IsLocked(own) && IsAmountAction(node); }
 
 } // namespace
 

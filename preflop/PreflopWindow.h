@@ -125,6 +125,21 @@ public slots:
     void ChooseTreeStrategy(QTreeWidgetItem* item, int column);
     void StrategyContextMenu(const QPoint& point);
     void EditStrategy(GameNode* cNode);
+    // Editing the tree and its strategies from the action tree's menu; each acts on currentNode.
+    void PushLockStrategy();
+    void PushCopyStrategy();
+    void PushCopyAbsStrategy();
+    void PushPasteStrategy();
+    void PushAddNode();
+    void PushAddCheck();
+    void PushAddCall();
+    void PushAddFold();
+    void PushEditNode();
+    void PushDeleteNode();
+    void CreateTempStrategies(GameNode* cNode);
+    void ApplyTempStrategies(GameNode* cNode);
+    GameNode* GenTreeFromDialog(QString title, float minBet, float maxBet, float startBet, GameNode* nGameNode);
+    void AddNode(GameNode* cNode, GameNode* nNode, int position);
     // The figures of the selected node.
     void UpdateTree(GameNode* nGameNode, const float p[][kComboCount]);
     void UpdateStrategy();
@@ -220,6 +235,21 @@ private:
     std::vector<int> shownHands() const;
     // Whether the node's parent is the Player2 range node, whose children are no decision.
     bool followsRangeChain(const GameNode* node) const;
+    // Tree editing. The range chain above the preflop actions carries the starting ranges
+    // and is never reshaped; an action is a child of a decision of the preflop tree.
+    void addEditingEntries(QMenu* menu, GameNode* node);
+    bool inRangeChain(const GameNode* node) const;
+    bool isTreeAction(const GameNode* node) const;
+    bool hasAlternatives(const GameNode* node) const;
+    bool mayAddBet(const GameNode* node) const;
+    GameNode* currentDecision() const;
+    GameNode* askBetAction(GameNode* decision, float startBet);
+    void addAction(GameNode* decision, GameNode* action, int position);
+    void forgetActionResults(GameNode* decision);
+    void copyStrategy(bool timesReach);
+    void updateWholeTree();
+    void refreshNodeViews();
+    void chooseSelectedNode();
     // The legend's palette entries: fixed rows, or in "Strategy Show" one per action.
     std::vector<int> legendEntries() const;
     void createNodeFigures();

@@ -151,22 +151,6 @@ QTreeWidgetItem* PreflopWindow::GenTree(GameNode* nGameNode)
 
 void PreflopWindow::ExpandTree(QTreeWidgetItem* cItem) { ExpandItemChain(cItem); }
 
-void PreflopWindow::DeleteNode(GameNode* cNode)
-{
-    if (GameNode* parent = cNode->parent) {
-        auto& siblings = parent->children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), cNode), siblings.end());
-    }
-    if (cNode == currentNode) {
-        currentNode = nullptr;
-        currentNodeInfo = nullptr;
-        currentItem = nullptr;
-    }
-    // The item takes its subtree's items with it.
-    delete cNode->treeItem;
-    DeleteTree(cNode);
-}
-
 void PreflopWindow::ChooseTreeStrategy(QTreeWidgetItem* item, int)
 {
     GameNode* node = NodeOfItem(item);
@@ -185,20 +169,22 @@ void PreflopWindow::StrategyContextMenu(const QPoint& point)
     if (!node)
         return;
     currentNode = node;
-    QMenu menu;
-    const GameNode* parent = node->parent;
-    // The frequencies of a decision's actions are edited together, so there must be two.
-    if (parent && parent != rangeNodes[1] && parent->type != kEndOfStreet && parent->children.size() >= 2)
-        menu.addAction(QStringLiteral("Edit Strategy"), this, &PreflopWindow::PushEditStrategy);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    addEditingEntries(menu, node);
     // A line that reaches the flop plays the flop with plans that can be its own.
     if (node->type == kEndOfStreet && node->street == kPreflop) {
-        menu.addAction(QStringLiteral("Player1 Bet Sizing"), this, &PreflopWindow::PushPlayer1BetSizing);
-        menu.addAction(QStringLiteral("Player2 Bet Sizing"), this, &PreflopWindow::PushPlayer2BetSizing);
-        menu.addAction(QStringLiteral("Player3 Bet Sizing"), this, &PreflopWindow::PushPlayer3BetSizing);
-        menu.addAction(QStringLiteral("All Players Bet Sizing"), this, &PreflopWindow::PushThreePlayersBetSizing);
+        menu->addAction(QStringLiteral("Player1 Bet Sizing"), this, &PreflopWindow::PushPlayer1BetSizing);
+        menu->addAction(QStringLiteral("Player2 Bet Sizing"), this, &PreflopWindow::PushPlayer2BetSizing);
+        menu->addAction(QStringLiteral("Player3 Bet Sizing"), this, &PreflopWindow::PushPlayer3BetSizing);
+        menu->addAction(QStringLiteral("All Players Bet Sizing"), this, &PreflopWindow::PushThreePlayersBetSizing);
     }
-    if (!menu.isEmpty())
-        menu.exec(actionTree->viewport()->mapToGlobal(point));
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    // Below the pointer, so that the first entry is not chosen by the release of the click.
+    menu->popup(actionTree->viewport()->mapToGlobal(point) + QPoint(0, 20));
 }
 
 void PreflopWindow::EditStrategy(GameNode* cNode)
@@ -210,23 +196,15 @@ void PreflopWindow::EditStrategy(GameNode* cNode)
     GetParentStrategy(cNode, cNode->actor, range);
     int board[kBoardCardCount];
     std::fill(std::begin(board), std::end(board), kNoCard);
-    FillTempStrategies(cNode);
+    CreateTempStrategies(cNode);
     QPointer<StrategyWindow> editor = new StrategyWindow(cNode, board, range);
     connect(editor, &StrategyWindow::AddRange, this, &PreflopWindow::UpdateRangesMenu);
     const int result = UserInterface::instance().execDialog(editor);
     // Closing deletes the editor; one that was never closed goes now.
     if (editor)
         editor->deleteLater();
-    if (result != QDialog::Accepted)
-        return;
-    StoreTempStrategies(cNode);
-    float everyHand[kPlayerCount][kComboCount];
-    std::fill(&everyHand[0][0], &everyHand[0][0] + kPlayerCount * kComboCount, 1.0f);
-    UpdateTree(root, everyHand);
-    showRangeShares();
-    UpdateStrategy();
-    UpdateCards();
-    repaint();
+    if (result == QDialog::Accepted)
+        ApplyTempStrategies(cNode);
 }
 
 void PreflopWindow::showRangeShares()

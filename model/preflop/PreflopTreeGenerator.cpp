@@ -128,6 +128,13 @@ void AddStartPotTree(GameNode* nGameNode, float x)
         committed += x;
 }
 
+void ClearMerge(GameNode* cNode)
+{
+    cNode->flopFiles.reset();
+    for (GameNode* child : cNode->children)
+        ClearMerge(child);
+}
+
 std::vector<GameNode*> FlopBranches(GameNode* root)
 {
     std::vector<GameNode*> branches;

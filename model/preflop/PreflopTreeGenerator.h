@@ -77,6 +77,10 @@ float BranchPot(const GameNode* branchRoot, float startPot);
 // as the start pot and back again.
 void AddStartPotTree(GameNode* nGameNode, float x);
 
+// Drops the maps of merged flop files of cNode and of every node below it: they name files
+// solved for the tree as it was.
+void ClearMerge(GameNode* cNode);
+
 // The preflop nodes that close the preflop street; each one's only child is its flop root.
 std::vector<GameNode*> FlopBranches(GameNode* root);
 

@@ -67,6 +67,21 @@ int PreviousActivePlayer(const GameNode* n)
     return 0;
 }
 
+bool CanRaise(const GameNode* n, const float (&playerStacks)[kPlayerCount])
+{
+    const int P = n->curPlayer;
+    const float toCall = std::max(0.0f, n->Bets[PreviousActivePlayer(n)] - n->Bets[P]);
+    return playerStacks[P] > 2.0f * toCall;
+}
+
+bool IsAmountAction(const GameNode* n)
+{
+    if (n->type != kDecision || !(n->Bet > 0.0f))
+        return false;
+    return !n->name.contains(QLatin1String("Check")) && !n->name.contains(QLatin1String("Fold"))
+           && !n->name.contains(QLatin1String("Call"));
+}
+
 int ChecksOnStreet(const GameNode* n)
 {
     int checks = 0;

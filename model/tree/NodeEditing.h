@@ -20,6 +20,14 @@ std::vector<int> PlayerQueue(const GameNode* n);
 // The first of the players before n's player (counting back) still in; 0 when none is.
 int PreviousActivePlayer(const GameNode* n);
 
+// Whether n's player has the chips for a raise: more than twice what he has to call to match
+// the last player before him still in.
+bool CanRaise(const GameNode* n, const float (&playerStacks)[kPlayerCount]);
+
+// Whether n is a bet or raise whose amount the bet dialog can change: a decision reached by
+// chips that are no call.
+bool IsAmountAction(const GameNode* n);
+
 // The checks made on n's street on the way to n; calls of chips owed from before the street
 // do not end the count.
 int ChecksOnStreet(const GameNode* n);

@@ -1,6 +1,7 @@
 #include "model/tree/StrategyEditing.h"
 
 #include "model/cards/HandTables.h"
+#include "model/ranges/RangeText.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/StrategyRefresh.h"
 #include "model/tree/StreetStubs.h"
@@ -127,6 +128,20 @@ void SetPlayedHand(GameNode* node, int hand, float played)
         Frequency(passive, hand) = pool - played;
     }
     Frequency(node, hand) = played;
+}
+
+void SetPlayedHands(GameNode* node, const float weights[kComboCount])
+{
+    for (int hand = 0; hand < kComboCount; ++hand)
+        SetPlayedHand(node, hand, weights[hand]);
+}
+
+QString StrategyText(const NodeInfo& entry, bool timesReach)
+{
+    float weights[kComboCount];
+    for (int hand = 0; hand < kComboCount; ++hand)
+        weights[hand] = entry.strategy[hand] * (timesReach ? entry.absoluteWeights[hand] : 1.0f);
+    return RangeToText(weights);
 }
 
 void MarkReachedHands(NodeInfo& entry)

@@ -25,6 +25,14 @@ void StoreTempStrategies(GameNode* node);
 // action. Lock marks are left as they are.
 void SetPlayedHand(GameNode* node, int hand, float played);
 
+// SetPlayedHand for every hand in index order: how a range from outside (a file, the
+// clipboard) becomes the frequencies of `node`'s action.
+void SetPlayedHands(GameNode* node, const float weights[kComboCount]);
+
+// A result's frequencies as range text; with `timesReach` each weighted by the share of the
+// hand that reaches the node (its absolute weight).
+QString StrategyText(const NodeInfo& entry, bool timesReach);
+
 // Gives an entry without a hand mask the hands that reach its node (absolute weight above a
 // hundredth of a percent); a mask it has stays.
 void MarkReachedHands(NodeInfo& entry);
