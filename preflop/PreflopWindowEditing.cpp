@@ -32,6 +32,14 @@ bool AnyChild(const GameNode* node, Test test)
     return std::any_of(node->children.begin(), node->children.end(), test);
 }
 
+bool OwesNothing(const GameNode* node)
+{
+    for (int player = 0; player < kPlayerCount; ++player)
+        if (!node->folded[player] && node->Bets[player] > node->Bets[node->curPlayer])
+            return false;
+    return true;
+}
+
 bool ChildNamed(const GameNode* node, const char* word)
 {
     return AnyChild(node, [word](const GameNode* child) { return child->name.contains(QLatin1String(word)); });
@@ -84,16 +92,13 @@ void PreflopWindow::addEditingEntries(QMenu* menu, GameNode* node)
     offer(alternatives, "paste", "Paste Strategy", &PreflopWindow::PushPasteStrategy);
     offer(mayAddBet(node), "add", "Add Node", &PreflopWindow::PushAddNode);
 
-    const bool addsActions = !inRangeChain(node) && node->children.size() < kMostActions;
-    // Below the first decision an action that puts in no more than the small blind's
-    // completion is answered by a check; elsewhere a decision may get back a call or a fold.
-    const GameNode* grandparent = node->parent ? node->parent->parent : nullptr;
-    const bool checkSpot = addsActions && node->Bet <= bigBlind - smallBlind && grandparent
-                           && grandparent == rangeNodes[kPlayerCount - 1];
-    if (checkSpot) {
+    const bool addsActions =
+        node->type == kDecision && !inRangeChain(node) && node->children.size() < kMostActions;
+    // A player who owes nothing may check; one who faces a bet may call or fold.
+    if (addsActions && OwesNothing(node)) {
         offer(!AnyChild(node, [](const GameNode* child) { return child->Bet == 0.0f; }), "add", "Add Check",
               &PreflopWindow::PushAddCheck);
-    } else if (addsActions && node->type == kDecision) {
+    } else if (addsActions) {
         offer(!ChildNamed(node, "Call"), "add", "Add Call", &PreflopWindow::PushAddCall);
         offer(!ChildNamed(node, "Fold"), "add", "Add Fold", &PreflopWindow::PushAddFold);
     }

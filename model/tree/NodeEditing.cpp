@@ -168,10 +168,9 @@ int BetPosition(const GameNode* n, const GameNode* bet)
 
 int FoldPosition(const GameNode* n)
 {
-    if (n->children.empty())
-        return 0;
-    const qint32 first = n->children.front()->type;
-    return first == kEndOfStreet || first == kShowdown ? 1 : 0;
+    const auto call = std::find_if(n->children.begin(), n->children.end(),
+                                   [](const GameNode* child) { return child->name.contains(QLatin1String(" Call ")); });
+    return call == n->children.end() ? 0 : int(call - n->children.begin()) + 1;
 }
 
 void RegrowBranch(const TreeContext& context, GameNode* n)

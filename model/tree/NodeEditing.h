@@ -53,7 +53,7 @@ GameNode* NewCallNode(const TreeContext& context, GameNode* n);
 GameNode* NewFoldNode(const TreeContext& context, GameNode* n);
 // Where a new bet goes among n's actions: before the first of the same kind that bets more.
 int BetPosition(const GameNode* n, const GameNode* bet);
-// Where a new fold goes: behind an action that closes the street, else first.
+// Where a new fold goes: right behind the call, where generation puts it; first without a call.
 int FoldPosition(const GameNode* n);
 
 // Grows n's children again, as generation grew them there; n must have none. A fold

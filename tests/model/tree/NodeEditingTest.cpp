@@ -191,7 +191,7 @@ TEST(NodeEditingTest, TheBetDialogOffersAMinimumRaiseUpToTheStackThatCanCall)
     }
 }
 
-TEST(NodeEditingTest, FoldsGoBehindAClosingActionAndChecksCountTheStreet)
+TEST(NodeEditingTest, FoldsGoBehindTheCallAndChecksCountTheStreet)
 {
     const TreeContext context = ContextOf(kSpots[0]);
     std::unique_ptr<GameNode> stub = GrowStreet(context, kFlop, {});
@@ -203,7 +203,8 @@ TEST(NodeEditingTest, FoldsGoBehindAClosingActionAndChecksCountTheStreet)
     EXPECT_EQ(ChecksOnStreet(root), 0);
     EXPECT_EQ(ChecksOnStreet(twoChecks), 2);
     EXPECT_EQ(FoldPosition(facingAllCalls), 1);   // Player3's call closes the street
-    EXPECT_EQ(FoldPosition(Follow(root, {"Player1 Bet 10.00"})), 0);
+    // Behind the call, whether it closes the street or not, as generation orders them.
+    EXPECT_EQ(FoldPosition(Follow(root, {"Player1 Bet 10.00"})), 1);
 
     // A check that is the last of the street closes it.
     std::unique_ptr<GameNode> third(NewCheckNode(context, twoChecks));
