@@ -22,15 +22,18 @@ std::vector<ActionResult> ActionsWithResults(const GameNode* node)
     return actions;
 }
 
+std::vector<ActionRecord> ActionRecords(const GameNode* node)
+{
+    std::vector<ActionRecord> records;
+    for (const ActionResult& action : ActionsWithResults(node))
+        records.push_back({action.action->name, action.result});
+    return records;
+}
+
 std::vector<QString> ActionNames(const GameNode* decision)
 {
     std::vector<QString> names;
     for (const GameNode* child : decision->children)
         names.push_back(child->name);
     return names;
-}
-
-QString ShortActionName(QString name)
-{
-    return name.remove(QStringLiteral("Player1 ")).remove(QStringLiteral("Player2 "));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/tree/GameNode.h"
+#include "model/widgets/HandTableRows.h"
 
 #include <vector>
 
@@ -15,8 +16,8 @@ struct ActionResult {
 // have a result. Empty for a node without a parent.
 std::vector<ActionResult> ActionsWithResults(const GameNode* node);
 
+// The same actions by name, as the hand tables, the hand tooltip and the CSV export read them.
+std::vector<ActionRecord> ActionRecords(const GameNode* node);
+
 // The names of a decision's actions, in order.
 std::vector<QString> ActionNames(const GameNode* decision);
-
-// An action's name as the tables show it: without "Player1 " and "Player2 ".
-QString ShortActionName(QString name);

@@ -119,12 +119,7 @@ void TableWindow::UpdateCards()
     }
     if (!currentStrategy)
         return;
-    std::vector<int> hands;
-    if (selectedHand >= 0 && selectedHand < kGridCellCount)
-        hands = gridCellHands[selectedHand];
-    else
-        for (const auto& cellHands : gridCellHands)
-            hands.insert(hands.end(), cellHands.begin(), cellHands.end());
+    const std::vector<int> hands = ListedHands(gridCellHands, selectedHand);
     if (hands.empty())
         return;
 

@@ -1,7 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/DecisionActions.h"
-#include "model/cards/HandTables.h"
 #include "model/formats/TableCsv.h"
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
@@ -133,29 +132,6 @@ void TableWindow::PushExportCsvCardsTable()
 {
     if (!currentNode || !currentNode->parent || !currentStrategy)
         return;
-    const std::vector<ActionResult> actions = ActionsWithResults(currentNode);
-    QStringList header{QStringLiteral("Hand"), QStringLiteral("Abs%")};
-    for (const ActionResult& action : actions) {
-        const QString name = ShortActionName(action.action->name);
-        header << name + QStringLiteral(" Played%") << name + QStringLiteral(" Equity") << name + QStringLiteral(" EV");
-    }
-    std::vector<QStringList> rows{header};
-    auto addHand = [&](int hand) {
-        QStringList row{CardToString(ComboCards[hand][0]) + QLatin1Char(' ') + CardToString(ComboCards[hand][1]),
-                        TableCsv::Number(currentStrategy->absoluteWeights[hand] * 100.0, 2)};
-        for (const ActionResult& action : actions)
-            row << TableCsv::Number(action.result->strategy[hand] * 100.0, 2)
-                << TableCsv::Number(action.result->equity[hand] * 100.0, 2)
-                << TableCsv::Number(action.result->EV[hand], 3);
-        rows.push_back(row);
-    };
-    if (selectedHand >= 0) {
-        for (int hand : gridCellHands[selectedHand])
-            addHand(hand);
-    } else {
-        for (const std::vector<int>& cell : gridCellHands)
-            for (int hand : cell)
-                addHand(hand);
-    }
-    TableCsv::Save(rows);
+    TableCsv::Save(
+        CardsCsvRows(*currentStrategy, ActionRecords(currentNode), ListedHands(gridCellHands, selectedHand)));
 }

@@ -2,13 +2,12 @@
 
 #include "boards/ChooseBoardWindow.h"
 #include "mainwindow/DecisionActions.h"
-#include "mainwindow/HandTooltip.h"
 #include "mainwindow/RangeGridPainting.h"
 #include "model/settings/UserInterface.h"
 #include "model/widgets/ChooseCardWindow.h"
+#include "model/widgets/HandTooltip.h"
 
 #include <QMouseEvent>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -28,28 +27,9 @@ void TableWindow::mousePressEvent(QMouseEvent* event)
         || !currentStrategy->hasStrategy)
         return;
 
-    const std::vector<int>& hands = gridCellHands[cell];
-    double weight = 0;
-    double equity = 0;
-    for (int hand : hands) {
-        weight += currentStrategy->absoluteWeights[hand];
-        equity += double(currentStrategy->absoluteWeights[hand]) * currentStrategy->equity[hand];
-    }
-    std::vector<TooltipAction> actions;
-    for (const ActionResult& action : ActionsWithResults(currentNode)) {
-        double played = 0;
-        double ev = 0;
-        for (int hand : hands) {
-            const double w = action.result->absoluteWeights[hand];
-            played += w * action.result->strategy[hand];
-            ev += w * action.result->EV[hand];
-        }
-        actions.push_back({action.action->name, ev / weight, played / weight});
-    }
-
-    QToolTip::setFont(QFont(QStringLiteral("Courier"), 8));
-    QToolTip::showText(mapToGlobal(event->pos()),
-                       HandTooltipText(GridCellName(cell), weight, equity / weight, actions), this);
+    ShowHandTooltip(this, event->pos(),
+                    CellTooltipText(GridCellName(cell), gridCellHands[cell], *currentStrategy,
+                                    ActionRecords(currentNode)));
     // Left ignored, the press would go on to the scroll area around the window, and the
     // tooltip closes on every press it sees: it would vanish as soon as it came up.
     event->accept();

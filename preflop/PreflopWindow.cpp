@@ -163,9 +163,11 @@ void PreflopWindow::createTables()
     handDelegate->textOffset = 7;
     cardsTable->setItemDelegateForColumn(0, handDelegate);
     connect(cardsTable, &QTableWidget::itemSelectionChanged, this, &PreflopWindow::ChooseCardsTable);
+    connect(cardsTable, &QWidget::customContextMenuRequested, this, &PreflopWindow::CardsContextMenu);
     alternativesTable = PlaceTable(this, {"Action", "Abs.%", "Played%", "EV"}, {660, 320, 305, 163},
                                    QStringLiteral("alternativesTable"));
     alternativesTable->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(alternativesTable, &QTableWidget::itemSelectionChanged, this, &PreflopWindow::ChooseAlternativeTable);
 }
 
 void PreflopWindow::createSetupBlock()

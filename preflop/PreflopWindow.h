@@ -23,6 +23,7 @@ class PreflopSituationsWindow;
 struct PreflopSituationContents;
 struct PreflopSituationContext;
 struct PreflopTree;
+struct ActionRecord;
 class QComboBox;
 class QDoubleSpinBox;
 class QDragEnterEvent;
@@ -43,6 +44,10 @@ constexpr int kPreflopColourCount = kPaletteSize;
 
 // The record of a preflop node: its entry under board mask 0, or null.
 NodeInfo* PreflopRecord(GameNode* node);
+
+// The actions of the decision that led into `node` (its parent's children, in order) that
+// have a record, with their records; none for a node without a parent.
+std::vector<ActionRecord> PreflopActionRecords(const GameNode* node);
 
 // Whether an action is a fold: the end of the hand, or a fold that leaves two players in.
 bool IsFoldAction(const GameNode* action);
@@ -71,6 +76,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -147,6 +153,9 @@ public slots:
     void UpdateCards();
     void ChooseCardsTable();
     void UpdateAlternativeAction(int hand);
+    void ChooseAlternativeTable();
+    void CardsContextMenu(QPoint point);
+    void PushExportCsvCardsTable();
 
 public:
     // The hand grid, its lock borders and legend, and what the mouse does on them.
@@ -231,8 +240,6 @@ public:
 
 private:
     void createMenus();
-    // The hands of a list that UpdateCards and the export share: the selected cell's, else all.
-    std::vector<int> shownHands() const;
     // Whether the node's parent is the Player2 range node, whose children are no decision.
     bool followsRangeChain(const GameNode* node) const;
     // Tree editing. The range chain above the preflop actions carries the starting ranges

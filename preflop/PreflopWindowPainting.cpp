@@ -1,6 +1,7 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/settings/UserInterface.h"
+#include "model/widgets/HandTooltip.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -135,6 +136,22 @@ void PreflopWindow::CheckTips(QMouseEvent* event, int posX, int posY)
 int PreflopWindow::GetHandFromCoord(int posX, int posY, int sizeX, int sizeY, int mouseX, int mouseY)
 {
     return GridCellAt(posX, posY, sizeX, sizeY, QPoint(mouseX, mouseY), gridCells);
+}
+
+void PreflopWindow::mousePressEvent(QMouseEvent* event)
+{
+    QMainWindow::mousePressEvent(event);
+    if (event->button() != Qt::RightButton)
+        return;
+    const int cell = GetHandFromCoord(kGridLeft, kGridTop, kCellWidth, kCellHeight, event->x(), event->y());
+    if (!currentNode || !currentNode->parent || cell < 0 || followsRangeChain(currentNode) || !currentNodeInfo
+        || !currentNodeInfo->hasEV || !currentNodeInfo->hasStrategy)
+        return;
+    ShowHandTooltip(this, event->pos(),
+                    CellTooltipText(GridCellName(cell), gridCells[cell], *currentNodeInfo,
+                                    PreflopActionRecords(currentNode)));
+    // A press that goes on to the windows behind would close the tooltip as it comes up.
+    event->accept();
 }
 
 void PreflopWindow::mouseReleaseEvent(QMouseEvent* event)

@@ -1,17 +1,28 @@
 #include "preflop/PreflopWindow.h"
 
+#include "model/formats/TableCsv.h"
 #include "model/widgets/HandTableRows.h"
 
+#include <QIcon>
+#include <QMenu>
 #include <QTableWidget>
 
-std::vector<int> PreflopWindow::shownHands() const
+namespace {
+
+// The context menu opens below the pointer, clear of the row it was asked on.
+const QPoint kMenuOffset(0, 20);
+
+} // namespace
+
+std::vector<ActionRecord> PreflopActionRecords(const GameNode* node)
 {
-    if (selectedCell >= 0 && selectedCell < kGridCellCount)
-        return gridCells[selectedCell];
-    std::vector<int> hands;
-    for (const std::vector<int>& cellHands : gridCells)
-        hands.insert(hands.end(), cellHands.begin(), cellHands.end());
-    return hands;
+    std::vector<ActionRecord> actions;
+    if (!node || !node->parent)
+        return actions;
+    for (GameNode* action : node->parent->children)
+        if (const NodeInfo* record = PreflopRecord(action))
+            actions.push_back({action->name, record});
+    return actions;
 }
 
 void PreflopWindow::UpdateCards()
@@ -22,7 +33,7 @@ void PreflopWindow::UpdateCards()
     }
     if (!currentNodeInfo)
         return;
-    const std::vector<int> hands = shownHands();
+    const std::vector<int> hands = ListedHands(gridCells, selectedCell);
     if (!hands.empty())
         FillCardRows(cardsTable, hands, *currentNodeInfo);
 }
@@ -44,4 +55,33 @@ void PreflopWindow::UpdateAlternativeAction(int hand)
     FillAlternatives(alternativesTable, currentNode, [hand](const NodeInfo& result) {
         return ActionFigures{result.absoluteWeights[hand] * 100.0, result.strategy[hand] * 100.0, result.EV[hand]};
     });
+}
+
+// An alternative has no view of its own here: the grid keeps only its heads and lines until
+// a node is chosen in the tree again.
+void PreflopWindow::ChooseAlternativeTable()
+{
+    if (alternativesTable->currentRow() < 0)
+        return;
+    currentNodeInfo = nullptr;
+    update();
+}
+
+void PreflopWindow::CardsContextMenu(QPoint point)
+{
+    if (!currentNodeInfo || !currentNodeInfo->hasEV || !currentNodeInfo->hasStrategy)
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(QIcon(QStringLiteral(":/images/copy.png")), QStringLiteral("Export Table to CSV")),
+            &QAction::triggered, this, &PreflopWindow::PushExportCsvCardsTable);
+    menu->popup(cardsTable->viewport()->mapToGlobal(point) + kMenuOffset);
+}
+
+void PreflopWindow::PushExportCsvCardsTable()
+{
+    if (!currentNode || !currentNode->parent || followsRangeChain(currentNode) || !currentNodeInfo)
+        return;
+    TableCsv::Save(
+        CardsCsvRows(*currentNodeInfo, PreflopActionRecords(currentNode), ListedHands(gridCells, selectedCell)));
 }

@@ -3,14 +3,16 @@
 #include "model/formats/WholeFile.h"
 #include "model/settings/UserInterface.h"
 
+#include <QDir>
+
 #include <cmath>
 
 namespace TableCsv {
 
 QString Number(double value, int decimals)
 {
-    // What is no number (a player without hands) stays an empty cell.
-    if (std::isnan(value))
+    // What is no number (a player without hands) or no finite one stays an empty cell.
+    if (!std::isfinite(value))
         return QString();
     return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
@@ -29,7 +31,12 @@ bool Save(const std::vector<QStringList>& rows)
         UserInterface::instance().getSaveFileName(QStringLiteral("Save Table"), QString(), QStringLiteral("*.csv"));
     if (path.isEmpty())
         return false;
-    return ReplaceFile(path, Text(rows));
+    if (ReplaceFile(path, Text(rows)))
+        return true;
+    UserInterface::instance().showMessage(
+        UserInterface::Icon::Warning, QStringLiteral("Error"),
+        QStringLiteral("Cannot write %1: the file could not be written").arg(QDir::toNativeSeparators(path)));
+    return false;
 }
 
 } // namespace TableCsv

@@ -7,13 +7,14 @@
 
 // The form of every table the program exports: one row per line, each ended by "\n"; cells
 // separated by ";" without quoting; numbers in fixed notation with a decimal comma, a value
-// that is not a number as an empty cell.
+// that is not a finite number as an empty cell.
 namespace TableCsv {
 
 QString Number(double value, int decimals);
 QByteArray Text(const std::vector<QStringList>& rows);
-// Asks for the file in the "Save Table" dialog and writes `rows`. False when the user cancels
-// or the file cannot be written (nothing is left half written).
+// Asks for the file in the "Save Table" dialog and writes `rows` as a whole. False when the
+// user cancels or the file cannot be written; a failed write is shown in an "Error" box and
+// leaves any old file as it was.
 bool Save(const std::vector<QStringList>& rows);
 
 } // namespace TableCsv

@@ -202,6 +202,16 @@ int LegendRowAt(int posX, int posY, int rowCount, const QPoint& point)
 
 QChar GridRankLetter(int index) { return QLatin1Char(kRanksAceFirst[index]); }
 
+std::vector<int> ListedHands(const GridCellHands& cells, int selectedCell)
+{
+    if (selectedCell >= 0 && selectedCell < kGridCellCount)
+        return cells[selectedCell];
+    std::vector<int> hands;
+    for (const std::vector<int>& cellHands : cells)
+        hands.insert(hands.end(), cellHands.begin(), cellHands.end());
+    return hands;
+}
+
 QString GridCellName(int cell)
 {
     const int column = cell / kGridSide;

@@ -25,6 +25,10 @@ constexpr int kGridCellCount = kGridSide * kGridSide;
 // The hands each cell shows; cells without hands are left blank.
 using GridCellHands = std::vector<int>[kGridCellCount];
 
+// The hands a cards table lists: those of `selectedCell`, or with no cell selected (-1) those
+// of every cell, in cell order.
+std::vector<int> ListedHands(const GridCellHands& cells, int selectedCell);
+
 // The rank letter of grid row or column `index`, aces first.
 QChar GridRankLetter(int index);
 

@@ -1,5 +1,7 @@
 #include "model/widgets/HandTableRows.h"
 
+#include "model/cards/HandTables.h"
+#include "model/formats/TableCsv.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/widgets/HandTableWidgetItem.h"
 
@@ -18,6 +20,11 @@ QTableWidgetItem* FigureItem(QTableWidgetItem* item)
 
 } // namespace
 
+QString ShortActionName(QString name)
+{
+    return name.remove(QStringLiteral("Player1 ")).remove(QStringLiteral("Player2 "));
+}
+
 QString FigureText(double value, int decimals)
 {
     return std::isfinite(value) ? QString::number(value, 'f', decimals) : QString();
@@ -26,7 +33,7 @@ QString FigureText(double value, int decimals)
 QString SignedEvText(double ev)
 {
     const QString text = FigureText(ev, 3);
-    return ev > 0 ? QLatin1Char('+') + text : text;
+    return ev > 0 && !text.isEmpty() ? QLatin1Char('+') + text : text;
 }
 
 void FillCardRows(QTableWidget* table, const std::vector<int>& hands, const NodeInfo& result)
@@ -79,4 +86,26 @@ void FillAlternatives(QTableWidget* table, const GameNode* node,
             ev->setForeground(QColor(255, 0, 0));
         table->setItem(row, 3, ev);
     }
+}
+
+std::vector<QStringList> CardsCsvRows(const NodeInfo& shown, const std::vector<ActionRecord>& actions,
+                                      const std::vector<int>& hands)
+{
+    QStringList head{QStringLiteral("Hand"), QStringLiteral("Abs%")};
+    for (const ActionRecord& action : actions) {
+        const QString name = ShortActionName(action.name);
+        for (const char* figure : {" Played%", " Equity", " EV"})
+            head << CsvTextCell(name + QLatin1String(figure));
+    }
+    std::vector<QStringList> rows{head};
+    for (int hand : hands) {
+        QStringList row{CardToString(ComboCards[hand][0]) + QLatin1Char(' ') + CardToString(ComboCards[hand][1]),
+                        TableCsv::Number(shown.absoluteWeights[hand] * 100.0, 2)};
+        for (const ActionRecord& action : actions)
+            row << TableCsv::Number(action.record->strategy[hand] * 100.0, 2)
+                << TableCsv::Number(action.record->equity[hand] * 100.0, 2)
+                << TableCsv::Number(action.record->EV[hand], 3);
+        rows.push_back(row);
+    }
+    return rows;
 }

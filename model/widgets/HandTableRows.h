@@ -4,6 +4,7 @@
 #include "model/tree/GameNode.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -17,9 +18,19 @@ struct ActionFigures {
     double ev = 0;
 };
 
+// An action of a decision with its record, as the tables, the hand tooltip and the CSV
+// export read it; actions without a record are left out of such a list.
+struct ActionRecord {
+    QString name;
+    const NodeInfo* record = nullptr;
+};
+
+// An action's name as the tables show it: without "Player1 " and "Player2 ".
+QString ShortActionName(QString name);
+
 // A figure as the hand tables write it; a value that is not a number is left empty.
 QString FigureText(double value, int decimals);
-// An EV with 3 decimals, "+" in front when positive; empty when not a number.
+// An EV with 3 decimals, "+" in front when positive; empty when not a finite number.
 QString SignedEvText(double ev);
 
 // Fills one row per hand of `hands` in a cards table: the hand (drawn by the hand
@@ -31,3 +42,8 @@ void FillCardRows(QTableWidget* table, const std::vector<int>& hands, const Node
 // leave their row empty. The first item of a row holds the action's node.
 void FillAlternatives(QTableWidget* table, const GameNode* node,
                       const std::function<ActionFigures(const NodeInfo&)>& figuresOf);
+
+// The cards table as its CSV export holds it: a head row, then per hand of `hands` its cards,
+// its reach in `shown` and, for every action, its frequency, equity and EV.
+std::vector<QStringList> CardsCsvRows(const NodeInfo& shown, const std::vector<ActionRecord>& actions,
+                                      const std::vector<int>& hands);
