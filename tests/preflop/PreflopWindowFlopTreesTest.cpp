@@ -212,3 +212,16 @@ TEST_F(PreflopWindowFlopTreesTest, ALineWithoutFlopTreeIsRefusedClearly)
     EXPECT_TRUE(w.localBuffer.isEmpty());
     EXPECT_TRUE(w.isVisible());
 }
+
+// A file that cannot be written is reported, and nothing is left where it was to go.
+TEST_F(PreflopWindowFlopTreesTest, AFlopTreeThatCannotBeWrittenIsReported)
+{
+    PreflopWindow& w = apply();
+    const QString path = QDir(folder.path()).filePath("missing folder/line.bin");
+    ui.messages.clear();
+    save(w, closing(w, Lines()[0].picks), "missing folder/line.bin");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "Error");
+    EXPECT_EQ(ui.messages[0].text, "The flop tree could not be written to " + path);
+    EXPECT_FALSE(QFile::exists(path));
+}
