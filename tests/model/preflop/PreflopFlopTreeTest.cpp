@@ -73,3 +73,21 @@ TEST(PreflopFlopTreeTest, AHandedOverFlopTreeIsReadOnTheGivenFlopOnly)
         EXPECT_EQ(untouched.root, nullptr);
     }
 }
+
+// A line grown with plans of its own carries those, not the window's, to whoever plays it.
+TEST(PreflopFlopTreeTest, AFlopTreeCarriesThePlansItsLineWasGrownWith)
+{
+    InitHandTables();
+    auto applied = ApplyPreflop({100, 100, 100}, 1);
+    GameNode* line = LimpedLine(*applied);
+    ASSERT_NE(line, nullptr);
+    BetSizing own = applied->context.betSizings[1];
+    own.name = QStringLiteral("Line plan");
+    ASSERT_TRUE(SetBranchPlan(applied->context, line, 1, own));
+    const QByteArray tree = FlopTreeBuffer(applied->context, line);
+    const int flop[kFlopCardCount] = {0, 7, 14};
+    ReadSituation read;
+    ASSERT_TRUE(ReadHandedOverFlopTree(DefaultSituationContext(), flop, tree.constData(), tree.size(), read));
+    EXPECT_EQ(read.header->betSizings[0].name, applied->context.betSizings[0].name);
+    EXPECT_EQ(read.header->betSizings[1].name, "Line plan");
+}
