@@ -221,6 +221,8 @@ public slots:
     void PushJobs();
     // The preflop window, given the account and told whether the board holds a flop.
     void PushHUPreflop();
+    // Takes the flop tree the preflop window left in its localBuffer, on this window's flop.
+    void GetTreeFromPreflop();
     // Solves the job files one after the other with the jobs' own calculation settings.
     void CalculateJobs(QStringList JobsPath, CalculateSetting ncalcSetting);
     // Reshaping the tree by hand, and locking, copying and pasting an action's strategy; each
@@ -521,6 +523,9 @@ private:
     bool suitFreeStreetTree(QByteArray& tree);
     // Applying a situation that was read and checked whole.
     void applySituation(ReadSituation& read, bool setCards);
+    // The same once the board holds the cards the tree's street needs (with setCards false);
+    // false, with the reason shown, otherwise.
+    bool takeReadTree(ReadSituation& read, bool setCards);
     void takePayAmounts(const ReadSituation& read);
     // The equities of the two players' seats, the start pot counting as one more stack.
     void takeIcmSeatEquities();

@@ -46,8 +46,11 @@ int DealtCardCount(const int (&boardCards)[kBoardCardCount])
 bool TableWindow::ReadTreeFromBuffer(const char* buff, int size, bool setCards)
 {
     ReadSituation read;
-    if (!ReadSituationBuffer(situation, buff, size, read))
-        return false;
+    return ReadSituationBuffer(situation, buff, size, read) && takeReadTree(read, setCards);
+}
+
+bool TableWindow::takeReadTree(ReadSituation& read, bool setCards)
+{
     const int dealt = DealtCardCount(situation.boardCards);
     if (!setCards && dealt < read.header->numCards) {
         ShowError(QStringLiteral("This tree for %1 but set only %2 cards")

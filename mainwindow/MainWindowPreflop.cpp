@@ -1,5 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
+#include "model/formats/SituationReader.h"
+#include "model/formats/Zlib.h"
+#include "model/preflop/PreflopFlopTree.h"
+#include "model/widgets/MessageBoxes.h"
 #include "preflop/PreflopWindow.h"
 
 #include <algorithm>
@@ -14,4 +18,26 @@ void TableWindow::PushHUPreflop()
     preflopWindow->login = login;
     preflopWindow->accessToken = accessToken;
     preflopWindow->show();
+}
+
+void TableWindow::GetTreeFromPreflop()
+{
+    QByteArray tree;
+    if (!InflateBlock(preflopWindow->localBuffer, tree, kMaxPreflopFlopTreeSize))
+        return;
+    preflopWindow->localBuffer.clear();
+    // The flop tree carries no board: the flop on this window's board is its board.
+    int flop[kFlopCardCount];
+    std::copy(situation.boardCards, situation.boardCards + kFlopCardCount, flop);
+    const auto dealt = std::count_if(std::begin(flop), std::end(flop), [](int card) { return card != kNoCard; });
+    if (dealt < kFlopCardCount) {
+        ShowError(QStringLiteral("This tree for flop but set only %1 cards").arg(dealt));
+        return;
+    }
+    ReadSituation read;
+    if (!ReadHandedOverFlopTree(situation, flop, tree.constData(), tree.size(), read)) {
+        ShowError(QStringLiteral("The flop tree of the preflop window could not be read"));
+        return;
+    }
+    takeReadTree(read, false);
 }

@@ -129,6 +129,7 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
     createRunoutsWindow();
     createCloudWindows();
     preflopWindow = new PreflopWindow(this);
+    connect(preflopWindow, &PreflopWindow::SendTree, this, &TableWindow::GetTreeFromPreflop);
 
     autoLogin();
 

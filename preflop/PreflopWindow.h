@@ -123,6 +123,14 @@ public slots:
     void PushMergeFlops();
     // Walks the lines below nGameNode, whose folder lies in cpath.
     void CollectPreflopOutput(GameNode* nGameNode, const QString& cpath, int& countFlops, int& countBranches);
+    // A line's flop tree: saved to and replaced from a flop-tree file, or handed to the main
+    // window through localBuffer ("Go to tree").
+    void PushOpenFlopTree();
+    void PushSaveFlopTree();
+    void PushSendTree();
+    // False, with the reason shown, when nothing was written; FilePath "localBuffer" fills localBuffer.
+    bool SaveFlopTreeFile(const QString& FilePath);
+    void OpenFlopTreeFile(const QString& FilePath);
     // The tree and its view.
     QTreeWidgetItem* GenTree(GameNode* nGameNode);
     void ExpandTree(QTreeWidgetItem* cItem);
@@ -237,6 +245,7 @@ public:
     bool isRake = false;
     float rake = 0.0f;
     float cap = 0.0f;
+    QByteArray localBuffer;   // a flop tree on its way to the main window, zlib-compressed
 
 private:
     void createMenus();
@@ -276,6 +285,11 @@ private:
     // Shows a freshly built or read tree with the set-up block locked.
     void showAppliedTree(const PreflopTree& tree);
     void createSendMenu();
+    // The context menu's entries for a line that closes the preflop.
+    void addFlopTreeFileEntries(QMenu& menu);
+    void addGoToTreeEntry(QMenu& menu);
+    // Whether currentNode holds a flop tree; otherwise the user is told.
+    bool hasFlopTreeOrSays();
     // The buffer of a line's flop tree, written with the pot at the flop as its start pot.
     QByteArray flopTreeBuffer(GameNode* flop) const;
     // Gives `closing` the map of the solved flop files in `folder` that hold its flop tree.

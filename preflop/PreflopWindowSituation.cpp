@@ -174,10 +174,12 @@ void PreflopWindow::StrategyContextMenu(const QPoint& point)
     addEditingEntries(menu, node);
     // A line that reaches the flop plays the flop with plans that can be its own.
     if (node->type == kEndOfStreet && node->street == kPreflop) {
+        addFlopTreeFileEntries(*menu);
         menu->addAction(QStringLiteral("Player1 Bet Sizing"), this, &PreflopWindow::PushPlayer1BetSizing);
         menu->addAction(QStringLiteral("Player2 Bet Sizing"), this, &PreflopWindow::PushPlayer2BetSizing);
         menu->addAction(QStringLiteral("Player3 Bet Sizing"), this, &PreflopWindow::PushPlayer3BetSizing);
         menu->addAction(QStringLiteral("All Players Bet Sizing"), this, &PreflopWindow::PushThreePlayersBetSizing);
+        addGoToTreeEntry(*menu);
     }
     if (menu->isEmpty()) {
         delete menu;

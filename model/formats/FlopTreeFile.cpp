@@ -42,10 +42,10 @@ bool WriteFlopTreeFile(const QString& path, const QByteArray& tree)
     return ReplaceFile(path, contents);
 }
 
-std::optional<QByteArray> ReadFlopTreeFile(const QString& path)
+std::optional<QByteArray> ReadFlopTreeFile(const QString& path, qsizetype inflateCap)
 {
     // The stream inflates to more than it holds, so a file above the cap is no saved tree.
-    if (!IsFlopTreeFile(path) || QFileInfo(path).size() > kMaxFlopTreeSize)
+    if (!IsFlopTreeFile(path) || QFileInfo(path).size() > inflateCap)
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -53,7 +53,7 @@ std::optional<QByteArray> ReadFlopTreeFile(const QString& path)
     const QByteArray bytes = file.readAll();
     QByteArray tree;
     if (bytes.size() <= kMagicSize
-        || !InflateBlock(bytes.constData() + kMagicSize, bytes.size() - kMagicSize, tree, kMaxFlopTreeSize)
+        || !InflateBlock(bytes.constData() + kMagicSize, bytes.size() - kMagicSize, tree, inflateCap)
         || tree.isEmpty())
         return std::nullopt;
     return tree;

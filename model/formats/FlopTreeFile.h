@@ -20,8 +20,8 @@ bool IsFlopTreeFile(const QString& path);
 // Replaces the file at `path` with the saved form of `tree`; false (nothing changed) on failure.
 bool WriteFlopTreeFile(const QString& path, const QByteArray& tree);
 // The tree buffer and path-flops table a saved tree holds; nothing for a file that is not
-// one, whose stream is damaged or empty, or that inflates beyond kMaxFlopTreeSize.
-std::optional<QByteArray> ReadFlopTreeFile(const QString& path);
+// one, whose stream is damaged or empty, or that inflates beyond inflateCap.
+std::optional<QByteArray> ReadFlopTreeFile(const QString& path, qsizetype inflateCap = kMaxFlopTreeSize);
 
 // The strategies block of a restore file, which a saved tree may name for its street: i32 n,
 // then n bytes of a zlib stream, no magic. Nothing when the path names no regular file, n

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -71,9 +73,34 @@ bool HeaderIsSound(const TreeBuffer::Header& header)
     return true;
 }
 
-} // namespace
+// Three different cards.
+bool IsFlop(const int (&flop)[kFlopCardCount])
+{
+    BoardMask seen = 0;
+    for (int card : flop) {
+        if (card < 0 || card >= kCardCount || (seen & CardBit(card)))
+            return false;
+        seen |= CardBit(card);
+    }
+    return true;
+}
 
-bool ReadSituationBuffer(const SituationContext& current, const char* buff, int size, ReadSituation& read)
+// A buffer without board whose root is on the flop becomes a tree on `flop`; any other
+// buffer is refused.
+bool TakeFlop(const int (&flop)[kFlopCardCount], ReadSituation& parsed)
+{
+    TreeBuffer::Header& header = *parsed.header;
+    if (header.numCards != 0 || parsed.root->street != kFlop || !IsFlop(flop))
+        return false;
+    header.numCards = kFlopCardCount;
+    std::fill(std::begin(header.cards), std::end(header.cards), kNoCard);
+    std::copy(std::begin(flop), std::end(flop), header.cards);
+    return true;
+}
+
+// `flop` null: the buffer's own board; otherwise the buffer has none and `flop` stands for it.
+bool ReadBuffer(const SituationContext& current, const char* buff, int size, const int (*flop)[kFlopCardCount],
+                ReadSituation& read)
 {
     ReadSituation parsed;
     parsed.header->betSizings[0] = current.betSizings[0];
@@ -81,7 +108,7 @@ bool ReadSituationBuffer(const SituationContext& current, const char* buff, int 
     parsed.header->betSizings[2] = current.betSizings[2];
     parsed.header->icmConfig = current.icmConfig;
     parsed.root.reset(TreeBuffer(parsed.context).ReadTreeBufferWithHeader(buff, size, *parsed.header));
-    if (!parsed.root || !HeaderIsSound(*parsed.header)
+    if (!parsed.root || (flop && !TakeFlop(*flop, parsed)) || !HeaderIsSound(*parsed.header)
         || !NodeIsSound(parsed.root.get(), parsed.header->numCards - kFlopCardCount))
         return false;
     // The strategies readers shift EVs by the start pot under the buffer's pay mode.
@@ -89,6 +116,19 @@ bool ReadSituationBuffer(const SituationContext& current, const char* buff, int 
     parsed.context.icmConfig = parsed.header->icmConfig;
     read = std::move(parsed);
     return true;
+}
+
+} // namespace
+
+bool ReadSituationBuffer(const SituationContext& current, const char* buff, int size, ReadSituation& read)
+{
+    return ReadBuffer(current, buff, size, nullptr, read);
+}
+
+bool ReadHandedOverFlopTree(const SituationContext& current, const int (&flop)[kFlopCardCount], const char* buff,
+                            int size, ReadSituation& read)
+{
+    return ReadBuffer(current, buff, size, &flop, read);
 }
 
 bool ReadSituationFile(const SituationContext& current, const QString& FilePath, ReadSituation& read,

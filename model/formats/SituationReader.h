@@ -25,6 +25,13 @@ struct ReadSituation {
 // False, with `read` as it was, on any of these.
 bool ReadSituationBuffer(const SituationContext& current, const char* buff, int size, ReadSituation& read);
 
+// Reads the flop tree the preflop window hands over: a buffer without board cards whose root
+// is on the flop, with `flop` (the receiving window's board) as its board; refused as above,
+// and when the buffer has a board, its root is on another street or `flop` is not three
+// different cards. Files never carry this form.
+bool ReadHandedOverFlopTree(const SituationContext& current, const int (&flop)[kFlopCardCount], const char* buff,
+                            int size, ReadSituation& read);
+
 // Reads a situation file whole: its tree buffer as above (with the stored flops and restore
 // file of its path-flops table, if any), then its results into that tree.
 // False, with `read` as it was, when the file is no situation file or any block it uses is
