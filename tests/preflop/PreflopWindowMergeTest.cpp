@@ -71,6 +71,23 @@ void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& p
 
 BoardMask Flop(const int (&cards)[3]) { return CardBit(cards[0]) | CardBit(cards[1]) | CardBit(cards[2]); }
 
+// A line as the names of its preflop actions, the same in every window that holds it.
+QStringList NamePath(const GameNode* closing)
+{
+    QStringList names;
+    for (const GameNode* node = closing; node && node->treeItem; node = node->parent)
+        names.prepend(node->name);
+    return names;
+}
+
+GameNode* LineNamed(const PreflopWindow& w, const QStringList& names)
+{
+    for (GameNode* line : ClosingLines(w))
+        if (NamePath(line) == names)
+            return line;
+    return nullptr;
+}
+
 } // namespace
 
 class PreflopWindowMergeTest : public PreflopWindowTest {
@@ -180,4 +197,54 @@ TEST_F(PreflopWindowMergeTest, NothingFoundKeepsWhatWasMerged)
     ui.messages.clear();
     w.PushMergeFlops();   // no folder chosen
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// What a merge and the branch-plan editor attached to the lines is saved with the situation
+// and comes back in a fresh window: the merged flop files of each line and a branch's plans.
+TEST_F(PreflopWindowMergeTest, MergedFilesAndBranchPlansSurviveSaveAndOpen)
+{
+    PreflopWindow& w = applyShallow();
+    GameNode* merged = ClosingLines(w).front();
+    const QString top = folder.path() + "/solved";
+    const QString lineFolder = LineFolder(top, merged);
+    const int f1[3] = {0, 5, 10};
+    const int f2[3] = {51, 30, 12};
+    WriteSolvedFlop(w, merged, lineFolder + "/a.bin", f1);
+    WriteSolvedFlop(w, merged, lineFolder + "/b.bin", f2);
+    QFile restore(lineFolder + "/restore.bin");
+    ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+    restore.write("restore");
+    restore.close();
+    ASSERT_EQ(merge(w, top), "Success: 2 situation(s) in 1 branch(es) were merged");
+    const std::map<BoardMask, QString> files = *merged->flopFiles;
+    ASSERT_EQ(files.size(), 3u);
+
+    GameNode* planned = ClosingLines(w).back();
+    ASSERT_NE(planned, merged);
+    std::vector<BetSizing> plans(std::begin(w.betSizings), std::end(w.betSizings));
+    plans[0].name = "Wide";
+    plans[0].maxBets = 3;
+    plans[1].name = "Narrow";
+    plans[1].maxBets = 1;
+    planned->branchBetSizings = std::make_unique<std::vector<BetSizing>>(plans);
+    const QStringList mergedLine = NamePath(merged);
+    const QStringList plannedLine = NamePath(planned);
+    ASSERT_TRUE(w.SaveResultFile(folder.path() + "/merged.bin"));
+
+    PreflopWindow& second = start();
+    ASSERT_TRUE(second.OpenResultFile(folder.path() + "/merged.bin"));
+    GameNode* reopened = LineNamed(second, mergedLine);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->flopFiles, nullptr);
+    EXPECT_EQ(*reopened->flopFiles, files);
+    GameNode* replanned = LineNamed(second, plannedLine);
+    ASSERT_NE(replanned, nullptr);
+    ASSERT_NE(replanned->branchBetSizings, nullptr);
+    ASSERT_EQ(replanned->branchBetSizings->size(), 3u);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        EXPECT_EQ((*replanned->branchBetSizings)[size_t(p)].name, plans[size_t(p)].name) << p;
+        EXPECT_EQ((*replanned->branchBetSizings)[size_t(p)].maxBets, plans[size_t(p)].maxBets) << p;
+    }
+    EXPECT_EQ(replanned->flopFiles, nullptr);
+    EXPECT_EQ(reopened->branchBetSizings, nullptr);
 }
