@@ -36,9 +36,11 @@ std::vector<GameNode*> ClosingLines(const PreflopWindow& w)
 
 bool AnyFolded(const GameNode* node) { return std::any_of(std::begin(node->folded), std::end(node->folded), [](int f) { return f; }); }
 
-// How a solver that saves a line's flops writes one: the line's flop tree with the pot at the
-// flop as its start pot, the flop's cards in the header, in a situation file's first block.
-void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& path, const int (&cards)[3])
+// How the preflop engine saves a line's solved flop: the line's flop tree with the pot at the
+// flop as its start pot, the flop's cards in the header, in the first block of a file of the
+// second magic; what follows that block is not read and not written here.
+void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& path, const int (&cards)[3],
+                     quint32 magic = SituationDescriptionMagic)
 {
     PreflopSituationContext context;
     std::copy(std::begin(w.betSizings), std::end(w.betSizings), context.betSizings);
@@ -60,7 +62,7 @@ void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& p
     QByteArray packed;
     ASSERT_TRUE(CompressBlock(tree, packed));
     QByteArray file(8, '\0');
-    qToLittleEndian<quint32>(SituationFileMagic, file.data());
+    qToLittleEndian<quint32>(magic, file.data());
     qToLittleEndian<qint32>(qint32(packed.size()), file.data() + 4);
     file += packed;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -128,8 +130,8 @@ protected:
 };
 
 // A line's folder with its flop tree on two flops (one flop twice), a restore file, another
-// line's tree and a stray file: the line gets its two flops and the restore file, nothing
-// else; the other line's folder stays without files, and so does a line all in preflop.
+// line's tree, its own tree in a main-window situation file and a stray file: the line gets
+// its two flops and the restore file, nothing else; the other line's folder stays without files, and so does a line all in preflop.
 TEST_F(PreflopWindowMergeTest, EachLineGetsTheFilesOfItsOwnFlopTree)
 {
     PreflopWindow& w = applyShallow();
@@ -156,6 +158,8 @@ TEST_F(PreflopWindowMergeTest, EachLineGetsTheFilesOfItsOwnFlopTree)
     WriteSolvedFlop(w, a, aFolder + "/B.bin", f2);   // name order ignores case
     WriteSolvedFlop(w, a, aFolder + "/c.bin", f1);   // the same flop again: the first file keeps it
     WriteSolvedFlop(w, b, aFolder + "/d.bin", f3);   // another line's tree
+    // The line's own tree, but saved as a situation of the main window: not the engine's.
+    WriteSolvedFlop(w, a, aFolder + "/f.bin", f3, SituationFileMagic);
     for (const char* name : {"restore.bin", "e.bin"}) {
         QFile stray(aFolder + "/" + name);
         ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
