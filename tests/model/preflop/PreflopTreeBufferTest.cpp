@@ -37,6 +37,17 @@ const Situation kSituations[] = {
     {"everyone short", {12.0f, 15.0f, 20.0f}, 2.0f, true},
 };
 
+// Files with a byte each: flop files that exist.
+bool WriteFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+            return false;
+    }
+    return true;
+}
+
 GameNode* FirstFlopBranch(GameNode* root)
 {
     const std::vector<GameNode*> branches = FlopBranches(root);
@@ -111,11 +122,7 @@ TEST_F(PreflopTreeBufferTest, ReadsMainWindowFlopTreeAndKeepsOnlyFilesInsideFlop
     QDir(dir.path()).mkdir(QStringLiteral("flops"));
     const QString inside = dir.filePath(QStringLiteral("flops/a.bin"));
     const QString outside = dir.filePath(QStringLiteral("b.bin"));
-    for (const QString& path : {inside, outside}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-    }
+    ASSERT_TRUE(WriteFiles({inside, outside}));
     SituationContext context = DefaultSituationContext();
     const UniformRanges ranges(0.5f);
     AppliedSituation main = ApplySituation(context, kFlop, ranges.values);
@@ -191,11 +198,7 @@ TEST_F(PreflopTreeBufferTest, BranchPlansAndFlopFilesComeBackOnTheirNodes)
     ASSERT_TRUE(dir.isValid());
     const QString flop = dir.filePath(QStringLiteral("flop.bin"));
     const QString restore = dir.filePath(QStringLiteral("restore.bin"));
-    for (const QString& path : {flop, restore}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-    }
+    ASSERT_TRUE(WriteFiles({flop, restore}));
     auto applied = ApplyPreflop({100.0f, 100.0f, 100.0f}, 0.0f);
     const std::vector<GameNode*> branches = FlopBranches(applied->tree.preflopRoot);
     ASSERT_GE(branches.size(), 2u);
