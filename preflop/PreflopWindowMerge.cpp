@@ -112,7 +112,9 @@ void PreflopWindow::attachFlopFiles(GameNode* closing, const QString& folder, in
     int count = 0;
     for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
         BoardMask flop = 0;
-        if (CompareTrie(entry.filePath(), tree, flop)) {
+        // The engine saves a line's solved flops under the second magic; situation files
+        // of the main window are not its output, whatever tree they hold.
+        if (CompareTrie(entry.filePath(), tree, flop, SituationDescriptionMagic)) {
             // The first file of a flop, in name order, is the one.
             if (qPopulationCount(quint64(flop)) == kFlopCardCount && files.emplace(flop, entry.filePath()).second)
                 ++count;

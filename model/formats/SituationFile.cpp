@@ -316,12 +316,12 @@ BoardMask FlopMask(const qint32 (&cards)[kFlopCardCount])
     return mask;
 }
 
-// The inflated tree buffer of a file of the first magic.
-bool ReadTreeBlock(FileCursor& file, QByteArray& tree, qsizetype inflateCap)
+// The inflated tree buffer of a file that begins with `wanted`.
+bool ReadTreeBlock(FileCursor& file, quint32 wanted, QByteArray& tree, qsizetype inflateCap)
 {
     quint32 magic = 0;
     QByteArray packed;
-    return file.readU32(magic) && magic == SituationFileMagic && file.readBlock(packed) && !packed.isEmpty()
+    return file.readU32(magic) && magic == wanted && file.readBlock(packed) && !packed.isEmpty()
            && InflateBlock(packed, tree, inflateCap);
 }
 
@@ -392,7 +392,7 @@ bool ReadSituationBlocks(const QString& FilePath, QByteArray& tree, QByteArray& 
     QByteArray readTree;
     QByteArray packed;
     QByteArray readStrategies;
-    if (!ReadTreeBlock(file, readTree, inflateCap) || !file.readBlock(packed)
+    if (!ReadTreeBlock(file, SituationFileMagic, readTree, inflateCap) || !file.readBlock(packed)
         || (!packed.isEmpty() && !InflateBlock(packed, readStrategies, inflateCap)))
         return false;
     tree = std::move(readTree);
@@ -426,11 +426,12 @@ int ReadTreeDescriptionFromFile(const QString& FilePath, float (&ranges)[2], int
     return 0;
 }
 
-bool CompareTrie(const QString& FilePath, const QByteArray& cbuff, BoardMask& cmask, qsizetype inflateCap)
+bool CompareTrie(const QString& FilePath, const QByteArray& cbuff, BoardMask& cmask, quint32 magic,
+                 qsizetype inflateCap)
 {
     FileCursor file(FilePath);
     QByteArray tree;
-    if (!ReadTreeBlock(file, tree, inflateCap))
+    if (!ReadTreeBlock(file, magic, tree, inflateCap))
         return false;
     const int length = tree.size();
     if (cbuff.size() != length && cbuff.size() - length != kComparedExtraBytes)

@@ -14,8 +14,9 @@
 // the street root, the zlib stream of the typed strategies block, and a short description
 // that folder views list without inflating anything.
 constexpr quint32 SituationFileMagic = 0xEFF021A8;
-// Files of the same three-block shape that this program does not write; only the
-// description reader accepts them.
+// Files of the same three-block shape that this program does not write: the solved flops
+// that the preflop engine saves for each preflop line. The description reader accepts them,
+// and the preflop window's merge compares their trees.
 constexpr quint32 SituationDescriptionMagic = 0xEC2D9ACA;
 // The description: Player1's and Player2's range in percent, the five board cards, the card
 // count, effective stack, start pot, and (in the long form) the root's Nash distance.
@@ -60,9 +61,11 @@ int ReadTreeDescriptionFromFile(const QString& FilePath, float (&ranges)[2], int
                                 int& nnumCards, float& nEffStack, float& nStartPot, float& epsilon,
                                 qsizetype inflateCap = kInflateCap);
 
-// True when the tree buffer stored in the situation file, blanked with StandartizationBuffer,
-// equals the first bytes of cbuff, the caller's tree buffer blanked the same way; cbuff may
-// be longer than the file's buffer by exactly 446 bytes. Whenever the lengths match, cmask
-// gets the file's flop, also when the contents differ.
+// True when the tree buffer stored in the file, blanked with StandartizationBuffer, equals
+// the first bytes of cbuff, the caller's tree buffer blanked the same way; cbuff may be
+// longer than the file's buffer by exactly 446 bytes. Only files that begin with `magic`
+// are compared: the main window's situation files, or with SituationDescriptionMagic the
+// preflop engine's solved flops. Whenever the lengths match, cmask gets the file's flop,
+// also when the contents differ.
 bool CompareTrie(const QString& FilePath, const QByteArray& cbuff, BoardMask& cmask,
-                 qsizetype inflateCap = kInflateCap);
+                 quint32 magic = SituationFileMagic, qsizetype inflateCap = kInflateCap);

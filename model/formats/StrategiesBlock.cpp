@@ -18,8 +18,6 @@ constexpr qint32 kOpponentEVId = -2;
 constexpr qsizetype kFixedRecordBytes = 10644;
 constexpr qsizetype kFlagPaddingBytes = 3;
 constexpr int kFixedNashDistanceCount = 2;
-constexpr qsizetype kSmallestTypedRecordBytes = 20;   // the Nash-level record
-constexpr int kNashBlockValues = 6;                   // node values, then Nash distances
 
 // Moves hands and boards from suit s to suitmap[s]; without a map, leaves them in place.
 class SuitRelabel {
@@ -217,31 +215,7 @@ bool ReadFixedRecords(SituationContext& context, const ByteReader& records, qint
 
 // ---- Typed-record form ----
 
-struct TypedRecord {
-    qint32 type = kStrategyRecord;
-    qint32 id = 0;
-    BoardMask boardMask = 0;
-    // Restore row and flag: the two restore values; download reference: the situation id
-    // and the server's node id; Nash level: the level and the board card count.
-    qint32 words[2] = {};
-    float nashHalves[2] = {};           // Nash level: the distance is their mean
-    const char* row = nullptr;          // restore row
-    // Strategy record: flags in block order, the node-values block and the arrays present.
-    quint8 hasStrategy = 0;
-    quint8 hasEV = 0;
-    quint8 hasOpponentEV = 0;
-    quint8 spareFlag = 0;
-    quint8 hasNashBlock = 0;
-    quint8 hasNashValue = 0;
-    quint8 locked = 0;
-    float nashBlock[kNashBlockValues] = {};
-    const char* strategy = nullptr;
-    const char* EV = nullptr;
-    const char* handWeights = nullptr;
-    const char* opponentEV = nullptr;
-};
-
-void ParseStrategyRecord(ByteReader& in, TypedRecord& record)
+void ParseStrategyRecord(ByteReader& in, TypedRecord& record, const TypedRecordForm& form)
 {
     in.getU8(record.hasStrategy);
     in.getU8(record.hasEV);
@@ -250,47 +224,21 @@ void ParseStrategyRecord(ByteReader& in, TypedRecord& record)
     in.getU8(record.hasNashBlock);
     in.getU8(record.hasNashValue);
     in.getU8(record.locked);
-    if (record.hasNashBlock == 1)
-        for (float& value : record.nashBlock)
-            in.getF32(value);
+    if (record.hasNashBlock == 1) {
+        for (int i = 0; i < form.nashValues; ++i)
+            in.getF32(record.nodeValues[i]);
+        for (int i = 0; i < form.nashValues; ++i)
+            in.getF32(record.nashDistances[i]);
+    }
     if (record.hasStrategy == 1)
         in.getView(record.strategy, kHandArrayBytes);
     if (record.hasEV == 1 || record.hasOpponentEV == 1) {
         in.getView(record.EV, kHandArrayBytes);
-        in.getView(record.handWeights, kHandArrayBytes);
+        if (form.handWeights)
+            in.getView(record.handWeights, kHandArrayBytes);
     }
     if (record.hasOpponentEV == 1)
         in.getView(record.opponentEV, kHandArrayBytes);
-}
-
-bool ParseTypedRecord(ByteReader& in, TypedRecord& record)
-{
-    in.getI32(record.type);
-    if (record.type == kNashLevelRecord) {
-        in.getI32(record.words[0]);
-        in.getI32(record.words[1]);
-        in.getF32(record.nashHalves[0]);
-        in.getF32(record.nashHalves[1]);
-        return in.ok();
-    }
-    in.getI32(record.id);
-    in.getI64(record.boardMask);
-    switch (record.type) {
-    case kRestoreRowRecord:
-        in.getI32(record.words[0]);
-        in.getI32(record.words[1]);
-        in.getView(record.row, kHandArrayBytes);
-        break;
-    case kRestoreFlagRecord:
-    case kDownloadReferenceRecord:
-        in.getI32(record.words[0]);
-        in.getI32(record.words[1]);
-        break;
-    default:   // any other type is a strategy record
-        ParseStrategyRecord(in, record);
-        break;
-    }
-    return in.ok();
 }
 
 // Hands outside a locked strategy's range carry the 2.0 mark; take it off and keep the
@@ -306,15 +254,14 @@ void UnmarkLockedStrategy(NodeInfo& entry)
     }
 }
 
-void FileStrategyRecord(GameNode* node, const TypedRecord& record, const SuitRelabel& relabel, double shift)
+// Fills a fresh entry from a node's record with its hands relabelled and its opponent EV
+// shifted; the board mask is the caller's.
+void FillStrategyEntry(NodeInfo& entry, const TypedRecord& record, const SuitRelabel& relabel, double shift)
 {
-    const BoardMask mask = relabel.board(record.boardMask);
-    NodeInfo& entry = FreshEntry(node, mask);
     FillNotANumber(entry.baseEV);
     FillNotANumber(entry.baseStrategy);
     FillNotANumber(entry.opponentEV);
     entry.id = record.id;
-    entry.boardMask = mask;
     entry.hasStrategy = record.hasStrategy;
     entry.hasEV = record.hasEV;
     entry.hasOpponentEV = record.hasOpponentEV;
@@ -323,8 +270,8 @@ void FileStrategyRecord(GameNode* node, const TypedRecord& record, const SuitRel
     entry.hasNashValue = record.hasNashValue;
     entry.locked = record.locked;
     if (record.hasNashBlock == 1) {
-        std::copy(record.nashBlock, record.nashBlock + 3, entry.nodeValues);
-        std::copy(record.nashBlock + 3, record.nashBlock + 6, entry.nashDistances);
+        std::copy(std::begin(record.nodeValues), std::end(record.nodeValues), entry.nodeValues);
+        std::copy(std::begin(record.nashDistances), std::end(record.nashDistances), entry.nashDistances);
     }
     if (record.strategy) {
         relabel.readHands(record.strategy, entry.strategy);
@@ -335,13 +282,22 @@ void FileStrategyRecord(GameNode* node, const TypedRecord& record, const SuitRel
     // The main EV is filed as received; only the opponents' EV is relative to the start pot.
     if (record.EV) {
         relabel.readHands(record.EV, entry.EV);
-        relabel.readHands(record.handWeights, entry.handWeights);
         std::copy(std::begin(entry.EV), std::end(entry.EV), entry.baseEV);
     }
+    if (record.handWeights)
+        relabel.readHands(record.handWeights, entry.handWeights);
     if (record.opponentEV) {
         relabel.readHands(record.opponentEV, entry.opponentEV);
         AddShift(entry.opponentEV, shift);
     }
+}
+
+void FileStrategyRecord(GameNode* node, const TypedRecord& record, const SuitRelabel& relabel, double shift)
+{
+    const BoardMask mask = relabel.board(record.boardMask);
+    NodeInfo& entry = FreshEntry(node, mask);
+    FillStrategyEntry(entry, record, relabel, shift);
+    entry.boardMask = mask;
 }
 
 void FileRestoreRow(GameNode* node, const TypedRecord& record, const SuitRelabel& relabel)
@@ -386,24 +342,6 @@ void FileTypedRecord(SituationContext& context, const TypedRecord& record, const
     }
 }
 
-// Calls visit for each record of a typed block without its leading -1; false when the
-// records do not fill the block exactly, in which case visit may have seen some of them.
-template <typename Visit>
-bool ForEachTypedRecord(const char* buff, qsizetype len, Visit&& visit)
-{
-    ByteReader in(buff, len);
-    qint32 count = 0;
-    if (!in.getI32(count) || count < 0 || count > in.remaining() / kSmallestTypedRecordBytes)
-        return false;
-    for (qint32 i = 0; i < count; ++i) {
-        TypedRecord record;
-        if (!ParseTypedRecord(in, record))
-            return false;
-        visit(record);
-    }
-    return in.atEnd();
-}
-
 } // namespace
 
 double StartPotShift(const SituationContext& context)
@@ -438,9 +376,50 @@ bool ReadNewStrategiesFromBuffer(SituationContext& context, const char* buff, qs
 {
     // A first pass checks the whole block, so that a damaged one files nothing.
     SuitRelabel relabel;
-    if (!relabel.set(suitmaps) || !ForEachTypedRecord(buff, len, [](const TypedRecord&) {}))
+    if (!relabel.set(suitmaps) || !ForEachTypedRecord(buff, len, kMainRecordForm, [](const TypedRecord&) {}))
         return false;
     const double shift = StartPotShift(context);
-    ForEachTypedRecord(buff, len, [&](const TypedRecord& record) { FileTypedRecord(context, record, relabel, shift); });
+    ForEachTypedRecord(buff, len, kMainRecordForm,
+                       [&](const TypedRecord& record) { FileTypedRecord(context, record, relabel, shift); });
     return true;
+}
+
+bool ParseTypedRecord(ByteReader& in, TypedRecord& record, const TypedRecordForm& form)
+{
+    in.getI32(record.type);
+    if (record.type == kNashLevelRecord) {
+        in.getI32(record.words[0]);
+        in.getI32(record.words[1]);
+        in.getF32(record.nashHalves[0]);
+        in.getF32(record.nashHalves[1]);
+        return in.ok();
+    }
+    in.getI32(record.id);
+    in.getI64(record.boardMask);
+    switch (form.restoreRecords ? record.type : kStrategyRecord) {
+    case kRestoreRowRecord:
+        in.getI32(record.words[0]);
+        in.getI32(record.words[1]);
+        in.getView(record.row, kHandArrayBytes);
+        break;
+    case kRestoreFlagRecord:
+    case kDownloadReferenceRecord:
+        in.getI32(record.words[0]);
+        in.getI32(record.words[1]);
+        break;
+    default:   // any other type is a node's record
+        ParseStrategyRecord(in, record, form);
+        break;
+    }
+    return in.ok();
+}
+
+NodeInfo StrategyEntryOf(const TypedRecord& record)
+{
+    SuitRelabel asStored;
+    asStored.set(nullptr);
+    NodeInfo entry;
+    FillStrategyEntry(entry, record, asStored, 0.0);
+    entry.boardMask = record.boardMask;
+    return entry;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/cards/Cards.h"
+#include "model/formats/ByteStream.h"
+#include "model/formats/NodeInfo.h"
 #include "model/formats/SituationContext.h"
 
 #include <QtGlobal>
@@ -47,3 +49,73 @@ float PlayerNodeValue(const SituationContext& context, const float (&icmSeatEqui
 bool ReadStrategiesFromBuffer(SituationContext& context, const char* buff, qsizetype len, const int* suitmaps);
 // Reads the typed form from its count on, that is without the leading -1.
 bool ReadNewStrategiesFromBuffer(SituationContext& context, const char* buff, qsizetype len, const int* suitmaps);
+
+// ---- The typed form's records, shared by the main window's and the preflop module's blocks ----
+
+// Where the two dialects of the typed form differ. The main one has records of their own for
+// restore rows, restore flags and download references and writes every node's record as a
+// strategy record; the preflop one takes every type but the Nash level's as a node's record
+// and writes the entry's own record type. Their Nash blocks carry that many node values and
+// as many Nash distances; the main one follows the EV with the hand weights.
+struct TypedRecordForm {
+    bool restoreRecords;
+    int nashValues;
+    bool handWeights;
+};
+constexpr TypedRecordForm kMainRecordForm = {true, 3, true};
+constexpr TypedRecordForm kPreflopRecordForm = {false, 2, false};
+constexpr qsizetype kSmallestTypedRecordBytes = 20;   // the Nash-level record
+
+// One record as parsed: numbers copied, per-hand arrays as views of the block's bytes (null
+// when the record has none).
+struct TypedRecord {
+    qint32 type = kStrategyRecord;
+    qint32 id = 0;
+    BoardMask boardMask = 0;
+    // Restore row and flag: the two restore values; download reference: the situation id
+    // and the server's node id; Nash level: the level and the board card count.
+    qint32 words[2] = {};
+    float nashHalves[2] = {};           // Nash level: the distance is their mean
+    const char* row = nullptr;          // restore row
+    // A node's record: flags in block order, the Nash block and the arrays present.
+    quint8 hasStrategy = 0;
+    quint8 hasEV = 0;
+    quint8 hasOpponentEV = 0;
+    quint8 spareFlag = 0;
+    quint8 hasNashBlock = 0;
+    quint8 hasNashValue = 0;
+    quint8 locked = 0;
+    float nodeValues[3] = {};
+    float nashDistances[3] = {};
+    const char* strategy = nullptr;
+    const char* EV = nullptr;
+    const char* handWeights = nullptr;
+    const char* opponentEV = nullptr;
+};
+
+bool ParseTypedRecord(ByteReader& in, TypedRecord& record, const TypedRecordForm& form);
+
+// Calls visit for each record of a typed block without its leading -1; false when the
+// records do not fill the block exactly, in which case visit may have seen some of them.
+template <typename Visit>
+bool ForEachTypedRecord(const char* buff, qsizetype len, const TypedRecordForm& form, Visit&& visit)
+{
+    ByteReader in(buff, len);
+    qint32 count = 0;
+    if (!in.getI32(count) || count < 0 || count > in.remaining() / kSmallestTypedRecordBytes)
+        return false;
+    for (qint32 i = 0; i < count; ++i) {
+        TypedRecord record;
+        if (!ParseTypedRecord(in, record, form))
+            return false;
+        visit(record);
+    }
+    return in.atEnd();
+}
+
+// A node's result from its record, hands as stored: flags and Nash block; the strategy
+// (a locked one's marked hands unmarked, its range kept as the hand mask) as strategy and
+// base strategy; the EV as EV and base EV; hand weights and opponent EV when carried. Base
+// and opponent arrays the record does not carry are not-a-number. Id and board mask are the
+// record's.
+NodeInfo StrategyEntryOf(const TypedRecord& record);

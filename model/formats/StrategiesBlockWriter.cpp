@@ -28,6 +28,11 @@ void StrategiesBlockWriter::addStrategy(const NodeInfo& entry)
     putStrategy(entry, entry.strategy, entry.EV);
 }
 
+void StrategiesBlockWriter::addResult(const NodeInfo& entry)
+{
+    putStrategy(entry, entry.baseStrategy, entry.baseEV);
+}
+
 void StrategiesBlockWriter::addRestoreRow(qint32 id, BoardMask boardMask, const RestoreInfo& row)
 {
     putRestoreRow(id, boardMask, row.firstValue, row.secondValue, row.row);
@@ -71,7 +76,7 @@ void StrategiesBlockWriter::addCollected(const NodeInfo& record)
                      record.nashDistances[1]);
         break;
     default:
-        putStrategy(record, record.baseStrategy, record.baseEV);
+        addResult(record);
         break;
     }
 }
@@ -87,7 +92,7 @@ void StrategiesBlockWriter::appendTo(QByteArray& block) const
 void StrategiesBlockWriter::putStrategy(const NodeInfo& entry, const float* strategy, const float* EV)
 {
     ByteWriter out(records_);
-    out.putI32(kStrategyRecord);
+    out.putI32(form_.restoreRecords ? qint32(kStrategyRecord) : entry.recordType);
     out.putI32(entry.id);
     out.putI64(entry.boardMask);
     out.putU8(entry.hasStrategy);
@@ -98,10 +103,10 @@ void StrategiesBlockWriter::putStrategy(const NodeInfo& entry, const float* stra
     out.putU8(entry.hasNashValue);
     out.putU8(entry.locked);
     if (entry.hasNashBlock == 1) {
-        for (float value : entry.nodeValues)
-            out.putF32(value);
-        for (float value : entry.nashDistances)
-            out.putF32(value);
+        for (int i = 0; i < form_.nashValues; ++i)
+            out.putF32(entry.nodeValues[i]);
+        for (int i = 0; i < form_.nashValues; ++i)
+            out.putF32(entry.nashDistances[i]);
     }
     if (entry.hasStrategy == 1) {
         if (entry.locked == 1)
@@ -111,7 +116,8 @@ void StrategiesBlockWriter::putStrategy(const NodeInfo& entry, const float* stra
     }
     if (entry.hasEV == 1 || entry.hasOpponentEV == 1) {
         PutHands(out, EV);
-        PutHands(out, entry.handWeights);
+        if (form_.handWeights)
+            PutHands(out, entry.handWeights);
     }
     if (entry.hasOpponentEV == 1)
         PutHands(out, entry.opponentEV);

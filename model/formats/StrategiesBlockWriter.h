@@ -3,20 +3,26 @@
 #include "model/cards/Cards.h"
 #include "model/formats/NodeInfo.h"
 #include "model/formats/RestoreInfo.h"
+#include "model/formats/StrategiesBlock.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
 // Builds a strategies block of the typed form, record by record, exactly as
 // ReadNewStrategiesFromBuffer reads it. The engines send their results with it and the
-// situation file stores its collected records with it.
+// situation file stores its collected records with it; in the preflop form, the preflop
+// module stores its results.
 class StrategiesBlockWriter {
 public:
+    explicit StrategiesBlockWriter(const TypedRecordForm& form = kMainRecordForm) : form_(form) {}
+
     // A strategy record: the entry's id, board mask and flags, the node-values block when
     // hasNashBlock is 1, the strategy when hasStrategy is 1, EV and hand weights when hasEV
     // or hasOpponentEV is 1, the opponent EV when hasOpponentEV is 1. A locked entry whose
     // hand mask has a bit for every hand marks the hands outside it with 2.0 added.
     void addStrategy(const NodeInfo& entry);
+    // The same with the entry's solved results: its base strategy and base EV.
+    void addResult(const NodeInfo& entry);
     void addRestoreRow(qint32 id, BoardMask boardMask, const RestoreInfo& row);
     void addRestoreFlag(qint32 id, BoardMask boardMask, qint32 firstValue, qint32 secondValue);
     void addDownloadReference(qint32 id, BoardMask boardMask, qint32 situationId, qint32 serverNodeId);
@@ -38,6 +44,7 @@ private:
     void putRestoreRow(qint32 id, BoardMask boardMask, qint32 firstValue, qint32 secondValue, const float* row);
     void putTwoWordRecord(qint32 type, qint32 id, BoardMask boardMask, qint32 first, qint32 second);
 
+    TypedRecordForm form_;
     QByteArray records_;
     qint32 count_ = 0;
 };

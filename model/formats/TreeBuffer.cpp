@@ -118,14 +118,6 @@ bool BoardIsValid(const TreeBuffer::Header& header)
     return true;
 }
 
-void WritePathEntry(ByteWriter& out, BoardMask mask, const QString& path)
-{
-    const QByteArray bytes = path.toUtf8();
-    out.putI64(mask);
-    out.putI32(bytes.size());
-    out.putBytes(bytes);
-}
-
 } // namespace
 
 int TreeBuffer::GenTreeBufferWithHeader(GameNode* nGameNode, QByteArray& buff)
@@ -288,6 +280,14 @@ void TreeBuffer::CollectResults(GameNode* n, qint32 id)
         RestoreRecord(kRestoreFlagRecord, id, n->boardMask, n->restoreValues[0], n->restoreValues[1]));
 }
 
+void TreeBuffer::WritePathFlop(ByteWriter& out, BoardMask mask, const QString& path)
+{
+    const QByteArray bytes = path.toUtf8();
+    out.putI64(mask);
+    out.putI32(bytes.size());
+    out.putBytes(bytes);
+}
+
 int TreeBuffer::GenPathFlops(QByteArray& buff)
 {
     ByteWriter out(buff);
@@ -295,9 +295,9 @@ int TreeBuffer::GenPathFlops(QByteArray& buff)
     const bool hasRestoreFile = !context_.restoreFilePath.isEmpty();
     out.putI32(qint32(context_.pathFlops.size()) + (hasRestoreFile ? 1 : 0));
     for (const auto& [mask, path] : context_.pathFlops)
-        WritePathEntry(out, mask, path);
+        WritePathFlop(out, mask, path);
     if (hasRestoreFile)
-        WritePathEntry(out, kRestoreFileMask, context_.restoreFilePath);
+        WritePathFlop(out, kRestoreFileMask, context_.restoreFilePath);
     return out.size() - start;
 }
 

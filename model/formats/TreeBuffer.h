@@ -101,6 +101,8 @@ public:
     static void WriteHeader(ByteWriter& out, const Header& header, qint32 rootStreet, const QByteArray& login,
                             const QByteArray& accessToken);
     static void WriteSizingRecord(ByteWriter& out, const BetSizing& plan);
+    // One entry of a path-flops table: mask (-1: the restore file), length, UTF-8 path.
+    static void WritePathFlop(ByteWriter& out, BoardMask mask, const QString& path);
     // Header, root record with its descendants, and the three sizing records when anything
     // follows the root record. False on damage; `header`, root and ids are then unspecified.
     static bool ReadTreeParts(ByteReader& in, Header& header, std::unique_ptr<GameNode>& root, NodeIdMap& ids);

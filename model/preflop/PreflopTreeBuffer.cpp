@@ -33,6 +33,52 @@ void WriteFlopList(ByteWriter& out, const FlopWeightList& flops)
     }
 }
 
+// The written nodes that `has` picks, in id order.
+template <typename Has>
+std::vector<std::pair<qint32, const GameNode*>> NodesWith(const std::map<qint32, GameNode*>& nodeById, Has has)
+{
+    std::vector<std::pair<qint32, const GameNode*>> picked;
+    for (const auto& [id, node] : nodeById)
+        if (has(node))
+            picked.emplace_back(id, node);
+    return picked;
+}
+
+// A branch entry has room for the plans of Player1 and Player2; a branch's Player3 plays
+// the buffer's Player3 plan when it is read back.
+void WriteBranchPlans(ByteWriter& out, const std::map<qint32, GameNode*>& nodeById)
+{
+    const auto branches = NodesWith(nodeById, [](const GameNode* n) {
+        return n->branchBetSizings && n->branchBetSizings->size() >= 2;
+    });
+    out.putI32(qint32(branches.size()));
+    for (const auto& [id, node] : branches) {
+        out.putI32(id);
+        TreeBuffer::WriteSizingRecord(out, (*node->branchBetSizings)[0]);
+        TreeBuffer::WriteSizingRecord(out, (*node->branchBetSizings)[1]);
+    }
+}
+
+// A path longer than a reader takes would end its entry there and leave the rest of the
+// entry to be misread, so such a file is not written.
+bool FitsPathFlop(const std::pair<const BoardMask, QString>& file)
+{
+    return file.second.toUtf8().size() <= kMaxPathFlopLength;
+}
+
+void WriteBranchFlopFiles(ByteWriter& out, const std::map<qint32, GameNode*>& nodeById)
+{
+    const auto branches = NodesWith(nodeById, [](const GameNode* n) { return bool(n->flopFiles); });
+    out.putI32(qint32(branches.size()));
+    for (const auto& [id, node] : branches) {
+        out.putI32(id);
+        out.putI32(qint32(std::count_if(node->flopFiles->begin(), node->flopFiles->end(), FitsPathFlop)));
+        for (const auto& file : *node->flopFiles)
+            if (FitsPathFlop(file))
+                TreeBuffer::WritePathFlop(out, file.first, file.second);
+    }
+}
+
 bool ReadFlopList(ByteReader& in, FlopWeightList& flops)
 {
     qint32 count = -1;
@@ -186,11 +232,12 @@ int GenPreflopTreeBuffer(PreflopSituationContext& context, GameNode* nGameNode, 
     TreeBuffer(context.records).GenTreeBuffer(nGameNode, buff);
     for (const BetSizing& plan : context.betSizings)
         TreeBuffer::WriteSizingRecord(out, plan);
-    // A flop tree ends here; a preflop tree carries its flop list to engines, servers and
-    // files. No branch plans are written: an entry holds two of a branch's three plans.
+    // A flop tree ends here; a preflop tree carries its branches' plans, its flop list and
+    // the merged flop files of its lines.
     if (nGameNode->street != kFlop) {
-        out.putI32(0);
+        WriteBranchPlans(out, context.records.nodeIdMap);
         WriteFlopList(out, context.flopList);
+        WriteBranchFlopFiles(out, context.records.nodeIdMap);
     }
     return out.size() - start;
 }

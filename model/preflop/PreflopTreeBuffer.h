@@ -16,9 +16,10 @@
 
 // The preflop module's form of a tree buffer: the tree buffer's header (no board, the root's
 // street, stacks behind at the root, the rake as pay mode), the node records and the three
-// plans; after them, for a tree that does not start on the flop, a branch-plan section and
-// the weighted flop list, and for a flop tree its path-flops table. Login and access token
-// are always zero: cloud requests carry the credentials in their own fields.
+// plans; after them, for a tree that does not start on the flop, the branches' plans, the
+// weighted flop list and the lines' merged flop files, and for a flop tree its path-flops
+// table (read, not written). Login and access token are always zero: cloud requests carry
+// the credentials in their own fields.
 
 // Branch-plan entries: node id, then the plans of Player1 and Player2.
 constexpr int kBranchPlanEntrySize = 4 + 2 * (16 + 207);
@@ -41,7 +42,8 @@ FlopWeightList AllFlops();
 
 // Appends the buffer of the tree below nGameNode and returns its size; the buffer grows as
 // needed. Rebuilds the node-id map, and collects every node's results while
-// records.collectStrategies is set.
+// records.collectStrategies is set. A flop-file path longer than kMaxPathFlopLength bytes
+// is left out.
 int GenPreflopTreeBuffer(PreflopSituationContext& context, GameNode* nGameNode, QByteArray& buff);
 
 // What a buffer holds, read in full before anything of it is used.

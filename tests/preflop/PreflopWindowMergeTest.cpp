@@ -36,9 +36,11 @@ std::vector<GameNode*> ClosingLines(const PreflopWindow& w)
 
 bool AnyFolded(const GameNode* node) { return std::any_of(std::begin(node->folded), std::end(node->folded), [](int f) { return f; }); }
 
-// How a solver that saves a line's flops writes one: the line's flop tree with the pot at the
-// flop as its start pot, the flop's cards in the header, in a situation file's first block.
-void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& path, const int (&cards)[3])
+// How the preflop engine saves a line's solved flop: the line's flop tree with the pot at the
+// flop as its start pot, the flop's cards in the header, in the first block of a file of the
+// second magic; what follows that block is not read and not written here.
+void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& path, const int (&cards)[3],
+                     quint32 magic = SituationDescriptionMagic)
 {
     PreflopSituationContext context;
     std::copy(std::begin(w.betSizings), std::end(w.betSizings), context.betSizings);
@@ -60,7 +62,7 @@ void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& p
     QByteArray packed;
     ASSERT_TRUE(CompressBlock(tree, packed));
     QByteArray file(8, '\0');
-    qToLittleEndian<quint32>(SituationFileMagic, file.data());
+    qToLittleEndian<quint32>(magic, file.data());
     qToLittleEndian<qint32>(qint32(packed.size()), file.data() + 4);
     file += packed;
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -70,6 +72,23 @@ void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& p
 }
 
 BoardMask Flop(const int (&cards)[3]) { return CardBit(cards[0]) | CardBit(cards[1]) | CardBit(cards[2]); }
+
+// A line as the names of its preflop actions, the same in every window that holds it.
+QStringList NamePath(const GameNode* closing)
+{
+    QStringList names;
+    for (const GameNode* node = closing; node && node->treeItem; node = node->parent)
+        names.prepend(node->name);
+    return names;
+}
+
+GameNode* LineNamed(const PreflopWindow& w, const QStringList& names)
+{
+    for (GameNode* line : ClosingLines(w))
+        if (NamePath(line) == names)
+            return line;
+    return nullptr;
+}
 
 } // namespace
 
@@ -111,8 +130,8 @@ protected:
 };
 
 // A line's folder with its flop tree on two flops (one flop twice), a restore file, another
-// line's tree and a stray file: the line gets its two flops and the restore file, nothing
-// else; the other line's folder stays without files, and so does a line all in preflop.
+// line's tree, its own tree in a main-window situation file and a stray file: the line gets
+// its two flops and the restore file, nothing else; the other line's folder stays without files, and so does a line all in preflop.
 TEST_F(PreflopWindowMergeTest, EachLineGetsTheFilesOfItsOwnFlopTree)
 {
     PreflopWindow& w = applyShallow();
@@ -139,6 +158,8 @@ TEST_F(PreflopWindowMergeTest, EachLineGetsTheFilesOfItsOwnFlopTree)
     WriteSolvedFlop(w, a, aFolder + "/B.bin", f2);   // name order ignores case
     WriteSolvedFlop(w, a, aFolder + "/c.bin", f1);   // the same flop again: the first file keeps it
     WriteSolvedFlop(w, b, aFolder + "/d.bin", f3);   // another line's tree
+    // The line's own tree, but saved as a situation of the main window: not the engine's.
+    WriteSolvedFlop(w, a, aFolder + "/f.bin", f3, SituationFileMagic);
     for (const char* name : {"restore.bin", "e.bin"}) {
         QFile stray(aFolder + "/" + name);
         ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
@@ -180,4 +201,54 @@ TEST_F(PreflopWindowMergeTest, NothingFoundKeepsWhatWasMerged)
     ui.messages.clear();
     w.PushMergeFlops();   // no folder chosen
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// What a merge and the branch-plan editor attached to the lines is saved with the situation
+// and comes back in a fresh window: the merged flop files of each line and a branch's plans.
+TEST_F(PreflopWindowMergeTest, MergedFilesAndBranchPlansSurviveSaveAndOpen)
+{
+    PreflopWindow& w = applyShallow();
+    GameNode* merged = ClosingLines(w).front();
+    const QString top = folder.path() + "/solved";
+    const QString lineFolder = LineFolder(top, merged);
+    const int f1[3] = {0, 5, 10};
+    const int f2[3] = {51, 30, 12};
+    WriteSolvedFlop(w, merged, lineFolder + "/a.bin", f1);
+    WriteSolvedFlop(w, merged, lineFolder + "/b.bin", f2);
+    QFile restore(lineFolder + "/restore.bin");
+    ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+    restore.write("restore");
+    restore.close();
+    ASSERT_EQ(merge(w, top), "Success: 2 situation(s) in 1 branch(es) were merged");
+    const std::map<BoardMask, QString> files = *merged->flopFiles;
+    ASSERT_EQ(files.size(), 3u);
+
+    GameNode* planned = ClosingLines(w).back();
+    ASSERT_NE(planned, merged);
+    std::vector<BetSizing> plans(std::begin(w.betSizings), std::end(w.betSizings));
+    plans[0].name = "Wide";
+    plans[0].maxBets = 3;
+    plans[1].name = "Narrow";
+    plans[1].maxBets = 1;
+    planned->branchBetSizings = std::make_unique<std::vector<BetSizing>>(plans);
+    const QStringList mergedLine = NamePath(merged);
+    const QStringList plannedLine = NamePath(planned);
+    ASSERT_TRUE(w.SaveResultFile(folder.path() + "/merged.bin"));
+
+    PreflopWindow& second = start();
+    ASSERT_TRUE(second.OpenResultFile(folder.path() + "/merged.bin"));
+    GameNode* reopened = LineNamed(second, mergedLine);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->flopFiles, nullptr);
+    EXPECT_EQ(*reopened->flopFiles, files);
+    GameNode* replanned = LineNamed(second, plannedLine);
+    ASSERT_NE(replanned, nullptr);
+    ASSERT_NE(replanned->branchBetSizings, nullptr);
+    ASSERT_EQ(replanned->branchBetSizings->size(), 3u);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        EXPECT_EQ((*replanned->branchBetSizings)[size_t(p)].name, plans[size_t(p)].name) << p;
+        EXPECT_EQ((*replanned->branchBetSizings)[size_t(p)].maxBets, plans[size_t(p)].maxBets) << p;
+    }
+    EXPECT_EQ(replanned->flopFiles, nullptr);
+    EXPECT_EQ(reopened->branchBetSizings, nullptr);
 }

@@ -306,7 +306,7 @@ TEST_F(SituationFileFuzzTest, DamagedFilesAreRefusedWithNothingApplied)
         }
 
         BoardMask cmask = 0;
-        EXPECT_EQ(CompareTrie(path, sample.blankedTree, cmask, kTestCap), c.compares);
+        EXPECT_EQ(CompareTrie(path, sample.blankedTree, cmask, SituationFileMagic, kTestCap), c.compares);
 
         ReadSituation read;
         EXPECT_EQ(ReadSituationFile(target.context, path, read, kTestCap), c.reads);

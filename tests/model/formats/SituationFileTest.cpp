@@ -490,6 +490,34 @@ TEST_F(CompareTrieTest, SameTreeOnAnotherFlopComparesEqualWithTheFilesFlop)
     EXPECT_EQ(cmask, 0) << "lengths that do not match leave the mask";
 }
 
+// The main window compares its own situation files, the preflop merge the solved flops of
+// the preflop engine; neither takes the other's, nor a file of any other magic.
+TEST_F(CompareTrieTest, OnlyFilesOfTheAskedMagicCompare)
+{
+    const QString file = SavedFlop(SolvedSituation::kDefaultBoard);
+    SituationFileParts parts = SituationFileParts::Read(file);
+    const QByteArray other = FlopTree(kOtherBoard).blankedBuffer();
+    const struct {
+        quint32 fileMagic;
+        quint32 askedMagic;
+        bool compares;
+    } cases[] = {
+        {SituationFileMagic, SituationFileMagic, true},
+        {SituationDescriptionMagic, SituationDescriptionMagic, true},
+        {SituationFileMagic, SituationDescriptionMagic, false},
+        {SituationDescriptionMagic, SituationFileMagic, false},
+        {0x12345678, SituationDescriptionMagic, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.fileMagic << " asked " << c.askedMagic);
+        parts.magic = c.fileMagic;
+        parts.write(file);
+        BoardMask cmask = 0;
+        EXPECT_EQ(CompareTrie(file, other, cmask, c.askedMagic), c.compares);
+        EXPECT_EQ(cmask, c.compares ? Board({"2h", "7d", "Ks"}) : 0);
+    }
+}
+
 TEST_F(CompareTrieTest, AnotherBetSizeComparesUnequal)
 {
     const QString file = SavedFlop(SolvedSituation::kDefaultBoard);

@@ -16,10 +16,29 @@ protected:
     static void SetUpTestSuite() { InitHandTables(); }
 };
 
-// Short stacks keep the tree small; the buffer has every section a preflop tree carries.
-std::unique_ptr<AppliedPreflop> Small()
+// The sections that follow the three plans, in order; sizes in bytes.
+struct Tail {
+    int branchPlans = 0;
+    int flopList = 0;
+    int flopFiles = 0;
+};
+
+const QString kFlopFile = QStringLiteral("/flops/a.bin");
+
+// Short stacks keep the tree small; the buffer has every section a preflop tree carries: a
+// branch with its own plans, the flop list, a line with merged flop files.
+std::unique_ptr<AppliedPreflop> Small(Tail& tail)
 {
-    return ApplyPreflop({12.0f, 15.0f, 20.0f}, 1.0f, true);
+    auto applied = ApplyPreflop({12.0f, 15.0f, 20.0f}, 1.0f, true);
+    GameNode* branch = FlopBranches(applied->tree.preflopRoot).front();
+    branch->branchBetSizings = std::make_unique<std::vector<BetSizing>>(
+        applied->context.betSizings, applied->context.betSizings + kPlayerCount);
+    branch->flopFiles = std::make_unique<std::map<BoardMask, QString>>(
+        std::map<BoardMask, QString>{{7, kFlopFile}, {-1, kFlopFile}});
+    tail.branchPlans = 4 + kBranchPlanEntrySize;
+    tail.flopList = 4 + int(applied->context.flopList.size()) * kFlopListEntrySize;
+    tail.flopFiles = 4 + 8 + 2 * (12 + int(kFlopFile.size()));
+    return applied;
 }
 
 // Every cut of a valid buffer is refused: every section ends where its count says. The
@@ -27,16 +46,19 @@ std::unique_ptr<AppliedPreflop> Small()
 // here every length from the plans on, and a spread of lengths before.
 TEST_F(PreflopBufferFuzzTest, EveryTruncationIsRefused)
 {
-    auto applied = Small();
+    Tail tail;
+    auto applied = Small(tail);
     const QByteArray buff = PreflopBuffer(*applied);
-    const int plans = buff.size() - 8 - 2 * kFlopListEntrySize - kPlayerCount * kSizingRecordSize;
-    for (int size = 0; size < buff.size(); size += size < plans ? 97 : 1) {
+    const int afterFlopList = buff.size() - tail.flopFiles;
+    const int afterBranchPlans = afterFlopList - tail.flopList;
+    const int afterPlans = afterBranchPlans - tail.branchPlans;
+    const int afterTree = afterPlans - kPlayerCount * kSizingRecordSize;
+    for (int size = 0; size < buff.size(); size += size < afterTree ? 97 : 1) {
         // The copy ends exactly at `size`, so a read past it shows under the sanitizers.
         const QByteArray cut(buff.constData(), size);
-        const bool endsAfterTree = size == buff.size() - 4 - 4 - 2 * kFlopListEntrySize
-                                   || size == buff.size() - 4 - 2 * kFlopListEntrySize
-                                   || size == buff.size() - 4 - 4 - 2 * kFlopListEntrySize - 3 * kSizingRecordSize;
-        if (!endsAfterTree) {
+        const bool sectionEnd = size == afterFlopList || size == afterBranchPlans || size == afterPlans
+                                || size == afterTree;
+        if (!sectionEnd) {
             EXPECT_FALSE(ReadPreflopTreeBuffer(applied->context, cut.constData(), cut.size(), {})) << size;
         }
     }
@@ -46,7 +68,8 @@ TEST_F(PreflopBufferFuzzTest, EveryTruncationIsRefused)
 // no read past the end; whatever is accepted is a whole tree.
 TEST_F(PreflopBufferFuzzTest, FlipsAndOversizedCountsStayInBounds)
 {
-    auto applied = Small();
+    Tail tail;
+    auto applied = Small(tail);
     const QByteArray buff = PreflopBuffer(*applied);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> place(kTreeBufferHeaderSize, buff.size() - 1);
@@ -62,10 +85,15 @@ TEST_F(PreflopBufferFuzzTest, FlipsAndOversizedCountsStayInBounds)
             EXPECT_TRUE(read->root);
         }
     }
-    for (int offset : {buff.size() - 4 - 2 * kFlopListEntrySize, buff.size() - 8 - 2 * kFlopListEntrySize}) {
+    const int flopFiles = buff.size() - tail.flopFiles;
+    const int flopList = flopFiles - tail.flopList;
+    const int branchPlans = flopList - tail.branchPlans;
+    // Counts of the three sections, of the one entry's items, and the one item's path length.
+    for (int offset : {branchPlans, flopList, flopFiles, flopFiles + 8, flopFiles + 12 + 8}) {
         QByteArray oversized = buff;
         oversized[offset + 3] = char(0x7f);
-        EXPECT_FALSE(ReadPreflopTreeBuffer(applied->context, oversized.constData(), oversized.size(), {}));
+        EXPECT_FALSE(ReadPreflopTreeBuffer(applied->context, oversized.constData(), oversized.size(), {}))
+            << offset;
     }
 }
 

@@ -222,4 +222,27 @@ TEST_F(PreflopSituationFileTest, ReadsBothBlockFormsIntoTheTree)
     EXPECT_TRUE(node.strategies.empty());
 }
 
+// A preflop record has its own layout: a 16-byte Nash block, the EV without hand weights,
+// and any type but -1 is a node's record, kept as the entry's record type.
+TEST_F(PreflopSituationFileTest, PreflopRecordsKeepTheirOwnLayout)
+{
+    NodeInfo entry = Solved(0.25f);
+    entry.id = 3;
+    entry.recordType = kRestoreRowRecord;
+    QByteArray block;
+    AppendPreflopStrategies({entry}, block);
+    EXPECT_EQ(8 + 23 + 16 + 3 * kComboCount * 4, block.size());
+
+    GameNode node;
+    ASSERT_TRUE(ReadPreflopStrategies({{3, &node}}, block.constData(), block.size()));
+    const NodeInfo& back = node.strategies.at(0);
+    EXPECT_EQ(kRestoreRowRecord, back.recordType);
+    EXPECT_EQ(entry.handMask, back.handMask);
+    EXPECT_EQ(entry.nodeValues[1], back.nodeValues[1]);
+    EXPECT_EQ(entry.nashDistances[1], back.nashDistances[1]);
+    EXPECT_EQ(entry.baseEV[1325], back.baseEV[1325]);
+    EXPECT_EQ(entry.opponentEV[1325], back.opponentEV[1325]);
+    EXPECT_EQ(1.0f, back.handWeights[1325]);
+}
+
 } // namespace

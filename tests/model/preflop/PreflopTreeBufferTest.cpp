@@ -37,6 +37,17 @@ const Situation kSituations[] = {
     {"everyone short", {12.0f, 15.0f, 20.0f}, 2.0f, true},
 };
 
+// Files with a byte each: flop files that exist.
+bool WriteFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+            return false;
+    }
+    return true;
+}
+
 GameNode* FirstFlopBranch(GameNode* root)
 {
     const std::vector<GameNode*> branches = FlopBranches(root);
@@ -111,11 +122,7 @@ TEST_F(PreflopTreeBufferTest, ReadsMainWindowFlopTreeAndKeepsOnlyFilesInsideFlop
     QDir(dir.path()).mkdir(QStringLiteral("flops"));
     const QString inside = dir.filePath(QStringLiteral("flops/a.bin"));
     const QString outside = dir.filePath(QStringLiteral("b.bin"));
-    for (const QString& path : {inside, outside}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("x");
-    }
+    ASSERT_TRUE(WriteFiles({inside, outside}));
     SituationContext context = DefaultSituationContext();
     const UniformRanges ranges(0.5f);
     AppliedSituation main = ApplySituation(context, kFlop, ranges.values);
@@ -146,7 +153,7 @@ TEST_F(PreflopTreeBufferTest, BranchEntryGetsThreePlans)
     for (const auto& [id, node] : applied->context.records.nodeIdMap)
         if (node == branch)
             branchId = id;
-    buff.chop(4 + 4 + kFlopListEntrySize * 2);
+    buff.chop(4 + 4 + kFlopListEntrySize * 2 + 4);
     ByteWriter out(buff);
     BetSizing first = BetSizing::Default(1);
     first.name = QStringLiteral("BranchOne");
@@ -172,6 +179,67 @@ TEST_F(PreflopTreeBufferTest, BranchEntryGetsThreePlans)
     EXPECT_EQ(QStringLiteral("Third"), (*readBranch->branchBetSizings)[2].name);
     ASSERT_EQ(1u, read->flopList.size());
     EXPECT_EQ(7, read->flopList[0].mask);
+}
+
+qint32 IdOf(const PreflopSituationContext& context, const GameNode* node)
+{
+    for (const auto& [id, written] : context.records.nodeIdMap)
+        if (written == node)
+            return id;
+    return -1;
+}
+
+// The plans of edited branches and the flop files merged into lines come back on the nodes
+// they were written from, and writing the read tree again gives the same bytes. A path too
+// long for a reader is left out rather than spoiling the whole buffer.
+TEST_F(PreflopTreeBufferTest, BranchPlansAndFlopFilesComeBackOnTheirNodes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString flop = dir.filePath(QStringLiteral("flop.bin"));
+    const QString restore = dir.filePath(QStringLiteral("restore.bin"));
+    ASSERT_TRUE(WriteFiles({flop, restore}));
+    auto applied = ApplyPreflop({100.0f, 100.0f, 100.0f}, 0.0f);
+    const std::vector<GameNode*> branches = FlopBranches(applied->tree.preflopRoot);
+    ASSERT_GE(branches.size(), 2u);
+    GameNode* planned = branches.front();
+    GameNode* merged = branches.back();
+    std::vector<BetSizing> plans(applied->context.betSizings, applied->context.betSizings + kPlayerCount);
+    plans[0].name = QStringLiteral("BranchOne");
+    plans[0].maxBets = 2;
+    plans[1].name = QStringLiteral("BranchTwo");
+    planned->branchBetSizings = std::make_unique<std::vector<BetSizing>>(plans);
+    const BoardMask mask = CardBit(0) | CardBit(4) | CardBit(8);
+    merged->flopFiles = std::make_unique<std::map<BoardMask, QString>>(std::map<BoardMask, QString>{
+        {mask, flop}, {-1, restore}, {CardBit(1) | CardBit(2) | CardBit(3), dir.filePath(QString(600, 'a'))}});
+    const QByteArray written = PreflopBuffer(*applied);
+    const qint32 plannedId = IdOf(applied->context, planned);
+    const qint32 mergedId = IdOf(applied->context, merged);
+
+    PreflopSituationContext fresh;
+    auto read = ReadPreflopTreeBuffer(fresh, written.constData(), written.size(), {dir.path()});
+    ASSERT_TRUE(read);
+    const GameNode* readPlanned = read->nodeById.at(plannedId);
+    ASSERT_TRUE(readPlanned->branchBetSizings);
+    ASSERT_EQ(3u, readPlanned->branchBetSizings->size());
+    for (int p = 0; p < kPlayerCount; ++p) {
+        EXPECT_EQ(plans[size_t(p)].name, (*readPlanned->branchBetSizings)[size_t(p)].name);
+        EXPECT_EQ(plans[size_t(p)].maxBets, (*readPlanned->branchBetSizings)[size_t(p)].maxBets);
+    }
+    const GameNode* readMerged = read->nodeById.at(mergedId);
+    ASSERT_TRUE(readMerged->flopFiles);
+    const std::map<BoardMask, QString> expected = {{mask, flop}, {-1, restore}};
+    EXPECT_EQ(expected, *readMerged->flopFiles);
+    EXPECT_FALSE(readMerged->branchBetSizings);
+    EXPECT_FALSE(readPlanned->flopFiles);
+
+    const PreflopTree adopted = AdoptPreflopBuffer(fresh, std::move(*read));
+    std::unique_ptr<GameNode> owner(adopted.root);
+    fresh.ante = applied->context.ante;
+    merged->flopFiles->erase(CardBit(1) | CardBit(2) | CardBit(3));
+    QByteArray again;
+    GenPreflopTreeBuffer(fresh, adopted.preflopRoot, again);
+    EXPECT_TRUE(PreflopBuffer(*applied) == again);
 }
 
 // Node names become folder names when flops are merged: a buffer that names a node so that
