@@ -291,7 +291,6 @@ private:
     // Whether currentNode holds a flop tree; otherwise the user is told.
     bool hasFlopTreeOrSays();
     // The buffer of a line's flop tree, written with the pot at the flop as its start pot.
-    QByteArray flopTreeBuffer(GameNode* flop) const;
     // Gives `closing` the map of the solved flop files in `folder` that hold its flop tree.
     void attachFlopFiles(GameNode* closing, const QString& folder, int& countFlops, int& countBranches);
     // The flop list back at every canonical flop, as at the start and after Clear.

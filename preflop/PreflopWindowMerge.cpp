@@ -1,6 +1,7 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/formats/SituationFile.h"
+#include "model/preflop/PreflopFlopTree.h"
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "model/preflop/PreflopTreeGenerator.h"
 #include "model/settings/SettingsStore.h"
@@ -87,22 +88,10 @@ void PreflopWindow::CollectPreflopOutput(GameNode* nGameNode, const QString& cpa
             CollectPreflopOutput(child, folder, countFlops, countBranches);
 }
 
-QByteArray PreflopWindow::flopTreeBuffer(GameNode* flop) const
-{
-    // The flop tree is written as a situation of its own: its pot is the start pot.
-    PreflopSituationContext context = situationContext();
-    const float pot = BranchPot(flop, startPot);
-    context.startPot = pot;
-    AddStartPotTree(flop, -pot / 2);
-    QByteArray tree;
-    GenPreflopTreeBuffer(context, flop, tree);
-    AddStartPotTree(flop, pot / 2);
-    return tree;
-}
-
 void PreflopWindow::attachFlopFiles(GameNode* closing, const QString& folder, int& countFlops, int& countBranches)
 {
-    QByteArray tree = flopTreeBuffer(closing->children.front());
+    // The engine saves a line's flops in the form of the line's flop-tree files.
+    QByteArray tree = FlopTreeBuffer(situationContext(), closing);
     // The solver keeps files only for ranges of whole hand classes.
     if (!CheckInputRanges(tree))
         return;

@@ -3,6 +3,7 @@
 #include "model/formats/SituationFile.h"
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
+#include "model/preflop/PreflopFlopTree.h"
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "model/preflop/PreflopTreeGenerator.h"
 #include "model/widgets/TreeViewItems.h"
@@ -36,8 +37,8 @@ std::vector<GameNode*> ClosingLines(const PreflopWindow& w)
 
 bool AnyFolded(const GameNode* node) { return std::any_of(std::begin(node->folded), std::end(node->folded), [](int f) { return f; }); }
 
-// How the preflop engine saves a line's solved flop: the line's flop tree with the pot at the
-// flop as its start pot, the flop's cards in the header, in the first block of a file of the
+// How the preflop engine saves a line's solved flop: the line's flop tree as its flop-tree
+// files carry it, the flop's cards in the header, in the first block of a file of the
 // second magic; what follows that block is not read and not written here.
 void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& path, const int (&cards)[3],
                      quint32 magic = SituationDescriptionMagic)
@@ -49,13 +50,8 @@ void WriteSolvedFlop(const PreflopWindow& w, GameNode* closing, const QString& p
     context.smallBlind = w.smallBlind;
     context.bigBlind = w.bigBlind;
     context.flopList = w.flopList;
-    GameNode* flop = closing->children.front();
-    const float pot = BranchPot(flop, w.startPot);
-    context.startPot = pot;
-    AddStartPotTree(flop, -pot / 2);
-    QByteArray tree;
-    GenPreflopTreeBuffer(context, flop, tree);
-    AddStartPotTree(flop, pot / 2);
+    context.startPot = w.startPot;
+    QByteArray tree = FlopTreeBuffer(context, closing);
     for (int k = 0; k < 3; ++k)
         qToLittleEndian<qint32>(cards[k], tree.data() + kTreeBufferBoardCardsOffset + 4 * k);
 
