@@ -112,22 +112,6 @@ void CheckAndEditTree(GameNode* cNode)
     }
 }
 
-float BranchPot(const GameNode* branchRoot, float startPot)
-{
-    return startPot + branchRoot->Bets[0] + branchRoot->Bets[1] + branchRoot->Bets[2];
-}
-
-void AddStartPotTree(GameNode* nGameNode, float x)
-{
-    for (GameNode* child : nGameNode->children)
-        AddStartPotTree(child, x);
-    nGameNode->streetBet += x;
-    if (nGameNode->type == kShowdown || nGameNode->type == kFoldTerminal)
-        return;
-    for (float& committed : nGameNode->Bets)
-        committed += x;
-}
-
 void ClearMerge(GameNode* cNode)
 {
     cNode->flopFiles.reset();

@@ -68,15 +68,6 @@ private:
 // that have no view items yet: fresh ones and freshly read ones.
 void CheckAndEditTree(GameNode* cNode);
 
-// The pot a branch's flop tree is played for: the start pot and what all three players
-// have committed at the branch root, the chips of a player who folded included.
-float BranchPot(const GameNode* branchRoot, float startPot);
-
-// Shifts the amounts of a subtree by x: every street level, and the commitments of all
-// three players except in fold terminals and showdowns. Used to write a branch with its pot
-// as the start pot and back again.
-void AddStartPotTree(GameNode* nGameNode, float x);
-
 // Drops the maps of merged flop files of cNode and of every node below it: they name files
 // solved for the tree as it was.
 void ClearMerge(GameNode* cNode);

@@ -498,39 +498,6 @@ TEST_F(PreflopTreeGeneratorTest, ForcedBetsProblemNamesThePlayerWhoseStackFallsS
 
 // A three-way branch carries what all three players put in: its pot counts Player3's chips
 // (dead or live) and the shift moves his commitments with the others'.
-TEST_F(PreflopTreeGeneratorTest, BranchPotAndShiftCoverAllThreePlayers)
-{
-    const PreflopTreeContext context = MakeContext({100, 100, 100}, 0);
-    const Built built = Build(context);
-    struct Case {
-        std::initializer_list<const char*> line;
-        float pot;
-    };
-    const Case cases[] = {
-        {{"Player1 Call 10.00", "Player2 Call 10.00", "Player3 Check"}, 30},
-        {{"Player1 Call 10.00", "Player2 Fold", "Player3 Check"}, 25},
-        {{"Player1 Call 10.00", "Player2 Bet 100.00", "Player3 Fold", "Player1 Call 100.00"}, 210},
-    };
-    for (const Case& c : cases) {
-        GameNode* branch = Follow(built.tree.preflopRoot, c.line);
-        ASSERT_NE(branch, nullptr);
-        GameNode* flop = branch->children.front();
-        EXPECT_FLOAT_EQ(BranchPot(flop, 0), c.pot);
-        EXPECT_FLOAT_EQ(BranchPot(flop, 7), c.pot + 7);
-
-        const QString before = DumpTree(flop);
-        const float before3 = flop->Bets[2];
-        const float x = BranchPot(flop, 0) / 2;
-        AddStartPotTree(flop, -x);
-        for (int p = 0; p < kPlayerCount; ++p)
-            EXPECT_FLOAT_EQ(flop->Bets[p], branch->Bets[p] - x) << p;
-        EXPECT_FLOAT_EQ(flop->streetBet, branch->Bets[branch->curPlayer] - x);
-        EXPECT_NE(flop->Bets[2], before3);
-        AddStartPotTree(flop, x);
-        EXPECT_EQ(DumpTree(flop), before);
-    }
-}
-
 TEST_F(PreflopTreeGeneratorTest, ParentStrategyIsTheRangeTimesTheActorsChoicesAbove)
 {
     const PreflopTreeContext context = MakeContext({100, 100, 100}, 0);
