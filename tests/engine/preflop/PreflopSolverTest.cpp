@@ -1,0 +1,189 @@
+#include "engine/preflop/PreflopSolver.h"
+
+#include "model/cards/HandTables.h"
+#include "model/preflop/PreflopTreeGenerator.h"
+#include "support/BruteForcePoker.h"
+#include "support/GameTreeSupport.h"
+#include "support/SolverChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace {
+
+class PreflopSolverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHandTables(); }
+};
+
+// A preflop tree as "Apply Situation" grows it: blinds 5 and 10, no ante, plans that only
+// check after the flop unless `riverBet` offers a pot-size bet on the river.
+struct PreflopGame {
+    PreflopTreeContext context;
+    std::unique_ptr<GameNode> owner;
+    GameNode* root = nullptr;
+    PreflopInput input;
+};
+
+std::unique_ptr<PreflopGame> MakeGame(std::array<float, kPlayerCount> stacks,
+                                      std::array<const char*, kPlayerCount> ranges, const char* flops,
+                                      bool riverBet = false)
+{
+    auto game = std::make_unique<PreflopGame>();
+    for (int p = 0; p < kPlayerCount; ++p) {
+        game->context.playerStacks[p] = stacks[size_t(p)];
+        BetSizing plan;
+        plan.maxBets = 1;
+        plan.lastActionAllIn = false;
+        if (riverBet)
+            std::fill(std::begin(plan.sizes[kRiver][0]), std::end(plan.sizes[kRiver][0]), 0.0f), plan.sizes[kRiver][0][0] = 1.0f;
+        game->context.betSizings[p] = plan;
+    }
+    game->context.smallBlind = 5.0f;
+    game->context.bigBlind = 10.0f;
+    float weights[kPlayerCount][kComboCount] = {};
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const std::vector<float> range = RangeOf(ranges[size_t(p)]);
+        std::copy(range.begin(), range.end(), weights[p]);
+        game->input.ranges[size_t(p)] = range;
+    }
+    const PreflopTree tree = PreflopTreeGenerator(game->context).BuildTree(weights);
+    game->owner.reset(tree.root);
+    game->root = tree.preflopRoot;
+    game->input.root = game->root;
+    game->input.flops = ParseFlops(QString::fromLatin1(flops));
+    game->input.maxIterations = 200;
+    game->input.targetNashDistance = 0.0;
+    return game;
+}
+
+const PreflopEntry* EntryOf(const PreflopResult& result, const GameNode* node)
+{
+    for (const PreflopEntry& entry : result.entries)
+        if (entry.node == node)
+            return &entry;
+    return nullptr;
+}
+
+// Every flop of the class of `flop`, by brute force over the suit renamings.
+std::vector<std::vector<int>> ClassMembers(const std::vector<int>& flop)
+{
+    std::set<BoardMask> seen;
+    std::vector<std::vector<int>> members;
+    for (const auto& suits : SuitPermutations) {
+        const BoardMask mask = PermuteSuits(MaskOf(flop), suits);
+        if (seen.insert(mask).second)
+            members.push_back(MaskToCards(mask));
+    }
+    return members;
+}
+
+// What the pot of the three commitments pays the hero (slot 0) minus his commitment, given
+// each player's best five-card value: each layer of the smallest remaining commitment goes
+// to the best hands of those who put it in.
+double ShowdownPayoff(const double committed[3], const long long best[3])
+{
+    double paid = 0.0;
+    double floor = 0.0;
+    std::vector<double> levels(committed, committed + 3);
+    std::sort(levels.begin(), levels.end());
+    for (double level : levels) {
+        if (level <= floor)
+            continue;
+        long long top = -1;
+        int contributors = 0;
+        for (int k = 0; k < 3; ++k)
+            if (committed[k] >= level) {
+                top = std::max(top, best[k]);
+                ++contributors;
+            }
+        int winners = 0;
+        for (int k = 0; k < 3; ++k)
+            winners += committed[k] >= level && best[k] == top;
+        if (committed[0] >= level && best[0] == top)
+            paid += (level - floor) * contributors / winners;
+        floor = level;
+    }
+    return paid - committed[0];
+}
+
+// The three-way all-in for `hero`'s hand against every pair of the others' hands, by
+// enumeration of every flop of the listed class and every turn and river, weighted as the
+// flop deal weighs a flop that misses all six hole cards: C(52,3) / C(46,3) per class flop
+// over the class size.
+double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const std::vector<int>& flop, int combo,
+                  const std::array<double, kPlayerCount>& commitments, double* mass)
+{
+    const auto members = ClassMembers(flop);
+    const double perFlop = (22100.0 / 15180.0) / double(members.size());
+    const int others[2] = {(hero + 1) % 3, (hero + 2) % 3};
+    const double committed[3] = {commitments[size_t(hero)], commitments[size_t(others[0])],
+                                 commitments[size_t(others[1])]};
+    double value = 0.0;
+    *mass = 0.0;
+    for (int a = 0; a < kComboCount; ++a) {
+        for (int b = 0; b < kComboCount; ++b) {
+            const float weight = ranges[others[0]][size_t(a)] * ranges[others[1]][size_t(b)];
+            if (weight <= 0.0f || (ComboMasks[a] & ComboMasks[b]) || (ComboMasks[a] & ComboMasks[combo])
+                || (ComboMasks[b] & ComboMasks[combo]))
+                continue;
+            *mass += weight;
+            const BoardMask holes = ComboMasks[a] | ComboMasks[b] | ComboMasks[combo];
+            for (const auto& member : members) {
+                if (MaskOf(member) & holes)
+                    continue;
+                double sum = 0.0;
+                int boards = 0;
+                for (int turn = 0; turn < kCardCount; ++turn)
+                    for (int river = turn + 1; river < kCardCount; ++river) {
+                        const BoardMask used = holes | MaskOf(member);
+                        if ((used & CardBit(turn)) || (used & CardBit(river)))
+                            continue;
+                        std::vector<int> board = member;
+                        board.push_back(turn);
+                        board.push_back(river);
+                        long long best[3];
+                        const int hands[3] = {combo, a, b};
+                        for (int k = 0; k < 3; ++k) {
+                            std::vector<int> cards = board;
+                            cards.push_back(ComboCards[hands[k]][0]);
+                            cards.push_back(ComboCards[hands[k]][1]);
+                            best[k] = bruteforce::BestValue(cards);
+                        }
+                        sum += ShowdownPayoff(committed, best);
+                        ++boards;
+                    }
+                value += weight * perFlop * sum / boards;
+            }
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+// Player2 and Player3 are all-in with their blinds, Player1 folds or calls all-in: every line
+// is a run-out, valued here by enumerating the class's flops, turns and rivers.
+TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
+{
+    auto game = MakeGame({10, 5, 10}, {"AA", "KK", "QQ"}, "2h2d2s");
+    game->input.maxIterations = 20;
+    PreflopSolver solver(game->input);
+    ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+    const PreflopResult result = solver.Solve();
+    ASSERT_TRUE(result.error.isEmpty());
+
+    GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
+    ASSERT_NE(call, nullptr) << DumpTree(game->root).toStdString();
+    const PreflopEntry* entry = EntryOf(result, call);
+    ASSERT_NE(entry, nullptr);
+    const int combo = ComboIndexOfCards[ParseCard("Ah")][ParseCard("Ad")];
+    double mass = 0.0;
+    const double value = AllInValue(0, game->input.ranges.data(), {ParseCard("2h"), ParseCard("2d"), ParseCard("2s")},
+                                    combo, {10.0, 5.0, 10.0}, &mass);
+    ASSERT_GT(mass, 0.0);
+    EXPECT_NEAR(entry->ev[0][size_t(combo)], value / mass, 1e-3);
+}
