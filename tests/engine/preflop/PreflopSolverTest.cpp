@@ -4,6 +4,7 @@
 #include "model/preflop/PreflopTreeGenerator.h"
 #include "support/BruteForcePoker.h"
 #include "support/GameTreeSupport.h"
+#include "support/PreflopEngineSupport.h"
 #include "support/SolverChecks.h"
 
 #include <gtest/gtest.h>
@@ -18,47 +19,6 @@ class PreflopSolverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitHandTables(); }
 };
-
-// A preflop tree as "Apply Situation" grows it: blinds 5 and 10, no ante, plans that only
-// check after the flop unless `riverBet` offers a pot-size bet on the river.
-struct PreflopGame {
-    PreflopTreeContext context;
-    std::unique_ptr<GameNode> owner;
-    GameNode* root = nullptr;
-    PreflopInput input;
-};
-
-std::unique_ptr<PreflopGame> MakeGame(std::array<float, kPlayerCount> stacks,
-                                      std::array<const char*, kPlayerCount> ranges, const char* flops,
-                                      bool riverBet = false)
-{
-    auto game = std::make_unique<PreflopGame>();
-    for (int p = 0; p < kPlayerCount; ++p) {
-        game->context.playerStacks[p] = stacks[size_t(p)];
-        BetSizing plan;
-        plan.maxBets = 1;
-        plan.lastActionAllIn = false;
-        if (riverBet)
-            std::fill(std::begin(plan.sizes[kRiver][0]), std::end(plan.sizes[kRiver][0]), 0.0f), plan.sizes[kRiver][0][0] = 1.0f;
-        game->context.betSizings[p] = plan;
-    }
-    game->context.smallBlind = 5.0f;
-    game->context.bigBlind = 10.0f;
-    float weights[kPlayerCount][kComboCount] = {};
-    for (int p = 0; p < kPlayerCount; ++p) {
-        const std::vector<float> range = RangeOf(ranges[size_t(p)]);
-        std::copy(range.begin(), range.end(), weights[p]);
-        game->input.ranges[size_t(p)] = range;
-    }
-    const PreflopTree tree = PreflopTreeGenerator(game->context).BuildTree(weights);
-    game->owner.reset(tree.root);
-    game->root = tree.preflopRoot;
-    game->input.root = game->root;
-    game->input.flops = ParseFlops(QString::fromLatin1(flops));
-    game->input.maxIterations = 200;
-    game->input.targetNashDistance = 0.0;
-    return game;
-}
 
 const PreflopEntry* EntryOf(const PreflopResult& result, const GameNode* node)
 {
@@ -169,7 +129,7 @@ double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const
 // is a run-out, valued here by enumerating the class's flops, turns and rivers.
 TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
 {
-    auto game = MakeGame({10, 5, 10}, {"AA", "KK", "QQ"}, "2h2d2s");
+    auto game = MakePreflopGame({10, 5, 10}, {"AA", "KK", "QQ"}, "2h2d2s");
     game->input.maxIterations = 20;
     PreflopSolver solver(game->input);
     ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
