@@ -26,8 +26,6 @@ const std::array<std::array<int, kComboCount>, kSuitPermutationCount>& RenamedCo
     return table;
 }
 
-double Choose3(int n) { return double(n) * (n - 1) * (n - 2) / 6.0; }
-
 } // namespace
 
 FlopDeal::FlopDeal(const FlopWeightList& list)
@@ -41,17 +39,13 @@ FlopDeal::FlopDeal(const FlopWeightList& list)
         DealtFlop flop;
         flop.mask = entry.mask;
         flop.cards = cards;
-        flop.share = double(entry.weight) * ClassSize(entry.mask);
+        flop.members = ClassMembers(entry.mask);
+        flop.share = double(entry.weight) * double(flop.members.size());
         total += flop.share;
         flops_.push_back(std::move(flop));
     }
     for (DealtFlop& flop : flops_)
         flop.share /= total;
-}
-
-double FlopDeal::BlockedScale(int playersInHand)
-{
-    return Choose3(kCardCount) / Choose3(kCardCount - 2 * playersInHand);
 }
 
 void FlopDeal::SuitAverage(const float* in, float* out)
@@ -65,10 +59,10 @@ void FlopDeal::SuitAverage(const float* in, float* out)
     }
 }
 
-int FlopDeal::ClassSize(BoardMask mask)
+std::vector<BoardMask> FlopDeal::ClassMembers(BoardMask mask)
 {
     std::set<BoardMask> images;
     for (const auto& suits : SuitPermutations)
         images.insert(PermuteSuits(mask, suits));
-    return int(images.size());
+    return std::vector<BoardMask>(images.begin(), images.end());
 }

@@ -15,15 +15,17 @@
 // strategies do not tell suits apart, as preflop ranges by hand class do; otherwise the
 // postflop play of a class is the suit-averaged one.
 //
-// Blocked flops: with n players in the hand, each flop that misses all 2n hole cards comes
-// with probability 1 / C(52 - 2n, 3) in a full deal, whatever the hands. The subgames value
-// a hand that touches the flop at 0, so the listed flop's share is scaled by
-// C(52, 3) / C(52 - 2n, 3). With the full list this is the exact deal; with a subset the
-// deal is the full deal's, restricted to the listed classes and scaled to add up to 1,
-// without conditioning the choice of class on the hole cards. Needs the hand tables.
+// Blocked flops: the subgames value a hand that touches the flop at 0, so the flop of a
+// class comes with chance share / class size / D for each holding that misses it, where D
+// is the chance that the players' holdings miss a flop so dealt, over the root ranges (with
+// card removal between the holdings). With the full list, D is C(52 - 2n, 3) / C(52, 3) for n
+// players whatever the ranges, which is the exact deal; with a subset the deal is restricted
+// to the listed classes and scaled to add up to 1 over the root ranges, without conditioning
+// the class on each holding. Needs the hand tables.
 struct DealtFlop {
     BoardMask mask = 0;
     std::vector<int> cards;   // ascending
+    std::vector<BoardMask> members;   // the flops of the class
     // Chance of the class, weight x class size over the sum of those of the list.
     double share = 0.0;
 };
@@ -34,13 +36,11 @@ public:
     explicit FlopDeal(const FlopWeightList& list);
 
     const std::vector<DealtFlop>& Flops() const { return flops_; }
-    // C(52, 3) / C(52 - 2 n, 3) for n players in the hand.
-    static double BlockedScale(int playersInHand);
     // out[c] = the mean of in[σ(c)] over the 24 suit renamings σ of combo c. `in` and `out`
     // hold kComboCount figures and may not overlap.
     static void SuitAverage(const float* in, float* out);
-    // The number of distinct flops the suit renamings make of `mask`.
-    static int ClassSize(BoardMask mask);
+    // The distinct flops the suit renamings make of `mask`.
+    static std::vector<BoardMask> ClassMembers(BoardMask mask);
 
 private:
     std::vector<DealtFlop> flops_;

@@ -153,7 +153,12 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
     Line line;
     line.flopRoot = n->children.front();
     line.inHandMask = ActiveMask(line.flopRoot) & inHandMask_;
-    line.scale = FlopDeal::BlockedScale(CountBits(line.inHandMask));
+    const double missing = MissingShare(line.inHandMask);
+    if (!(missing > 0.0)) {
+        error_ = QStringLiteral("Every listed flop touches the hands that reach %1").arg(n->name);
+        return;
+    }
+    line.scale = 1.0 / missing;
     // The subgames see the ranges suit-averaged, as the reaches they are handed.
     std::array<std::vector<float>, kPlayerCount> ranges;
     for (int p = 0; p < kPlayerCount; ++p) {
@@ -188,6 +193,47 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
     }
     node.line = int(lines_.size());
     lines_.push_back(std::move(line));
+}
+
+double PreflopSolver::MissingShare(int inHandMask)
+{
+    const auto known = missingShares_.find(inHandMask);
+    if (known != missingShares_.end())
+        return known->second;
+    const auto evaluator = std::make_unique<TerminalEvaluator>();
+    const double total = JointMass(inHandMask, 0, *evaluator);
+    double missing = 0.0;
+    for (const DealtFlop& flop : deal_.Flops()) {
+        double members = 0.0;
+        for (BoardMask member : flop.members)
+            members += JointMass(inHandMask, member, *evaluator);
+        missing += flop.share * members / double(flop.members.size());
+    }
+    const double share = total > 0.0 ? missing / total : 0.0;
+    missingShares_[inHandMask] = share;
+    return share;
+}
+
+// The joint weight of the root ranges' holdings of the players in the mask that miss `board`
+// and each other.
+double PreflopSolver::JointMass(int inHandMask, BoardMask board, TerminalEvaluator& evaluator) const
+{
+    std::array<PlayerHands, kPlayerCount> hands;
+    std::vector<int> players;
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (inHandMask & (1 << p)) {
+            hands[size_t(p)] = PlayerHands(input_.ranges[size_t(p)], board);
+            players.push_back(p);
+        }
+    const PlayerHands& own = hands[size_t(players.front())];
+    std::array<TerminalEvaluator::Opponent, 2> opponents;
+    for (size_t k = 1; k < players.size(); ++k) {
+        const PlayerHands& other = hands[size_t(players[k])];
+        opponents[k - 1] = {players[k], &other, other.Weights().data()};
+    }
+    std::vector<float> mass(size_t(own.Count()));
+    evaluator.OpponentMass(own, opponents, mass.data());
+    return WeightedSum(own.Weights(), mass);
 }
 
 int PreflopSolver::SubgameCount() const
@@ -262,10 +308,13 @@ PreflopResult PreflopSolver::Solve()
     strategies_.Allocate();
     pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
     evaluator_ = std::make_unique<TerminalEvaluator>();
+    // Each subgame ranks the hands on all its river boards first: in parallel, they are many.
+    std::vector<CfrSolver*> subgames;
     for (Line& line : lines_)
         for (auto& subgame : line.subgames)
             if (subgame)
-                subgame->BeginSubgame();
+                subgames.push_back(subgame.get());
+    pool_->ParallelFor(int(subgames.size()), [&subgames](int k) { subgames[size_t(k)]->BeginSubgame(); });
     for (int p = 0; p < kPlayerCount; ++p)
         rootMass_[size_t(p)] = (inHandMask_ & (1 << p)) ? RootMass(p) : 0.0;
 

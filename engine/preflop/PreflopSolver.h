@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -125,7 +126,7 @@ private:
     struct Line {
         const GameNode* flopRoot = nullptr;
         int inHandMask = 0;
-        double scale = 0.0;     // FlopDeal::BlockedScale of the players in the hand
+        double scale = 0.0;     // 1 / D of FlopDeal: the deal's scale for the holdings that miss the flop
         std::vector<std::unique_ptr<CfrSolver>> subgames;   // per flop of deal_
     };
     using Reaches = std::array<std::vector<float>, kPlayerCount>;   // per hand of hands_[p]
@@ -133,6 +134,10 @@ private:
     // Set-up (PreflopSolver.cpp)
     void LayOut(const GameNode* root);
     void AddLine(Node& node, const GameNode* n);
+    // The chance that the root ranges' holdings of the players in `inHandMask` miss a flop
+    // dealt from the list, with card removal between the holdings.
+    double MissingShare(int inHandMask);
+    double JointMass(int inHandMask, BoardMask board, TerminalEvaluator& evaluator) const;
     void Measure(std::array<double, kPlayerCount>& distances);
     void Collect(PreflopResult& result);
     double RootMass(int player);
@@ -160,6 +165,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<TerminalPayoffs> payoffs_;
     std::vector<Line> lines_;
+    std::map<int, double> missingShares_;      // MissingShare by the mask of the players in the hand
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;
     std::unique_ptr<TerminalEvaluator> evaluator_;

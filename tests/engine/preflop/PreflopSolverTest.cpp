@@ -70,15 +70,39 @@ double ShowdownPayoff(const double committed[3], const long long best[3])
     return paid - committed[0];
 }
 
+// The chance that three holdings from the ranges, drawn without shared cards, miss a flop of
+// the class.
+double MissingShare(const std::vector<float> ranges[kPlayerCount], const std::vector<std::vector<int>>& members)
+{
+    std::vector<int> held[kPlayerCount];
+    for (int p = 0; p < kPlayerCount; ++p)
+        for (int combo = 0; combo < kComboCount; ++combo)
+            if (ranges[p][size_t(combo)] > 0.0f)
+                held[p].push_back(combo);
+    double all = 0.0;
+    double missing = 0.0;
+    for (int a : held[0])
+        for (int b : held[1])
+            for (int c : held[2]) {
+                if ((ComboMasks[a] & ComboMasks[b]) || ((ComboMasks[a] | ComboMasks[b]) & ComboMasks[c]))
+                    continue;
+                const double weight = double(ranges[0][size_t(a)]) * ranges[1][size_t(b)] * ranges[2][size_t(c)];
+                const BoardMask holes = ComboMasks[a] | ComboMasks[b] | ComboMasks[c];
+                all += weight;
+                for (const auto& member : members)
+                    missing += (MaskOf(member) & holes) ? 0.0 : weight / double(members.size());
+            }
+    return missing / all;
+}
+
 // The three-way all-in for `hero`'s hand against every pair of the others' hands, by
-// enumeration of every flop of the listed class and every turn and river, weighted as the
-// flop deal weighs a flop that misses all six hole cards: C(52,3) / C(46,3) per class flop
-// over the class size.
+// enumeration of every flop of the listed class and every turn and river; a flop that misses
+// all six hole cards comes with chance 1 / class size / MissingShare.
 double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const std::vector<int>& flop, int combo,
                   const std::array<double, kPlayerCount>& commitments, double* mass)
 {
     const auto members = ClassMembers(flop);
-    const double perFlop = (22100.0 / 15180.0) / double(members.size());
+    const double perFlop = 1.0 / double(members.size()) / MissingShare(ranges, members);
     const int others[2] = {(hero + 1) % 3, (hero + 2) % 3};
     const double committed[3] = {commitments[size_t(hero)], commitments[size_t(others[0])],
                                  commitments[size_t(others[1])]};
@@ -129,7 +153,7 @@ double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const
 // is a run-out, valued here by enumerating the class's flops, turns and rivers.
 TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
 {
-    auto game = MakePreflopGame({10, 5, 10}, {"AA", "KK", "QQ"}, "2h2d2s");
+    auto game = MakePreflopGame({10, 5, 10}, {"AA", "KK", "QQ"}, "KhKd2h");
     game->input.maxIterations = 20;
     PreflopSolver solver(game->input);
     ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
@@ -142,7 +166,7 @@ TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
     ASSERT_NE(entry, nullptr);
     const int combo = ComboIndexOfCards[ParseCard("Ah")][ParseCard("Ad")];
     double mass = 0.0;
-    const double value = AllInValue(0, game->input.ranges.data(), {ParseCard("2h"), ParseCard("2d"), ParseCard("2s")},
+    const double value = AllInValue(0, game->input.ranges.data(), {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")},
                                     combo, {10.0, 5.0, 10.0}, &mass);
     ASSERT_GT(mass, 0.0);
     EXPECT_NEAR(entry->ev[0][size_t(combo)], value / mass, 1e-3);
