@@ -649,20 +649,7 @@ SolverResult CfrSolver::Solve()
         return refused;
     }
     const auto start = std::chrono::steady_clock::now();
-    const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
-    strategies_.Allocate();
-    pool_ = std::make_unique<TaskPool>(threads);
-    workspaces_.clear();
-    for (int i = 0; i < threads; ++i) {
-        workspaces_.push_back(std::make_unique<Workspace>());
-        workspaces_.back()->random.seed(input_.seed + quint64(i));
-    }
-    BuildRiverOrders();
-    grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
-    if (Sampling())
-        trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
-    for (int p = 0; p < kPlayerCount; ++p)
-        rootMass_[size_t(p)] = handsInHand_[size_t(p)] ? RootMass(p) : 0.0;
+    PrepareRun();
 
     Reach reach;
     for (int q = 0; q < kPlayerCount; ++q)
@@ -749,6 +736,56 @@ SolverResult CfrSolver::Solve()
 }
 
 // Measures the average strategies once more and keeps every node's figures.
+void CfrSolver::PrepareRun()
+{
+    const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
+    strategies_.Allocate();
+    pool_ = std::make_unique<TaskPool>(threads);
+    workspaces_.clear();
+    for (int i = 0; i < threads; ++i) {
+        workspaces_.push_back(std::make_unique<Workspace>());
+        workspaces_.back()->random.seed(input_.seed + quint64(i));
+    }
+    BuildRiverOrders();
+    grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
+    if (Sampling())
+        trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
+    for (int p = 0; p < kPlayerCount; ++p)
+        rootMass_[size_t(p)] = handsInHand_[size_t(p)] ? RootMass(p) : 0.0;
+}
+
+bool CfrSolver::BeginSubgame()
+{
+    if (!error_.isEmpty())
+        return false;
+    if (Sampling()) {
+        error_ = QStringLiteral("A subgame is solved by full passes");
+        return false;
+    }
+    PrepareRun();
+    return true;
+}
+
+void CfrSolver::BeginIteration(int iteration)
+{
+    discounts_ = DiscountsAt(iteration);
+    roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
+}
+
+void CfrSolver::TrainPass(int player, const Reaches& reach, float* values)
+{
+    Reach walkReach;
+    std::copy(reach.begin(), reach.end(), walkReach.of);
+    Visit({Pass::Train, player, false}, tree_->RootIndex(), 0, walkReach, values, nullptr);
+}
+
+void CfrSolver::MeasurePass(int player, const Reaches& reach, float* values, float* best)
+{
+    Reach walkReach;
+    std::copy(reach.begin(), reach.end(), walkReach.of);
+    Visit({Pass::Measure, player, false}, tree_->RootIndex(), 0, walkReach, values, best);
+}
+
 SolverResult CfrSolver::CollectResult()
 {
     SolverResult result;
