@@ -1,17 +1,22 @@
 #include "preflop/PreflopWindow.h"
 
 #include "engine/program/MorvaskProtocol.h"
+#include "model/boards/FlopSubset.h"
 #include "model/formats/ByteStream.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
+#include "model/tree/StrategyEditing.h"
 #include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
 #include "support/ScriptedEngine.h"
+#include "support/SolverChecks.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -23,6 +28,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -282,4 +289,54 @@ TEST_F(PreflopWindowCalculateTest, ADialogDismissedEarlyWaitsForTheWorker)
     EXPECT_TRUE(dismissed);
     EXPECT_TRUE(solved(w));
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// The preflop engine beside the program solves a small tree: one flop, two big blinds
+// behind, three hand classes a player. The root shows its players' values, and every
+// decision's actions share out each hand that reaches it.
+TEST_F(PreflopWindowCalculateTest, ThePreflopEngineSolvesASmallTree)
+{
+    PreflopWindow& w = applyShallow();
+    ASSERT_TRUE(QFileInfo(w.morvask.path).isExecutable()) << w.morvask.path.toStdString();
+    const char* ranges[kPlayerCount] = {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"};
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const std::vector<float> range = RangeOf(ranges[p]);
+        FillTempStrategies(w.rangeNodes[p]);
+        for (int hand = 0; hand < kComboCount; ++hand)
+            SetPlayedHand(w.rangeNodes[p], hand, range[size_t(hand)]);
+        StoreTempStrategies(w.rangeNodes[p]);
+    }
+    w.flopList = ParseFlops(QStringLiteral("AhKd7c"));
+    w.accuracy = 0;
+    QTreeWidgetItem* top = w.actionTree->topLevelItem(0);
+    w.ChooseTreeStrategy(top, 0);
+    ASSERT_TRUE(w.nashValueLabels[0]->text().isEmpty());
+
+    w.PushLocalCalculate();
+    for (const auto& message : ui.messages)
+        ADD_FAILURE() << message.title.toStdString() << ": " << message.text.toStdString();
+    for (QLabel* label : w.nashValueLabels)
+        EXPECT_FALSE(label->text().isEmpty());
+    std::function<void(GameNode*)> expectShared = [&](GameNode* node) {
+        if (node->type == kDecision && node->street == kPreflop) {
+            std::vector<double> sums(kComboCount, 0.0);
+            for (GameNode* action : node->children) {
+                const NodeInfo* record = PreflopRecord(action);
+                ASSERT_NE(record, nullptr) << action->name.toStdString();
+                for (int hand = 0; hand < kComboCount; ++hand)
+                    sums[size_t(hand)] += record->strategy[hand];
+            }
+            // Hands that cannot reach the decision get no strategy.
+            int reaching = 0;
+            for (double sum : sums) {
+                ASSERT_TRUE(std::abs(sum) < 1e-3 || std::abs(sum - 1.0) < 1e-3) << node->name.toStdString();
+                reaching += sum > 0.5;
+            }
+            EXPECT_GT(reaching, 0) << node->name.toStdString();
+        }
+        for (GameNode* child : node->children)
+            if (child->street == kPreflop)
+                expectShared(child);
+    };
+    expectShared(NodeOfItem(top));
 }
