@@ -178,6 +178,7 @@ TEST_F(MorvaskRunnerTest, EndsWithoutStrategiesWithTheTextForTheUser)
         {"memory", {ScriptMessage(ErrorMessage, 0, 7), "word 100"}, memoryText},
         {"empty result", {ScriptMessage(ResultMessage, 0, 0)}, "Download error"},
         {"negative length", {ScriptMessage(ResultMessage, -5, 0)}, "Download error"},
+        {"length past the cap", {ScriptMessage(ResultMessage, kMaxResultBytes + 1, 0)}, "Download error"},
         {"not zlib", {ScriptMessage(ResultMessage, 10, 0), "bytes 10"}, "Download error"},
         {"cut stream", {ScriptMessage(ResultMessage, cut.size(), 0), "file " + folder.path() + "/cut.bin"},
          "Download error"},
