@@ -171,3 +171,88 @@ TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
     ASSERT_GT(mass, 0.0);
     EXPECT_NEAR(entry->ev[0][size_t(combo)], value / mass, 1e-3);
 }
+
+// Player1's only decision is to fold or call all-in; the others have none. His best response
+// takes the better of the two per hand, valued by enumeration; the solver's measured distance
+// after a few iterations (strategies still mixed) must be that, and the others' must be 0.
+TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
+{
+    auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
+    game->input.maxIterations = 3;
+    PreflopSolver solver(game->input);
+    ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+    const PreflopResult result = solver.Solve();
+    ASSERT_TRUE(result.error.isEmpty());
+    const PreflopEntry* call = EntryOf(result, Follow(game->root, {"Player1 Call 10.00"}));
+    ASSERT_NE(call, nullptr);
+
+    const std::vector<int> flop = {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")};
+    // Every combo of a class has its class's values: ranges, flop deal and strategies do not
+    // tell suits apart.
+    struct ClassValue {
+        const char* representative;
+        double value = 0.0;
+        double mass = 0.0;
+    };
+    ClassValue classes[] = {{"AhAd"}, {"7h2d"}};
+    for (ClassValue& c : classes) {
+        const QString cards = QString::fromLatin1(c.representative);
+        const int combo = ComboIndexOfCards[ParseCard(cards.left(2))][ParseCard(cards.mid(2))];
+        c.value = AllInValue(0, game->input.ranges.data(), flop, combo, {10.0, 5.0, 10.0}, &c.mass);
+    }
+    double regret = 0.0;
+    double mass = 0.0;
+    double mixed = 0.0;
+    for (int combo = 0; combo < kComboCount; ++combo) {
+        if (game->input.ranges[0][size_t(combo)] <= 0.0f)
+            continue;
+        const ClassValue& c = CardRank(ComboCards[combo][1]) == 12 ? classes[0] : classes[1];
+        const double callShare = call->strategy[size_t(combo)];
+        mixed += callShare > 0.01 && callShare < 0.99;
+        // Folding costs Player1 nothing: he has no chips in.
+        regret += std::max(c.value, 0.0) - callShare * c.value;
+        mass += c.mass;
+    }
+    ASSERT_GT(mixed + std::abs(regret), 0.0) << "the spot must leave something to gain";
+    EXPECT_NEAR(result.nashDistances[0], 100.0 * regret / mass / 15.0, 1e-4);
+    EXPECT_NEAR(result.nashDistances[1], 0.0, 1e-6);
+    EXPECT_NEAR(result.nashDistances[2], 0.0, 1e-6);
+}
+
+// A preflop whose only line goes to one flop is that flop's game: the same subgame solved the
+// same way, so the postflop engine's own solve gives the same distances and values.
+TEST_F(PreflopSolverTest, ATrivialPreflopIsThePostflopEnginesSolve)
+{
+    auto game = MakePreflopGame({40, 40, 40}, {"AA,KK,QQ,AKs", "JJ,TT,AQs,KQs", "99,88,AJs,KJs"}, "AhKd7c", true);
+    const GameNode* branch = nullptr;
+    for (const GameNode* line : FlopBranches(game->root)) {
+        const GameNode* flopRoot = line->children.front();
+        const bool threeWay = flopRoot->folded[0] + flopRoot->folded[1] + flopRoot->folded[2] == 0;
+        if (threeWay && (!branch || line->Bets[0] < branch->Bets[0]))
+            branch = line;
+    }
+    ASSERT_NE(branch, nullptr);
+    game->input.root = branch;
+    game->input.maxIterations = 10;
+    PreflopSolver preflop(game->input);
+    ASSERT_TRUE(preflop.Error().isEmpty()) << preflop.Error().toStdString();
+    const PreflopResult whole = preflop.Solve();
+
+    SolverInput input;
+    input.root = branch->children.front();
+    input.board = {ParseCard("Ah"), ParseCard("Kd"), ParseCard("7c")};
+    input.ranges = game->input.ranges;
+    input.maxIterations = 10;
+    input.targetNashDistance = 0.0;
+    CfrSolver postflop(input);
+    ASSERT_TRUE(postflop.Error().isEmpty()) << postflop.Error().toStdString();
+    const SolverResult flop = postflop.Solve();
+
+    ASSERT_EQ(whole.iterations, flop.iterations);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(whole.nashDistances[size_t(p)], flop.nashDistances[size_t(p)], 1e-3);
+        EXPECT_NEAR(whole.entries.front().nodeValues[p], flop.entries.front().nodeValues[p], 1e-3);
+    }
+    EXPECT_GT(flop.nashDistance, 0.0);
+}
