@@ -24,6 +24,9 @@
 // action tree, and below every preflop line that reaches the flop a chance node over the
 // weighted flop list (FlopDeal) whose every flop leads into the postflop tree of that line.
 //
+// Locked strategies: a preflop decision plays the user's fixed strategy with the hands it
+// fixes (training and measuring alike); the locks of a flop tree go to its subgames.
+//
 // Composition. The preflop tree is walked here, in vector form over the 1326 combos as
 // PlayerHands numbers them (the hands in each player's root range). Its decision nodes keep
 // regrets and strategy sums in a StrategyStorage of their own, one row per action, and learn
@@ -119,6 +122,7 @@ private:
         qint64 firstRow = 0;    // decision: its first row in the storage
         int payoff = -1;        // fold: index into payoffs_
         int line = -1;          // flop: index into lines_
+        int lock = -1;          // decision: index into locks_, -1 = nobody's hands are fixed
         const GameNode* source = nullptr;
     };
     // A line that reaches the flop: per listed flop its subgame (null where a player in the
@@ -130,9 +134,15 @@ private:
         std::vector<std::unique_ptr<CfrSolver>> subgames;   // per flop of deal_
     };
     using Reaches = std::array<std::vector<float>, kPlayerCount>;   // per hand of hands_[p]
+    // A decision's fixed strategy: per action and hand of the actor, and which hands it fixes.
+    struct Lock {
+        std::vector<float> strategy;
+        std::vector<quint8> locked;
+    };
 
     // Set-up (PreflopSolver.cpp)
     void LayOut(const GameNode* root);
+    void ResolveLock(Node& node, const std::vector<SolverLock>& locks);
     void AddLine(Node& node, const GameNode* n);
     // The chance that the root ranges' holdings of the players in `inHandMask` miss a flop
     // dealt from the list, with card removal between the holdings.
@@ -165,6 +175,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<TerminalPayoffs> payoffs_;
     std::vector<Line> lines_;
+    std::vector<Lock> locks_;
     std::map<int, double> missingShares_;      // MissingShare by the mask of the players in the hand
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;

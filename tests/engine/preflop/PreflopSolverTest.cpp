@@ -174,49 +174,71 @@ TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
 
 // Player1's only decision is to fold or call all-in; the others have none. His best response
 // takes the better of the two per hand, valued by enumeration; the solver's measured distance
-// after a few iterations (strategies still mixed) must be that, and the others' must be 0.
+// after a few iterations (strategies still mixed), or with his strategy locked to folding
+// aces and calling with 72o, must be that, and the others' must be 0.
 TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
 {
-    auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
-    game->input.maxIterations = 3;
-    PreflopSolver solver(game->input);
-    ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
-    const PreflopResult result = solver.Solve();
-    ASSERT_TRUE(result.error.isEmpty());
-    const PreflopEntry* call = EntryOf(result, Follow(game->root, {"Player1 Call 10.00"}));
-    ASSERT_NE(call, nullptr);
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
+        game->input.maxIterations = 3;
+        GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
+        GameNode* fold = Follow(game->root, {"Player1 Fold"});
+        ASSERT_NE(call, nullptr);
+        ASSERT_NE(fold, nullptr);
+        if (locked) {
+            for (GameNode* action : {call, fold}) {
+                NodeInfo lock;
+                lock.locked = 1;
+                lock.hasStrategy = 1;
+                for (int combo = 0; combo < kComboCount; ++combo) {
+                    const bool aces = CardRank(ComboCards[combo][1]) == 12;
+                    lock.strategy[combo] = (action == call) != aces ? 1.0f : 0.0f;
+                }
+                action->strategies[0] = lock;
+            }
+        }
+        PreflopSolver solver(game->input);
+        ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        const PreflopResult result = solver.Solve();
+        ASSERT_TRUE(result.error.isEmpty());
+        const PreflopEntry* calling = EntryOf(result, call);
+        ASSERT_NE(calling, nullptr);
 
-    const std::vector<int> flop = {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")};
-    // Every combo of a class has its class's values: ranges, flop deal and strategies do not
-    // tell suits apart.
-    struct ClassValue {
-        const char* representative;
-        double value = 0.0;
+        const std::vector<int> flop = {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")};
+        // Every combo of a class has its class's values: ranges, flop deal and strategies do
+        // not tell suits apart.
+        struct ClassValue {
+            const char* representative;
+            double value = 0.0;
+            double mass = 0.0;
+        };
+        ClassValue classes[] = {{"AhAd"}, {"7h2d"}};
+        for (ClassValue& c : classes) {
+            const QString cards = QString::fromLatin1(c.representative);
+            const int combo = ComboIndexOfCards[ParseCard(cards.left(2))][ParseCard(cards.mid(2))];
+            c.value = AllInValue(0, game->input.ranges.data(), flop, combo, {10.0, 5.0, 10.0}, &c.mass);
+        }
+        double regret = 0.0;
         double mass = 0.0;
-    };
-    ClassValue classes[] = {{"AhAd"}, {"7h2d"}};
-    for (ClassValue& c : classes) {
-        const QString cards = QString::fromLatin1(c.representative);
-        const int combo = ComboIndexOfCards[ParseCard(cards.left(2))][ParseCard(cards.mid(2))];
-        c.value = AllInValue(0, game->input.ranges.data(), flop, combo, {10.0, 5.0, 10.0}, &c.mass);
+        for (int combo = 0; combo < kComboCount; ++combo) {
+            if (game->input.ranges[0][size_t(combo)] <= 0.0f)
+                continue;
+            const bool aces = CardRank(ComboCards[combo][1]) == 12;
+            const ClassValue& c = aces ? classes[0] : classes[1];
+            const double callShare = calling->strategy[size_t(combo)];
+            if (locked) {
+                ASSERT_EQ(callShare, aces ? 0.0 : 1.0);
+            }
+            // Folding costs Player1 nothing: he has no chips in.
+            regret += std::max(c.value, 0.0) - callShare * c.value;
+            mass += c.mass;
+        }
+        ASSERT_GT(regret, 0.0) << "the spot must leave something to gain";
+        EXPECT_NEAR(result.nashDistances[0], 100.0 * regret / mass / 15.0, 1e-4);
+        EXPECT_NEAR(result.nashDistances[1], 0.0, 1e-6);
+        EXPECT_NEAR(result.nashDistances[2], 0.0, 1e-6);
     }
-    double regret = 0.0;
-    double mass = 0.0;
-    double mixed = 0.0;
-    for (int combo = 0; combo < kComboCount; ++combo) {
-        if (game->input.ranges[0][size_t(combo)] <= 0.0f)
-            continue;
-        const ClassValue& c = CardRank(ComboCards[combo][1]) == 12 ? classes[0] : classes[1];
-        const double callShare = call->strategy[size_t(combo)];
-        mixed += callShare > 0.01 && callShare < 0.99;
-        // Folding costs Player1 nothing: he has no chips in.
-        regret += std::max(c.value, 0.0) - callShare * c.value;
-        mass += c.mass;
-    }
-    ASSERT_GT(mixed + std::abs(regret), 0.0) << "the spot must leave something to gain";
-    EXPECT_NEAR(result.nashDistances[0], 100.0 * regret / mass / 15.0, 1e-4);
-    EXPECT_NEAR(result.nashDistances[1], 0.0, 1e-6);
-    EXPECT_NEAR(result.nashDistances[2], 0.0, 1e-6);
 }
 
 // A preflop whose only line goes to one flop is that flop's game: the same subgame solved the
