@@ -342,13 +342,30 @@ PreflopResult PreflopSolver::Solve()
     strategies_.Allocate();
     pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
     evaluator_ = std::make_unique<TerminalEvaluator>();
-    // Each subgame ranks the hands on all its river boards first: in parallel, they are many.
-    std::vector<CfrSolver*> subgames;
+    // Each subgame ranks the hands on all its river boards first. The subgames of one flop
+    // whose lines have the same players in the hand rank the same hands: the first of them
+    // ranks, in parallel with the other flops' first, and the others share its rankings.
+    std::map<std::pair<size_t, int>, CfrSolver*> ranking;
+    std::vector<CfrSolver*> leaders;
+    std::vector<std::pair<CfrSolver*, const CfrSolver*>> sharing;
     for (Line& line : lines_)
-        for (auto& subgame : line.subgames)
-            if (subgame)
-                subgames.push_back(subgame.get());
-    pool_->ParallelFor(int(subgames.size()), [&subgames](int k) { subgames[size_t(k)]->BeginSubgame(); });
+        for (size_t f = 0; f < line.subgames.size(); ++f) {
+            CfrSolver* subgame = line.subgames[f].get();
+            if (!subgame)
+                continue;
+            CfrSolver*& leader = ranking[{f, line.inHandMask}];
+            if (leader) {
+                sharing.push_back({subgame, leader});
+            } else {
+                leader = subgame;
+                leaders.push_back(subgame);
+            }
+        }
+    pool_->ParallelFor(int(leaders.size()), [&leaders](int k) { leaders[size_t(k)]->BeginSubgame(); });
+    pool_->ParallelFor(int(sharing.size()), [&sharing](int k) {
+        sharing[size_t(k)].first->ShareRiverOrders(*sharing[size_t(k)].second);
+        sharing[size_t(k)].first->BeginSubgame();
+    });
     for (int p = 0; p < kPlayerCount; ++p)
         rootMass_[size_t(p)] = (inHandMask_ & (1 << p)) ? RootMass(p) : 0.0;
 

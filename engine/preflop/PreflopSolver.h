@@ -37,8 +37,8 @@
 // a CfrSolver of its own (the postflop engine's solver, with its turn and river chance nodes
 // over the rest of the deck, its showdown and fold evaluators and its suit symmetry). The
 // preflop walk hands each subgame the players' reaches at the line, suit-averaged, and gets
-// back counterfactual values per hand, which FlopDeal's shares, the blocked-flop scale and the
-// suit average turn into the line's values. A preflop all-in is a line like any other: its
+// back counterfactual values per hand, which FlopDeal's shares, the deal's scale for flops that
+// miss the holdings and the suit average turn into the line's values. A preflop all-in is a line like any other: its
 // flop tree has no decisions, so the subgame deals flop, turn and river to a showdown.
 // Every subgame takes part in every iteration, with the iteration's discounts, so the whole
 // game is one discounted-CFR solve.
@@ -55,12 +55,15 @@
 // strategies: the maximum over his actions at his preflop decisions and, below each line,
 // the subgame's own best-response pass on every listed flop, every turn and every river.
 // Distance = best-response value minus value, over the reach-weighted root, in % of the pot
-// at the preflop root (start pot plus forced bets). Nothing is sampled or estimated; the
-// game is exact except for the flop deal's class rule (FlopDeal).
+// at the preflop root (start pot plus forced bets). Nothing is sampled or estimated, over the
+// game described here: exact but for the flop deal's class rule (FlopDeal) and a folded
+// player's cards after the flop.
 //
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
-// lines x flops x the postflop tree. Subgames of one line run in parallel on a TaskPool.
+// lines x flops x the postflop tree. The subgames of one flop share their river rankings
+// where the same players are in the hand; the subgames of one line run in parallel on a
+// TaskPool. Nothing postflop is sampled or abstracted.
 // Needs the hand tables (InitHandTables).
 struct PreflopInput {
     const GameNode* root = nullptr;   // the preflop root; its subtree holds the flop trees

@@ -43,8 +43,8 @@ std::vector<std::vector<int>> ClassMembers(const std::vector<int>& flop)
 
 // What the pot of the three commitments pays the hero (slot 0) minus his commitment, given
 // each player's best five-card value: each layer of the smallest remaining commitment goes
-// to the best hands of those who put it in.
-double ShowdownPayoff(const double committed[3], const long long best[3])
+// to the best hands of those who put it in; the rake comes out of the first layer.
+double ShowdownPayoff(const double committed[3], const long long best[3], double rake)
 {
     double paid = 0.0;
     double floor = 0.0;
@@ -63,8 +63,9 @@ double ShowdownPayoff(const double committed[3], const long long best[3])
         int winners = 0;
         for (int k = 0; k < 3; ++k)
             winners += committed[k] >= level && best[k] == top;
+        const double layer = (level - floor) * contributors - (floor == 0.0 ? rake : 0.0);
         if (committed[0] >= level && best[0] == top)
-            paid += (level - floor) * contributors / winners;
+            paid += layer / winners;
         floor = level;
     }
     return paid - committed[0];
@@ -99,7 +100,7 @@ double MissingShare(const std::vector<float> ranges[kPlayerCount], const std::ve
 // enumeration of every flop of the listed class and every turn and river; a flop that misses
 // all six hole cards comes with chance 1 / class size / MissingShare.
 double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const std::vector<int>& flop, int combo,
-                  const std::array<double, kPlayerCount>& commitments, double* mass)
+                  const std::array<double, kPlayerCount>& commitments, double* mass, double rake = 0.0)
 {
     const auto members = ClassMembers(flop);
     const double perFlop = 1.0 / double(members.size()) / MissingShare(ranges, members);
@@ -137,7 +138,7 @@ double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const
                             cards.push_back(ComboCards[hands[k]][1]);
                             best[k] = bruteforce::BestValue(cards);
                         }
-                        sum += ShowdownPayoff(committed, best);
+                        sum += ShowdownPayoff(committed, best, rake);
                         ++boards;
                     }
                 value += weight * perFlop * sum / boards;
@@ -150,26 +151,36 @@ double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const
 } // namespace
 
 // Player2 and Player3 are all-in with their blinds, Player1 folds or calls all-in: every line
-// is a run-out, valued here by enumerating the class's flops, turns and rivers.
+// is a run-out, valued here by enumerating the class's flops, turns and rivers, with and
+// without a rake (10 % capped at 1, taken from the main pot).
 TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
 {
-    auto game = MakePreflopGame({10, 5, 10}, {"AA", "KK", "QQ"}, "KhKd2h");
-    game->input.maxIterations = 20;
-    PreflopSolver solver(game->input);
-    ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
-    const PreflopResult result = solver.Solve();
-    ASSERT_TRUE(result.error.isEmpty());
+    for (const double rake : {0.0, 1.0}) {
+        SCOPED_TRACE(rake);
+        auto game = MakePreflopGame({10, 5, 10}, {"AA", "KK", "QQ"}, "KhKd2h");
+        game->input.maxIterations = 20;
+        if (rake > 0.0) {
+            game->input.payConfig.mode = ICMConfig::Rake;
+            game->input.payConfig.rakePercent = 10.0f;
+            game->input.payConfig.rakeCap = float(rake);
+        }
+        PreflopSolver solver(game->input);
+        ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        const PreflopResult result = solver.Solve();
+        ASSERT_TRUE(result.error.isEmpty());
 
-    GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
-    ASSERT_NE(call, nullptr) << DumpTree(game->root).toStdString();
-    const PreflopEntry* entry = EntryOf(result, call);
-    ASSERT_NE(entry, nullptr);
-    const int combo = ComboIndexOfCards[ParseCard("Ah")][ParseCard("Ad")];
-    double mass = 0.0;
-    const double value = AllInValue(0, game->input.ranges.data(), {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")},
-                                    combo, {10.0, 5.0, 10.0}, &mass);
-    ASSERT_GT(mass, 0.0);
-    EXPECT_NEAR(entry->ev[0][size_t(combo)], value / mass, 1e-3);
+        GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
+        ASSERT_NE(call, nullptr) << DumpTree(game->root).toStdString();
+        const PreflopEntry* entry = EntryOf(result, call);
+        ASSERT_NE(entry, nullptr);
+        const int combo = ComboIndexOfCards[ParseCard("Ah")][ParseCard("Ad")];
+        double mass = 0.0;
+        const double value = AllInValue(0, game->input.ranges.data(),
+                                        {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")}, combo,
+                                        {10.0, 5.0, 10.0}, &mass, rake);
+        ASSERT_GT(mass, 0.0);
+        EXPECT_NEAR(entry->ev[0][size_t(combo)], value / mass, 1e-3);
+    }
 }
 
 // Player1's only decision is to fold or call all-in; the others have none. His best response
