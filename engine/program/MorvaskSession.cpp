@@ -208,6 +208,8 @@ MorvaskSession::Outcome MorvaskSession::RunIterations(PreflopSolver& solver, std
             return Outcome::InputEnded;
         }
         if (answer == StopAnswer) {
+            // The last measuring pass runs over the whole game before the result goes out.
+            Send({TimeoutMessage, kLongStepWait, 0});
             stop = true;
             break;
         }
