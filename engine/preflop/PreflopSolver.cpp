@@ -1,5 +1,7 @@
 #include "engine/preflop/PreflopSolver.h"
 
+#include "engine/solver/SolverLocks.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -94,11 +96,41 @@ PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(i
     LayOut(root);
 }
 
+// The first lock of the node, in key order: before the flop every key is the empty board.
+void PreflopSolver::ResolveLock(Node& node, const std::vector<SolverLock>& locks)
+{
+    const auto found = std::find_if(locks.begin(), locks.end(),
+                                    [&node](const SolverLock& lock) { return lock.node == node.source; });
+    if (found == locks.end())
+        return;
+    const PlayerHands& hands = hands_[size_t(node.player)];
+    Lock lock;
+    lock.strategy.assign(size_t(node.childCount) * size_t(hands.Count()), 0.0f);
+    lock.locked.assign(size_t(hands.Count()), 0);
+    for (int h = 0; h < hands.Count(); ++h) {
+        const int combo = hands.Combo(h);
+        double sum = 0.0;
+        for (int a = 0; a < node.childCount; ++a)
+            sum += std::max(0.0f, found->strategy[size_t(a) * kComboCount + size_t(combo)]);
+        // A row that adds up to 0 leaves the hand free; another sum is scaled to 1.
+        if (!(sum > 0.0) || (!found->handMask.empty() && !found->handMask[size_t(combo)]))
+            continue;
+        lock.locked[size_t(h)] = 1;
+        for (int a = 0; a < node.childCount; ++a)
+            lock.strategy[size_t(a) * size_t(hands.Count()) + size_t(h)]
+                = float(std::max(0.0f, found->strategy[size_t(a) * kComboCount + size_t(combo)]) / sum);
+    }
+    node.lock = int(locks_.size());
+    locks_.push_back(std::move(lock));
+}
+
 PreflopSolver::~PreflopSolver() = default;
 
 // Lays the preflop tree out breadth first, so that the children of a node are consecutive.
 void PreflopSolver::LayOut(const GameNode* root)
 {
+    std::vector<SolverLock> locks;
+    CollectLocks(root, locks);
     std::vector<const GameNode*> order{root};
     std::vector<int> depths{0};
     for (size_t i = 0; i < order.size() && error_.isEmpty(); ++i) {
@@ -132,6 +164,7 @@ void PreflopSolver::LayOut(const GameNode* root)
                 break;
             }
             node.firstRow = strategies_.AddRows(node.childCount, hands_[size_t(node.player)].Count());
+            ResolveLock(node, locks);
             node.firstChild = int(order.size());
             for (const GameNode* child : n->children) {
                 order.push_back(child);
@@ -184,6 +217,7 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         sub.threadCount = 1;
         sub.algorithm = SolverAlgorithm::Discounted;
         sub.compressionLevel = input_.compressionLevel;
+        CollectLocks(line.flopRoot, sub.locks);
         auto solver = std::make_unique<CfrSolver>(sub);
         if (!solver->Error().isEmpty()) {
             error_ = QStringLiteral("The flop tree of %1: %2").arg(n->name, solver->Error());
@@ -308,13 +342,30 @@ PreflopResult PreflopSolver::Solve()
     strategies_.Allocate();
     pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
     evaluator_ = std::make_unique<TerminalEvaluator>();
-    // Each subgame ranks the hands on all its river boards first: in parallel, they are many.
-    std::vector<CfrSolver*> subgames;
+    // Each subgame ranks the hands on all its river boards first. The subgames of one flop
+    // whose lines have the same players in the hand rank the same hands: the first of them
+    // ranks, in parallel with the other flops' first, and the others share its rankings.
+    std::map<std::pair<size_t, int>, CfrSolver*> ranking;
+    std::vector<CfrSolver*> leaders;
+    std::vector<std::pair<CfrSolver*, const CfrSolver*>> sharing;
     for (Line& line : lines_)
-        for (auto& subgame : line.subgames)
-            if (subgame)
-                subgames.push_back(subgame.get());
-    pool_->ParallelFor(int(subgames.size()), [&subgames](int k) { subgames[size_t(k)]->BeginSubgame(); });
+        for (size_t f = 0; f < line.subgames.size(); ++f) {
+            CfrSolver* subgame = line.subgames[f].get();
+            if (!subgame)
+                continue;
+            CfrSolver*& leader = ranking[{f, line.inHandMask}];
+            if (leader) {
+                sharing.push_back({subgame, leader});
+            } else {
+                leader = subgame;
+                leaders.push_back(subgame);
+            }
+        }
+    pool_->ParallelFor(int(leaders.size()), [&leaders](int k) { leaders[size_t(k)]->BeginSubgame(); });
+    pool_->ParallelFor(int(sharing.size()), [&sharing](int k) {
+        sharing[size_t(k)].first->ShareRiverOrders(*sharing[size_t(k)].second);
+        sharing[size_t(k)].first->BeginSubgame();
+    });
     for (int p = 0; p < kPlayerCount; ++p)
         rootMass_[size_t(p)] = (inHandMask_ & (1 << p)) ? RootMass(p) : 0.0;
 

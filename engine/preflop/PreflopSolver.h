@@ -24,6 +24,9 @@
 // action tree, and below every preflop line that reaches the flop a chance node over the
 // weighted flop list (FlopDeal) whose every flop leads into the postflop tree of that line.
 //
+// Locked strategies: a preflop decision plays the user's fixed strategy with the hands it
+// fixes (training and measuring alike); the locks of a flop tree go to its subgames.
+//
 // Composition. The preflop tree is walked here, in vector form over the 1326 combos as
 // PlayerHands numbers them (the hands in each player's root range). Its decision nodes keep
 // regrets and strategy sums in a StrategyStorage of their own, one row per action, and learn
@@ -34,8 +37,8 @@
 // a CfrSolver of its own (the postflop engine's solver, with its turn and river chance nodes
 // over the rest of the deck, its showdown and fold evaluators and its suit symmetry). The
 // preflop walk hands each subgame the players' reaches at the line, suit-averaged, and gets
-// back counterfactual values per hand, which FlopDeal's shares, the blocked-flop scale and the
-// suit average turn into the line's values. A preflop all-in is a line like any other: its
+// back counterfactual values per hand, which FlopDeal's shares, the deal's scale for flops that
+// miss the holdings and the suit average turn into the line's values. A preflop all-in is a line like any other: its
 // flop tree has no decisions, so the subgame deals flop, turn and river to a showdown.
 // Every subgame takes part in every iteration, with the iteration's discounts, so the whole
 // game is one discounted-CFR solve.
@@ -52,12 +55,15 @@
 // strategies: the maximum over his actions at his preflop decisions and, below each line,
 // the subgame's own best-response pass on every listed flop, every turn and every river.
 // Distance = best-response value minus value, over the reach-weighted root, in % of the pot
-// at the preflop root (start pot plus forced bets). Nothing is sampled or estimated; the
-// game is exact except for the flop deal's class rule (FlopDeal).
+// at the preflop root (start pot plus forced bets). Nothing is sampled or estimated, over the
+// game described here: exact but for the flop deal's class rule (FlopDeal) and a folded
+// player's cards after the flop.
 //
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
-// lines x flops x the postflop tree. Subgames of one line run in parallel on a TaskPool.
+// lines x flops x the postflop tree. The subgames of one flop share their river rankings
+// where the same players are in the hand; the subgames of one line run in parallel on a
+// TaskPool. Nothing postflop is sampled or abstracted.
 // Needs the hand tables (InitHandTables).
 struct PreflopInput {
     const GameNode* root = nullptr;   // the preflop root; its subtree holds the flop trees
@@ -119,6 +125,7 @@ private:
         qint64 firstRow = 0;    // decision: its first row in the storage
         int payoff = -1;        // fold: index into payoffs_
         int line = -1;          // flop: index into lines_
+        int lock = -1;          // decision: index into locks_, -1 = nobody's hands are fixed
         const GameNode* source = nullptr;
     };
     // A line that reaches the flop: per listed flop its subgame (null where a player in the
@@ -130,9 +137,15 @@ private:
         std::vector<std::unique_ptr<CfrSolver>> subgames;   // per flop of deal_
     };
     using Reaches = std::array<std::vector<float>, kPlayerCount>;   // per hand of hands_[p]
+    // A decision's fixed strategy: per action and hand of the actor, and which hands it fixes.
+    struct Lock {
+        std::vector<float> strategy;
+        std::vector<quint8> locked;
+    };
 
     // Set-up (PreflopSolver.cpp)
     void LayOut(const GameNode* root);
+    void ResolveLock(Node& node, const std::vector<SolverLock>& locks);
     void AddLine(Node& node, const GameNode* n);
     // The chance that the root ranges' holdings of the players in `inHandMask` miss a flop
     // dealt from the list, with card removal between the holdings.
@@ -165,6 +178,7 @@ private:
     std::vector<Node> nodes_;
     std::vector<TerminalPayoffs> payoffs_;
     std::vector<Line> lines_;
+    std::vector<Lock> locks_;
     std::map<int, double> missingShares_;      // MissingShare by the mask of the players in the hand
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;

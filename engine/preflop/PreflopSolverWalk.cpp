@@ -209,6 +209,13 @@ void PreflopSolver::Strategy(const Node& node, bool average, float* strategy) co
             share = sum > 0.0 ? float(share / sum) : 1.0f / float(actions);
         }
     }
+    if (node.lock < 0)
+        return;
+    const Lock& lock = locks_[size_t(node.lock)];
+    for (int h = 0; h < count; ++h)
+        if (lock.locked[size_t(h)])
+            for (int a = 0; a < actions; ++a)
+                strategy[size_t(a) * size_t(count) + size_t(h)] = lock.strategy[size_t(a) * size_t(count) + size_t(h)];
 }
 
 // Discounted CFR: positive regrets kept at t^1.5 / (t^1.5 + 1), negative ones at 1/2, the

@@ -2,6 +2,7 @@
 
 #include "engine/program/CalculationStreamReader.h"
 #include "engine/solver/ProgressEstimate.h"
+#include "engine/solver/SolverLocks.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/ByteStream.h"
 #include "model/formats/NodeInfo.h"
@@ -207,6 +208,8 @@ MorvaskSession::Outcome MorvaskSession::RunIterations(PreflopSolver& solver, std
             return Outcome::InputEnded;
         }
         if (answer == StopAnswer) {
+            // The last measuring pass runs over the whole game before the result goes out.
+            Send({TimeoutMessage, kLongStepWait, 0});
             stop = true;
             break;
         }
@@ -234,6 +237,12 @@ QByteArray MorvaskSession::StrategiesBlock(const PreflopResult& result, const st
         }
         info.hasNashValue = 1;
         if (entry.actor >= 0) {
+            // A lock goes back as it came, so that the window keeps it.
+            const auto sent = entry.node->strategies.find(0);
+            if (sent != entry.node->strategies.end() && IsLockedStrategy(sent->second)) {
+                info.locked = 1;
+                info.handMask = sent->second.handMask;
+            }
             info.hasStrategy = 1;
             std::copy(entry.strategy.begin(), entry.strategy.end(), info.baseStrategy);
             info.hasEV = 1;

@@ -371,21 +371,49 @@ qint64 EstimateSolverMemory(const SolverInput& input) { return CfrSolver(input).
 
 void CfrSolver::BuildRiverOrders()
 {
+    if (riverOrdersShared_)
+        return;
     const int depth = tree_->MaxDepth();
     std::map<BoardMask, int> orderOf;
-    riverOrders_.clear();
-    riverOrderOfInstance_.assign(size_t(tree_->InstanceCount(depth)), -1);
+    auto orders = std::make_shared<std::vector<RiverOrder>>();
+    auto orderOfInstance = std::make_shared<std::vector<int>>(size_t(tree_->InstanceCount(depth)), -1);
     for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
         const BoardMask board = tree_->InstanceBoard(depth, instance);
         const auto found = orderOf.find(board);
         if (found != orderOf.end()) {
-            riverOrderOfInstance_[size_t(instance)] = found->second;
+            (*orderOfInstance)[size_t(instance)] = found->second;
             continue;
         }
-        orderOf[board] = int(riverOrders_.size());
-        riverOrderOfInstance_[size_t(instance)] = int(riverOrders_.size());
-        riverOrders_.emplace_back(handsInHand_, board);
+        orderOf[board] = int(orders->size());
+        (*orderOfInstance)[size_t(instance)] = int(orders->size());
+        orders->emplace_back(handsInHand_, board);
     }
+    riverOrders_ = std::move(orders);
+    riverOrderOfInstance_ = std::move(orderOfInstance);
+}
+
+bool CfrSolver::ShareRiverOrders(const CfrSolver& other)
+{
+    if (!error_.isEmpty() || !other.error_.isEmpty() || !other.riverOrders_ || input_.board != other.input_.board
+        || tree_->MaxDepth() != other.tree_->MaxDepth())
+        return false;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const PlayerHands* own = handsInHand_[size_t(p)];
+        const PlayerHands* theirs = other.handsInHand_[size_t(p)];
+        if (!own != !theirs)
+            return false;
+        if (!own)
+            continue;
+        if (own->Count() != theirs->Count())
+            return false;
+        for (int h = 0; h < own->Count(); ++h)
+            if (own->Combo(h) != theirs->Combo(h))
+                return false;
+    }
+    riverOrders_ = other.riverOrders_;
+    riverOrderOfInstance_ = other.riverOrderOfInstance_;
+    riverOrdersShared_ = true;
+    return true;
 }
 
 // The full-pass algorithms: what was summed up to the previous step t - 1 is scaled before

@@ -90,6 +90,10 @@ public:
     void TrainPass(int player, const Reaches& reach, float* values);
     void MeasurePass(int player, const Reaches& reach, float* values, float* best);
     const PlayerHands& Hands(int player) const { return hands_[size_t(player)]; }
+    // Before BeginSubgame: takes the river rankings of `other`, whose passes are prepared,
+    // instead of building its own, where they fit (the same board and depth, the same hands in
+    // the hand); false where they do not. Subgames of one flop share them, read only.
+    bool ShareRiverOrders(const CfrSolver& other);
     bool InHand(int player) const { return handsInHand_[size_t(player)] != nullptr; }
 
 private:
@@ -250,8 +254,9 @@ private:
     std::vector<qint64> firstRow_;
     std::vector<qint64> visitBase_;           // per node: where its slots' update counts start
     std::vector<qint32> visits_;              // sampling: updates per node and slot (discounts)
-    std::vector<RiverOrder> riverOrders_;
-    std::vector<int> riverOrderOfInstance_;   // per instance at the river's depth
+    std::shared_ptr<const std::vector<RiverOrder>> riverOrders_;
+    std::shared_ptr<const std::vector<int>> riverOrderOfInstance_;   // per instance at the river's depth
+    bool riverOrdersShared_ = false;
     // Regrets and strategy sums. The sampling algorithms keep floats (their sums are means):
     // a strategy is updated millions of times, and half precision would stop taking in
     // updates long before. The full-pass algorithms keep the forms of the compression level.

@@ -155,3 +155,30 @@ TEST_F(MorvaskProgramTest, TooLittleMemoryIsReportedWithTheExtraMegabytes)
     const qint64 client = (2 * qint64(25749440) + 10720) >> 20;
     EXPECT_EQ(exchange.memoryNeeded, needed - client);
 }
+
+// A locked strategy is played and goes back locked, so that the window keeps the lock.
+TEST_F(MorvaskProgramTest, LockedStrategiesArePlayedAndComeBackLocked)
+{
+    auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
+    GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
+    GameNode* fold = Follow(game->root, {"Player1 Fold"});
+    ASSERT_TRUE(call && fold);
+    for (GameNode* action : {call, fold}) {
+        NodeInfo lock;
+        lock.locked = 1;
+        lock.hasStrategy = 1;
+        std::fill(std::begin(lock.strategy), std::end(lock.strategy), action == fold ? 1.0f : 0.0f);
+        action->strategies[0] = lock;
+    }
+    EngineProgram engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress);
+    ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
+    const EngineExchange exchange = engine.Calculate(Request(game->Buffer()), Continue);
+    ASSERT_FALSE(exchange.messages.empty());
+    ASSERT_EQ(exchange.messages.back().code, ResultMessage);
+    ExpectWholeBlock(*game, exchange.block);
+    for (GameNode* action : {call, fold}) {
+        const NodeInfo& info = action->strategies.at(0);
+        EXPECT_EQ(info.locked, 1);
+        EXPECT_EQ(info.baseStrategy[ComboIndexOfCards[ParseCard("Ah")][ParseCard("Ad")]], action == fold ? 1.0f : 0.0f);
+    }
+}
