@@ -27,9 +27,9 @@ constexpr qint32 kSituationNotFoundError = 5;
 constexpr qint64 kMemoryMarginMB = 1000;
 
 // A wait the solver asks for, in its units: never negative, never past what a wait takes.
-int WaitOfUnits(qint32 units)
+int WaitOfUnits(qint32 units, int unitMs)
 {
-    const qint64 ms = qint64(units) * kTimeoutUnitMs;
+    const qint64 ms = qint64(units) * unitMs;
     return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
 }
 
@@ -46,12 +46,14 @@ QString ErrorMessageText(qint32 subCode, qint64 neededMB, qint64 availableMB)
     case NotEnoughMemoryError:
         return QStringLiteral("You have not enough RAM to calculate configured tree, need about %1mb free memory "
                               "but now available only %2mb")
-            .arg(neededMB + kMemoryMarginMB)
+            .arg(neededMB)
             .arg(availableMB);
     default:
         return CalculationText::kUnknownError;
     }
 }
+
+qint64 EngineNeededMemoryMB(qint32 engineMB) { return qint64(engineMB) + kMemoryMarginMB; }
 
 void AppendStreamHeader(QByteArray& out, const StreamHeader& header)
 {
@@ -103,7 +105,7 @@ CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
             return Outcome::Stopped;
         switch (message.code) {
         case TimeoutMessage:
-            waitMs_ = options_.calculationServer ? std::max(0, message.a) : WaitOfUnits(message.a);
+            waitMs_ = WaitOfUnits(message.a, options_.timeoutUnitMs);
             WorkerDialog::SetLabelText(dialog_, QStringLiteral("Calculate..."));
             break;
         case ProgressMessage:
@@ -130,7 +132,7 @@ CalculationExchange::Outcome CalculationExchange::Run(QByteArray& strategies)
             qint32 neededMB = 0;
             if (message.b == NotEnoughMemoryError && !ReadI32(neededMB))
                 return Fail(CalculationText::kConnectionTimeout);
-            message_ = ErrorMessageText(message.b, neededMB, options_.availableMemoryMB());
+            message_ = ErrorMessageText(message.b, options_.neededMemoryMB(neededMB), options_.availableMemoryMB());
             return Outcome::Refused;
         }
         default:
@@ -195,7 +197,7 @@ void CalculationExchange::ShowSeconds(const StreamMessage& progress)
 void CalculationExchange::ShowEpsilon(const StreamMessage& message)
 {
     epsilonShown_ = true;
-    const double epsilon = double(FloatOfWord(message.a)) * (options_.calculationServer ? 0.5 : 1.0 / 3.0);
+    const double epsilon = double(FloatOfWord(message.a)) * options_.epsilonPerWord;
     const float seconds = FloatOfWord(message.b);
     epsilon_ = float(epsilon);
     WorkerDialog::SetLabelText(dialog_, QStringLiteral("Calculate %1 sec. epsilon %2")
@@ -237,7 +239,7 @@ CalculationExchange::Outcome CalculationExchange::Download(qint32 length, QByteA
     case InflateOutcome::Inflated:
         return Outcome::Solved;
     case InflateOutcome::TooLarge:
-        return Fail(CalculationText::kResultMemory);
+        return Fail(options_.resultTooLargeText);
     case InflateOutcome::Damaged:
         break;
     }

@@ -33,8 +33,12 @@ const QString kServerMemory = QStringLiteral("You have not enough RAM to calcula
 } // namespace CalculationText
 
 // The text of an ErrorMessage sub-code; "Unknow error" for a sub-code without one. The
-// memory refusal (sub-code 7) names neededMB + 1000 and the memory available now.
+// memory refusal (sub-code 7) names neededMB and the memory available now.
 QString ErrorMessageText(qint32 subCode, qint64 neededMB, qint64 availableMB);
+
+// What the memory refusal of the postflop engines asks the user to free: the engine's own
+// need, in megabytes, and a margin for this program.
+qint64 EngineNeededMemoryMB(qint32 engineMB);
 
 // The 4-byte StreamHeader: algorithm, accuracy, compression level, flags.
 struct StreamHeader {
@@ -75,15 +79,22 @@ public:
 
     struct Options {
         int firstWaitMs = 300000;
+        // A TimeoutMessage asks for a wait in these units.
+        int timeoutUnitMs = kTimeoutUnitMs;
+        // An EpsilonMessage carries the epsilon times the inverse of this.
+        double epsilonPerWord = 1.0 / 3.0;
         // A progress message is answered with a stop once the epsilon falls below this.
         float thresholdEpsilon = 0.0f;
         qint32 maxResultBytes = kMaxResultBytes;
         qsizetype maxStrategiesBytes = qsizetype(1) << 30;
-        // For the memory refusal: what this machine has free, in megabytes.
+        // For the memory refusal: what this machine has free, in megabytes, and what the user
+        // is asked to free, from the megabytes the solver says it needs.
         std::function<qint64()> availableMemoryMB = Platform::AvailableMemoryMB;
-        // The calculation server counts its waits in milliseconds, reports three times half its
-        // epsilon rather than three times it, is stopped only by the user, and refuses a tree
-        // too large for its memory without saying how much it needs.
+        std::function<qint64(qint32)> neededMemoryMB = EngineNeededMemoryMB;
+        // The text of a result that would inflate past maxStrategiesBytes.
+        QString resultTooLargeText = CalculationText::kResultMemory;
+        // The calculation server is stopped only by the user, and refuses a tree too large for
+        // its memory without saying how much it needs.
         bool calculationServer = false;
         // The calculation server's older exchange: progress goes unanswered and epsilon
         // unshown, a stop ends it at once, even during the download, and a tree too large has a

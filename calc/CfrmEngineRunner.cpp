@@ -11,10 +11,8 @@ bool CfrmEngineRunner::Run(const Window& window, GameNode* node, QString& messag
     bool filed = false;
     // Created and ended on the worker thread; whatever the outcome, the engine goes with it.
     QProcess engine;
-    engine.setProcessEnvironment(program_.environment);
     QByteArray request;
-    if (RunEngineProcess(engine, program_.path, program_.startTimeoutMs, program_.statusTimeoutMs)
-        != kEngineReady) {
+    if (RunEngineProcess(engine, program_) != kEngineReady) {
         message = CalculationText::kRunCfrmEngine;
     } else if (BuildRequest(Solver::CfrmEngine, window, node, request, message)) {
         filed = SendAndFile(engine, window, node, request, options_, message) == Delivery::Filed;

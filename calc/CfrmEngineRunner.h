@@ -4,7 +4,6 @@
 #include "calc/EngineProcess.h"
 #include "calc/StreamCalculation.h"
 
-#include <QProcessEnvironment>
 #include <QString>
 
 class GameNode;
@@ -16,14 +15,7 @@ public:
     using Window = StreamCalculation::Window;
 
     // How the engine program is started.
-    struct Program {
-        QString path;   // absolute
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // An engine that does not start, or does not say it is ready, within these counts as
-        // not there: it must not hold the worker and its dialog for ever.
-        int startTimeoutMs = kEngineStartTimeoutMs;
-        int statusTimeoutMs = kEngineStatusTimeoutMs;
-    };
+    using Program = EngineProgram;
 
     explicit CfrmEngineRunner(Program program,
                               CalculationExchange::Options options =

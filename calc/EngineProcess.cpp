@@ -36,3 +36,9 @@ qint32 RunEngineProcess(QProcess& process, const QString& program, int startTime
     ByteReader(process.read(kStatusWordSize)).getI32(status);
     return status == kEngineReady ? kEngineReady : kEngineNotAvailable;
 }
+
+qint32 RunEngineProcess(QProcess& process, const EngineProgram& program)
+{
+    process.setProcessEnvironment(program.environment);
+    return RunEngineProcess(process, program.path, program.startTimeoutMs, program.statusTimeoutMs);
+}

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QProcessEnvironment>
+#include <QString>
 #include <QtGlobal>
 
 class QProcess;
-class QString;
 
 // The first word a local engine writes after its start; it is ready only when that word is 1.
 constexpr qint32 kEngineReady = 1;
@@ -21,3 +22,16 @@ constexpr int kEngineStatusTimeoutMs = 5000;
 qint32 RunEngineProcess(QProcess& process, const QString& program,
                         int startTimeoutMs = kEngineStartTimeoutMs,
                         int statusTimeoutMs = kEngineStatusTimeoutMs);
+
+// An engine that is started for one calculation and ended with it.
+struct EngineProgram {
+    QString path;   // absolute
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // An engine that does not start, or does not say it is ready, within these counts as
+    // not there: it must not hold the worker and its dialog for ever.
+    int startTimeoutMs = kEngineStartTimeoutMs;
+    int statusTimeoutMs = kEngineStatusTimeoutMs;
+};
+
+// RunEngineProcess for `program`, in its environment.
+qint32 RunEngineProcess(QProcess& process, const EngineProgram& program);

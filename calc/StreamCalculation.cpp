@@ -143,6 +143,9 @@ CalculationExchange::Options ExchangeOptionsFor(Solver solver)
     if (solver == Solver::CalculationServer || solver == Solver::LegacyCalculationServer) {
         options.firstWaitMs = kCalculationServerFirstWaitMs;
         options.calculationServer = true;
+        // The server counts its waits in milliseconds and sends three times half its epsilon.
+        options.timeoutUnitMs = 1;
+        options.epsilonPerWord = 0.5;
     }
     if (solver == Solver::LegacyCalculationServer) {
         options.firstWaitMs = kLegacyCalculationServerFirstWaitMs;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 class CalculateThread;
 class QDialog;
 class QObject;
+class QProgressDialog;
 class QString;
+class QThread;
 class QWidget;
 
 // How a worker and the GUI thread share one modal progress dialog. The worker never touches
@@ -28,12 +31,21 @@ void CloseAndDelete(QObject* dialog);
 // it. Gives up as soon as `stop` is raised.
 void WaitUntilShown(const QWidget& dialog, const std::atomic<bool>& stop);
 
+// GUI side. A worker's progress dialog, child of `owner`, without a close button, from 0 to
+// 100. Its "Stop" calls `stop` and leaves the dialog open: the worker closes it once it has
+// stopped. Nothing listens to the dialog's own cancel signal, which a late close of a
+// finished dialog would raise as well. With `hide`, a "Hide" button calls it.
+QProgressDialog* NewProgressDialog(QWidget* owner, const QString& title, const std::function<void()>& stop,
+                                   const std::function<void()>& hide = {});
+
 // GUI side. Starts `worker` with the engine process and runs `dialog` modally. Returns only
 // once the worker has finished, so the caller may touch the tree and the engine process even
 // when the dialog ended before the worker closed it. `stopWhenDialogEnds`, when given, is
 // raised as soon as the dialog ends, so that such a worker stops at its next look at it.
 void Run(CalculateThread* worker, QDialog& dialog,
          std::atomic<bool>* stopWhenDialogEnds = nullptr);
+// The same for a worker that takes no engine process along.
+void Run(QThread* worker, QDialog& dialog, std::atomic<bool>* stopWhenDialogEnds = nullptr);
 
 // The "Stop" button of `dialog`: raises `stopFlag` and retitles the dialog "Stopped..". The
 // dialog stays open until the worker closes it.

@@ -34,17 +34,7 @@
 namespace {
 
 constexpr qint32 kRemoteMode = -1;
-constexpr int kProgressMaximum = 100;
 const QString kAuthorizationError = QStringLiteral("Authorization error");
-
-// A worker's outcome: notices about the situation are good news, anything else a failure.
-void ShowOutcome(const QString& message)
-{
-    if (message.startsWith(QStringLiteral("The situation")))
-        ShowSuccess(message);
-    else
-        ShowError(message);
-}
 
 // The board of the viewed street as text, "AhKd7c".
 QString BoardName(const int (&boardCards)[kBoardCardCount], int cardCount)
@@ -76,25 +66,6 @@ bool AskJobName(QString& name)
     name = edit->text();
     dialog->deleteLater();
     return accepted;
-}
-
-// A worker's progress dialog without a close button. Its "Stop" calls `stop` and leaves the
-// dialog open: the worker closes it once it has stopped. Nothing listens to the dialog's own
-// cancel signal, which a late close of a finished dialog would raise as well.
-template <typename Stop>
-QProgressDialog* NewWorkerDialog(TableWindow* owner, const QString& title, Stop stop)
-{
-    auto* dialog = new QProgressDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setWindowTitle(title);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setRange(0, kProgressMaximum);
-    dialog->setValue(0);
-    auto* button = new QPushButton(QStringLiteral("Stop"), dialog);
-    dialog->setCancelButton(button);
-    QObject::disconnect(dialog, &QProgressDialog::canceled, nullptr, nullptr);
-    QObject::connect(button, &QPushButton::clicked, owner, stop);
-    return dialog;
 }
 
 } // namespace
@@ -237,19 +208,12 @@ int TableWindow::streetOfCalculateSender(bool& restore) const
 // "Stop" asks the worker to stop at its next progress message; the worker closes the dialog.
 QProgressDialog* TableWindow::createProgressDialog(const QString& title)
 {
-    QProgressDialog* dialog = NewWorkerDialog(this, title, &TableWindow::StopCalculate);
-    auto* hide = new QPushButton(QStringLiteral("Hide"), dialog);
-    hide->setGeometry(10, 57, 75, 23);
-    connect(hide, &QPushButton::clicked, this, &TableWindow::PushHide);
-    dialog->setFixedSize(dialog->sizeHint());
-    return dialog;
+    return WorkerDialog::NewProgressDialog(this, title, [this] { StopCalculate(); }, [this] { PushHide(); });
 }
 
 QProgressDialog* TableWindow::createAggregationDialog(const QString& title)
 {
-    QProgressDialog* dialog = NewWorkerDialog(this, title, &TableWindow::StopAggregate);
-    dialog->setFixedSize(dialog->sizeHint());
-    return dialog;
+    return WorkerDialog::NewProgressDialog(this, title, [this] { StopAggregate(); });
 }
 
 // The one place that picks the runner of a calculation that does not go to the cloud.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "calc/EngineProcess.h"
 #include "model/boards/FlopSubset.h"
 #include "model/cards/Cards.h"
 #include "model/preflop/PreflopTreeContext.h"
 #include "model/settings/BetSizing.h"
 #include "model/tree/GameNode.h"
 #include "model/widgets/HandGrid.h"
+#include "platform/Platform.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -14,6 +16,7 @@
 #include <QModelIndex>
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -112,6 +115,11 @@ public slots:
     void PushThreePlayersBetSizing();
     // Calculation settings.
     void PushSettings();
+    // Calculation on the preflop engine: the command on the GUI thread, the run on its worker.
+    void PushLocalCalculate();
+    void LocalRunCalculate(GameNode* cNode);
+    void StopCalculate();
+    void PushHide();
     // Situation files.
     void PushOpen();
     void PushSave();
@@ -242,12 +250,21 @@ public:
     QString flopFolder;
     QString login;
     QString accessToken;
+    // The calculation of the moment: raised by "Stop" and once the run has ended, its outcome
+    // for the user, and how the engine beside the program is started.
+    std::atomic<bool> stopFlag{true};
+    QString messageText;
+    EngineProgram morvask{Platform::HelperProgramPath(QStringLiteral("Morvask"))};
     bool isRake = false;
     float rake = 0.0f;
     float cap = 0.0f;
     QByteArray localBuffer;   // a flop tree on its way to the main window, zlib-compressed
 
 private:
+    // What PushLocalCalculate hands its worker, and the worker hands back.
+    QByteArray calculationRequest;
+    QByteArray calculationStrategies;
+
     void createMenus();
     // Whether the node's parent is the Player2 range node, whose children are no decision.
     bool followsRangeChain(const GameNode* node) const;

@@ -46,6 +46,7 @@ bool ClosesPreflop(const GameNode* node)
 void PreflopWindow::createSendMenu()
 {
     auto* menu = new QMenu(sendButton);
+    menu->addAction(QStringLiteral("Calculate"), this, &PreflopWindow::PushLocalCalculate);
     menu->addAction(QStringLiteral("Merge Flops"), this, &PreflopWindow::PushMergeFlops);
     replaceMenu(sendButton, menu);
 }

@@ -18,3 +18,12 @@ inline void ShowSuccess(const QString& text)
 {
     UserInterface::instance().showMessage(UserInterface::Icon::Information, QStringLiteral("Success"), text);
 }
+
+// A worker's outcome: notices about the situation are good news, anything else a failure.
+inline void ShowOutcome(const QString& text)
+{
+    if (text.startsWith(QStringLiteral("The situation")))
+        ShowSuccess(text);
+    else
+        ShowError(text);
+}

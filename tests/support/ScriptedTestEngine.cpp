@@ -14,6 +14,10 @@
 //                           settings integers, the tree length and the tree
 //   restore-request         the same with a restore block in place of the header
 //   bare-restore-request    the same with the bare restore marker
+//   preflop-request         reads the preflop engine's request: session tag, compression
+//                           code, accuracy, SaveFlops, the reserved field when SaveFlops is 1,
+//                           the tree length and the tree
+//   sleep MS                waits MS milliseconds
 //   answer                  reads one 12-byte answer
 //   message CODE A B        writes one 12-byte message
 //   word V                  writes one i32
@@ -23,6 +27,7 @@
 // Waiting on the input ties its life to the test's: the pipe ends when the test closes it,
 // kills the engine or dies itself.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,12 +35,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t kRestoreMarker = -2;
 constexpr std::size_t kRestoreRowSize = 8 + 4 * 1326;
+constexpr std::size_t kPreflopReservedSize = 255;
 
 FILE* inputLog = nullptr;
 
@@ -94,8 +101,18 @@ bool ReadSettingsAndTree()
     return Read(8) && ReadI32(length) && length >= 0 && Read(std::size_t(length));
 }
 
+bool ReadPreflopRequest()
+{
+    std::int32_t saveFlops = 0;
+    std::int32_t length = 0;
+    return Read(12) && ReadI32(saveFlops) && (saveFlops != 1 || Read(kPreflopReservedSize)) && ReadI32(length)
+           && length >= 0 && Read(std::size_t(length));
+}
+
 bool ReadRequest(const std::string& form)
 {
+    if (form == "preflop-request")
+        return ReadPreflopRequest();
     if (!Read(4))
         return false;
     if (form == "request")
@@ -125,7 +142,8 @@ bool PlayStep(const std::string& line)
     std::istringstream in(line);
     std::string step;
     in >> step;
-    if (step == "request" || step == "restore-request" || step == "bare-restore-request")
+    if (step == "request" || step == "restore-request" || step == "bare-restore-request"
+        || step == "preflop-request")
         return ReadRequest(step);
     if (step == "answer")
         return Read(12);
@@ -149,6 +167,10 @@ bool PlayStep(const std::string& line)
         std::string path;
         std::getline(in >> std::ws, path);
         WriteFile(path);
+    } else if (step == "sleep") {
+        int ms = 0;
+        in >> ms;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     } else if (step == "exit") {
         return false;
     }
