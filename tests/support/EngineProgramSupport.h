@@ -26,11 +26,11 @@ const QStringList kFrequentProgress = {QStringLiteral("--progress-interval-ms"),
 
 inline StreamMessage Continue(float) { return ContinueAnswer; }
 
-class EngineProgram {
+class RunningEngine {
 public:
     enum class Diagnostics { Forwarded, Kept };
 
-    explicit EngineProgram(const QString& program, const QStringList& arguments = {},
+    explicit RunningEngine(const QString& program, const QStringList& arguments = {},
                            Diagnostics diagnostics = Diagnostics::Forwarded)
     {
         process_.setProcessChannelMode(diagnostics == Diagnostics::Kept ? QProcess::SeparateChannels
@@ -58,7 +58,7 @@ public:
             process_.waitForReadyRead(50);
         }
     }
-    ~EngineProgram()
+    ~RunningEngine()
     {
         process_.closeWriteChannel();
         if (!process_.waitForFinished(kMessageWaitMs))

@@ -71,7 +71,7 @@ TEST_F(MorvaskProgramTest, SolvesARequestAndAnswersWithTheStrategiesBlock)
     auto game = SmallGame();
     for (qint32 saveFlops : {0, 1}) {
         SCOPED_TRACE(saveFlops);
-        EngineProgram engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress);
+        RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress);
         ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
         const EngineExchange exchange = engine.Calculate(Request(game->Buffer(), MorvaskLow, saveFlops), Continue);
         ASSERT_FALSE(exchange.messages.empty());
@@ -85,7 +85,7 @@ TEST_F(MorvaskProgramTest, SolvesARequestAndAnswersWithTheStrategiesBlock)
 TEST_F(MorvaskProgramTest, StopDeliversWhatItHas)
 {
     auto game = SmallGame();
-    EngineProgram engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), {QStringLiteral("--progress-interval-ms"), QStringLiteral("1")});
+    RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), {QStringLiteral("--progress-interval-ms"), QStringLiteral("1")});
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
     const EngineExchange exchange
         = engine.Calculate(Request(game->Buffer(), MorvaskHigh), [](float) { return StopAnswer; });
@@ -114,7 +114,7 @@ TEST_F(MorvaskProgramTest, UnusableRequestsAreRefused)
         {"unknown compression code", Request(game->Buffer(), MorvaskMiddle, 0, 3)},
         {"unknown accuracy", Request(game->Buffer(), 7)},
     };
-    EngineProgram engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress);
+    RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +130,7 @@ TEST_F(MorvaskProgramTest, UnusableRequestsAreRefused)
 // A wrong session tag leaves the request's extent unknown: sub-code 0, and the engine ends.
 TEST_F(MorvaskProgramTest, AWrongTagIsRefusedAndEndsTheEngine)
 {
-    EngineProgram engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM));
+    RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM));
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
     QByteArray bytes(16, '\x01');
     const EngineExchange exchange = engine.Calculate(bytes, Continue);
@@ -144,7 +144,7 @@ TEST_F(MorvaskProgramTest, AWrongTagIsRefusedAndEndsTheEngine)
 TEST_F(MorvaskProgramTest, TooLittleMemoryIsReportedWithTheExtraMegabytes)
 {
     auto game = SmallGame();
-    EngineProgram engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM),
+    RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM),
                          {QStringLiteral("--available-memory-mb"), QStringLiteral("0")});
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
     const EngineExchange exchange = engine.Calculate(Request(game->Buffer()), Continue);
@@ -170,7 +170,7 @@ TEST_F(MorvaskProgramTest, LockedStrategiesArePlayedAndComeBackLocked)
         std::fill(std::begin(lock.strategy), std::end(lock.strategy), action == fold ? 1.0f : 0.0f);
         action->strategies[0] = lock;
     }
-    EngineProgram engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress);
+    RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
     const EngineExchange exchange = engine.Calculate(Request(game->Buffer()), Continue);
     ASSERT_FALSE(exchange.messages.empty());

@@ -34,7 +34,7 @@ TEST_F(CFRMTrelvikEngineTest, EachAlgorithmSolvesAThreeWayRiverToTheTarget)
 {
     for (quint8 algorithm : {kEscfr, kCscfr}) {
         SCOPED_TRACE(algorithm);
-        EngineProgram engine(kCfrmEngine);
+        RunningEngine engine(kCfrmEngine);
         ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
         std::unique_ptr<EngineSpot> spot = ThreeWayRiverSpot();
         const EngineExchange exchange = engine.Calculate(CfrmRequest(*spot, algorithm, CardAbstraction::Small), Continue);
@@ -53,7 +53,7 @@ TEST_F(CFRMTrelvikEngineTest, PerfectAbstractionOnATurnReachesTheLocalEnginesQua
     const double target = EngineSession::AccuracyOf(kLow).targetNashDistance;
     std::unique_ptr<EngineSpot> local = HeadsUpTurnSpot();
     {
-        EngineProgram engine(QStringLiteral(TRELVIK_ENGINE_PROGRAM));
+        RunningEngine engine(QStringLiteral(TRELVIK_ENGINE_PROGRAM));
         ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
         const EngineExchange exchange = engine.Calculate(RequestBytes(CompressedOrEmpty(local->TreeBufferBytes()), kLow), Continue);
         ASSERT_EQ(exchange.Last().code, ResultMessage);
@@ -61,7 +61,7 @@ TEST_F(CFRMTrelvikEngineTest, PerfectAbstractionOnATurnReachesTheLocalEnginesQua
     }
     std::unique_ptr<EngineSpot> sampled = HeadsUpTurnSpot();
     {
-        EngineProgram engine(kCfrmEngine);
+        RunningEngine engine(kCfrmEngine);
         ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
         const EngineExchange exchange = engine.Calculate(CfrmRequest(*sampled, kEscfr, CardAbstraction::Perfect), Continue);
         ASSERT_EQ(exchange.Last().code, ResultMessage);
@@ -82,7 +82,7 @@ TEST_F(CFRMTrelvikEngineTest, PerfectAbstractionOnATurnReachesTheLocalEnginesQua
 // with the strategies of its bucket.
 TEST_F(CFRMTrelvikEngineTest, AbstractedTurnComesBackForEveryRiverCard)
 {
-    EngineProgram engine(kCfrmEngine, kFrequentProgress);
+    RunningEngine engine(kCfrmEngine, kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
     int progress = 0;

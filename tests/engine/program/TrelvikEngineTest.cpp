@@ -35,7 +35,7 @@ TEST_F(TrelvikEngineTest, StatusWordComesAtOnceAndARiverIsSolved)
 {
     QElapsedTimer clock;
     clock.start();
-    EngineProgram engine(kLocalEngine);
+    RunningEngine engine(kLocalEngine);
     EXPECT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     EXPECT_LT(clock.elapsed(), kStatusWaitMs);
 
@@ -50,7 +50,7 @@ TEST_F(TrelvikEngineTest, StatusWordComesAtOnceAndARiverIsSolved)
 
 TEST_F(TrelvikEngineTest, StopAnswerEndsTheSolveWithAResult)
 {
-    EngineProgram engine(kLocalEngine, kFrequentProgress);
+    RunningEngine engine(kLocalEngine, kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = WideThreeWayRiverSpot();
     QElapsedTimer sinceStop;
@@ -72,7 +72,7 @@ TEST_F(TrelvikEngineTest, StopAnswerEndsTheSolveWithAResult)
 TEST_F(TrelvikEngineTest, ThresholdStopComesOnceTheEpsilonIsBelowIt)
 {
     constexpr float kThreshold = 1.5f;
-    EngineProgram engine(kLocalEngine, kFrequentProgress);
+    RunningEngine engine(kLocalEngine, kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = WideThreeWayRiverSpot();
     std::vector<float> answeredAt;
@@ -93,7 +93,7 @@ TEST_F(TrelvikEngineTest, ThresholdStopComesOnceTheEpsilonIsBelowIt)
 
 TEST_F(TrelvikEngineTest, MalformedStreamsAreRefusedAndTheNextRequestIsServed)
 {
-    EngineProgram engine(kLocalEngine);
+    RunningEngine engine(kLocalEngine);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
     QByteArray damaged = spot->TreeBufferBytes();
@@ -111,7 +111,7 @@ TEST_F(TrelvikEngineTest, MalformedStreamsAreRefusedAndTheNextRequestIsServed)
 
 TEST_F(TrelvikEngineTest, MemoryRefusalCarriesTheMegabytesNeeded)
 {
-    EngineProgram engine(kLocalEngine, {QStringLiteral("--available-memory-mb"), QStringLiteral("1")});
+    RunningEngine engine(kLocalEngine, {QStringLiteral("--available-memory-mb"), QStringLiteral("1")});
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
     const EngineExchange exchange = engine.Calculate(RequestOf(*spot), Continue);
@@ -141,7 +141,7 @@ TEST_F(TrelvikEngineTest, LockedStrategiesAreEchoedAsLocked)
         action->strategies[board] = lock;
     }
 
-    EngineProgram engine(kLocalEngine);
+    RunningEngine engine(kLocalEngine);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     const QByteArray request = RequestOf(*spot, kVeryHigh);
     for (GameNode* action : bet->children)
@@ -179,7 +179,7 @@ TEST_F(TrelvikEngineTest, EachCalculationUsesTheProcessorsItIsGivenThen)
 {
     if (Platform::AvailableProcessorCount() < 2)
         GTEST_SKIP() << "needs two processors";
-    EngineProgram engine(kLocalEngine, {}, EngineProgram::Diagnostics::Kept);
+    RunningEngine engine(kLocalEngine, {}, RunningEngine::Diagnostics::Kept);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = PolarisedRiverSpot();
     for (int processors : {1, 2, 1}) {
