@@ -453,8 +453,9 @@ TEST_F(CfrSolverTest, SuitIsomorphismChangesNoResult)
 }
 
 // Full passes measure every twenty iterations, the first time also once the solve has run
-// for its time budget, and where a target is set once more inside a block, where the
-// distances measured so far put it: never twice in one block.
+// for its time budget and then at four times the iterations of the last until the block
+// ends, and where a target is set once more inside a block, where the distances measured so
+// far put it: never twice in one block.
 TEST_F(CfrSolverTest, FullPassesMeasureEveryTwentyIterationsAndOnceMoreNearTheTarget)
 {
     ThreeWayTurn spot(QStringLiteral("Kd7h6c3s"));
@@ -470,7 +471,7 @@ TEST_F(CfrSolverTest, FullPassesMeasureEveryTwentyIterationsAndOnceMoreNearTheTa
         double firstMeasureSeconds;
         std::vector<int> measured;
     } budgets[] = {{"a budget longer than the block", 1e9, {20, 40, 60}},
-                   {"a budget spent by the first iteration", 0.0, {1, 20, 40, 60}}};
+                   {"a budget spent by the first iteration", 0.0, {1, 4, 16, 20, 40, 60}}};
     for (const auto& budget : budgets) {
         SCOPED_TRACE(budget.name);
         measured.clear();
