@@ -296,7 +296,7 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
     SolverInput input = SmallBucketsTurn(*spot);
     input.algorithm = SolverAlgorithm::Discounted;
     input.targetNashDistance = 0.0;
-    input.maxIterations = 5;
+    input.maxIterations = 20;
     input.threadCount = 2;
     CfrSolver solver(input);
     std::atomic<bool> solving{true};
@@ -310,11 +310,13 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
     const SolverResult result = solver.Solve();
     solving = false;
     watcher.join();
-    EXPECT_EQ(result.iterations, 5);
+    EXPECT_EQ(result.iterations, 20);
     ASSERT_FALSE(seen.empty());
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double iterations) { return iterations > 0.0 && iterations < 1.0; }));
+    // Caught inside some iteration (a busy machine may leave the watcher out of the first).
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [](double iterations) { return iterations != std::floor(iterations); }));
     // Never a whole iteration ahead of those done, the final measurement included.
-    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](double iterations) { return iterations >= 0.0 && iterations < 6.0; }));
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](double iterations) { return iterations >= 0.0 && iterations < 21.0; }));
 }
 
 TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)
