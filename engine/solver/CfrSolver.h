@@ -259,9 +259,10 @@ private:
     std::optional<SolverState> restored_;     // for the next Solve to start from
     int iterations_ = 0;                      // done by the last Solve, restored ones included
     // What Solve has walked, for IterationsUnderWay: the iterations done, and the work its
-    // passes have walked since the last one began, counted per subtree below the first chance
-    // nodes (a few thousand a pass, few enough to count with one atomic), kWalkUnits a pass.
-    static constexpr double kWalkUnits = 1e6;
+    // passes have walked since the last one began, counted per subtree below the last chance
+    // nodes, the river's deals (on a flop about a hundred thousand a pass, fine enough for the
+    // progress bar to move while a large first pass runs), kWalkUnits a pass.
+    static constexpr double kWalkUnits = 1e9;
     std::atomic<int> iterationsDone_{0};
     std::atomic<qint64> walked_{0};
 };

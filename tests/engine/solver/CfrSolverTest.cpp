@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -290,33 +292,71 @@ TEST_F(CfrSolverTest, ASamplingSolveRunsFullPassesFromTheStartWhereTheyFit)
 
 // While an iteration runs, the iterations under way count the share of its passes walked:
 // on a large tree the first iteration alone takes minutes, and the progress bar moves with it.
+// On a flop the share moves with every river card walked, far finer than the turn cards (a
+// two-tone flop: the turn cards of the two missing suits are walked once per pair), and by
+// the end of the first iteration its passes have counted about a whole one, not more.
 TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
 {
-    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
-    SolverInput input = SmallBucketsTurn(*spot);
-    input.algorithm = SolverAlgorithm::Discounted;
-    input.targetNashDistance = 0.0;
-    input.maxIterations = 20;
-    input.threadCount = 2;
-    CfrSolver solver(input);
-    std::atomic<bool> solving{true};
-    std::vector<double> seen;
-    std::thread watcher([&] {
-        while (solving) {
-            seen.push_back(solver.IterationsUnderWay());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    const SolverResult result = solver.Solve();
-    solving = false;
-    watcher.join();
-    EXPECT_EQ(result.iterations, 20);
-    ASSERT_FALSE(seen.empty());
-    // Caught inside some iteration (a busy machine may leave the watcher out of the first).
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
-                            [](double iterations) { return iterations != std::floor(iterations); }));
-    // Never a whole iteration ahead of those done, the final measurement included.
-    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](double iterations) { return iterations >= 0.0 && iterations < 21.0; }));
+    std::unique_ptr<EngineSpot> turn = HeadsUpTurnSpot();
+    const BetSizing plan = StreetPlan({kFlop, kTurn, kRiver}, {1.0f}, 1);
+    std::unique_ptr<EngineSpot> flop
+        = MakeEngineSpot("Kd8d3h", 10.0f, {plan, plan, StreetPlan({}, {}, 1)},
+                         {"88+,33,ATs+,AQo+,KQs,K3s,JTs,T9s", "99+,44,AJs+,AKo,KQs,QJs,54s", nullptr});
+    SolverInput flopInput;
+    flopInput.root = flop->root;
+    flopInput.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
+    flopInput.ranges = flop->ranges;
+    flopInput.startPot = 10.0f;
+    const struct {
+        const char* name;
+        SolverInput input;
+        int iterations;
+        bool flop;
+    } cases[] = {{"turn", SmallBucketsTurn(*turn), 20, false}, {"flop", flopInput, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolverInput input = c.input;
+        input.algorithm = SolverAlgorithm::Discounted;
+        input.targetNashDistance = 0.0;
+        input.maxIterations = c.iterations;
+        input.threadCount = 2;
+        CfrSolver solver(input);
+        std::atomic<bool> solving{true};
+        std::vector<double> seen;
+        std::thread watcher([&] {
+            while (solving) {
+                seen.push_back(solver.IterationsUnderWay());
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        const SolverResult result = solver.Solve();
+        solving = false;
+        watcher.join();
+        EXPECT_EQ(result.iterations, c.iterations);
+        ASSERT_FALSE(seen.empty());
+        // Caught inside some iteration (a busy machine may leave the watcher out of the first).
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                [](double iterations) { return iterations != std::floor(iterations); }));
+        // Never a whole iteration ahead of those done, the final measurement included.
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [&c](double iterations) {
+            return iterations >= 0.0 && iterations < c.iterations + 1.0;
+        }));
+        if (!c.flop)
+            continue;
+        // Inside the first iteration: steps finer than one turn card's subtree, about a whole
+        // iteration counted by its end, and the top share (0.99) only at that end.
+        std::vector<double> first;
+        std::copy_if(seen.begin(), seen.end(), std::back_inserter(first), [](double iterations) { return iterations < 1.0; });
+        std::sort(first.begin(), first.end());
+        ASSERT_FALSE(first.empty());
+        double smallestStep = 1.0;
+        for (size_t i = 1; i < first.size(); ++i)
+            if (first[i] > first[i - 1])
+                smallestStep = std::min(smallestStep, first[i] - first[i - 1]);
+        EXPECT_LT(smallestStep, 1e-3);
+        EXPECT_GE(first.back(), 0.75);
+        EXPECT_LT(std::count(first.begin(), first.end(), first.back()), std::ptrdiff_t(first.size() / 10));
+    }
 }
 
 TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)
