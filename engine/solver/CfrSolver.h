@@ -260,8 +260,8 @@ private:
     int iterations_ = 0;                      // done by the last Solve, restored ones included
     // What Solve has walked, for IterationsUnderWay: the iterations done, and the work its
     // passes have walked since the last one began, counted per subtree below the last chance
-    // nodes, the river's deals (on a flop about a hundred thousand a pass, fine enough for the
-    // progress bar to move while a large first pass runs), kWalkUnits a pass.
+    // nodes, one per river card walked (a turn card's subtree alone takes minutes in the first
+    // pass of a full-range flop), kWalkUnits a pass.
     static constexpr double kWalkUnits = 1e9;
     std::atomic<int> iterationsDone_{0};
     std::atomic<qint64> walked_{0};

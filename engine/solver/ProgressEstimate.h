@@ -7,8 +7,8 @@
 double IterationAtTarget(int first, double firstDistance, int second, double secondDistance, double target);
 
 // How far a solve has come towards its target distance, for the progress bar. The distance
-// falls as a power of the iterations, so every halving of it takes about as many more
-// iterations as were done before: the share shown is that of the way on a log scale, from
+// falls as a power of the iterations, so each halving of it multiplies the iterations done by
+// about the same factor: the share shown is that of the way on a log scale, from
 // where the first iteration leaves the distance down to the target, ln(1 + done) /
 // ln(1 + needed). A plain share of the iterations would stand at 0 for the first minutes of a
 // large flop, where one iteration alone takes minutes and the target a few hundred of them;
