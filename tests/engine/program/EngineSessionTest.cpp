@@ -378,10 +378,7 @@ TEST_F(EngineSessionTest, BeforeTheFirstDistanceThePercentRises)
     constexpr quint8 kVeryHigh = 3;
     constexpr int kContinued = 60;
     constexpr int kIntervalMs = 50;
-    const BetSizing plan = StreetPlan({kFlop, kTurn, kRiver}, {1.0f}, 1);
-    std::unique_ptr<EngineSpot> spot
-        = MakeEngineSpot("Kd8s3h", 10.0f, {plan, plan, StreetPlan({}, {}, 1)},
-                         {"88+,33,ATs+,AQo+,KQs,K3s,JTs,T9s", "99+,44,AJs+,AKo,KQs,QJs,54s", nullptr});
+    std::unique_ptr<EngineSpot> spot = HeadsUpFlopSpot("Kd8s3h");
     QByteArray input = RequestBytes(CompressedOrEmpty(spot->TreeBufferBytes()), kVeryHigh);
     ByteWriter out(input);
     for (int i = 0; i < kContinued; ++i)

@@ -298,10 +298,7 @@ TEST_F(CfrSolverTest, ASamplingSolveRunsFullPassesFromTheStartWhereTheyFit)
 TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
 {
     std::unique_ptr<EngineSpot> turn = HeadsUpTurnSpot();
-    const BetSizing plan = StreetPlan({kFlop, kTurn, kRiver}, {1.0f}, 1);
-    std::unique_ptr<EngineSpot> flop
-        = MakeEngineSpot("Kd8d3h", 10.0f, {plan, plan, StreetPlan({}, {}, 1)},
-                         {"88+,33,ATs+,AQo+,KQs,K3s,JTs,T9s", "99+,44,AJs+,AKo,KQs,QJs,54s", nullptr});
+    std::unique_ptr<EngineSpot> flop = HeadsUpFlopSpot("Kd8d3h");
     SolverInput flopInput;
     flopInput.root = flop->root;
     flopInput.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
