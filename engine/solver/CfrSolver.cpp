@@ -19,6 +19,10 @@ namespace {
 // so measuring takes a twentieth of a solve, and the extra measurement where the distances
 // put the target keeps the solve from running on to the end of a block.
 constexpr int kMeasureEvery = 20;
+// Where the time budget brought a measurement inside the first block, the next ones come at
+// this many times its iterations until the block ends: on a large flop the distances then
+// follow the solve every few minutes instead of standing at the first one for twenty passes.
+constexpr int kEarlyMeasureGrowth = 4;
 constexpr double kTasksPerThread = 8.0;  // subtrees at least this small share of a thread run whole
 constexpr int kMostThreads = 256;
 constexpr double kAlpha = 1.5;           // discounting of positive regrets
@@ -698,7 +702,8 @@ SolverResult CfrSolver::Solve()
     // last two distances put the target: the solve then ends close to where it gets there
     // rather than up to a block later. The first measurement comes after the first block or
     // once the solve has run for input.firstMeasureSeconds, whichever is first: on a large
-    // tree a block takes minutes, and the user waits for a first distance.
+    // tree a block takes minutes, and the user waits for a first distance. Until the block
+    // ends, the next measurements come at kEarlyMeasureGrowth times the iterations of the last.
     int nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
     int lastMeasured = 0;
     double lastDistance = 0.0;
@@ -727,6 +732,8 @@ SolverResult CfrSolver::Solve()
             measureSeconds = Seconds(measuring);
             trainingSeconds = 0.0;
             nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
+            if (iteration < kMeasureEvery)
+                nextMeasure = std::min(nextMeasure, kEarlyMeasureGrowth * iteration);
             const double atTarget = iteration % kMeasureEvery == 0
                 ? IterationAtTarget(lastMeasured, lastDistance, iteration, progress.nashDistance,
                                     input_.targetNashDistance)

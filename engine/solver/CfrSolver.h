@@ -279,9 +279,10 @@ private:
     std::optional<SolverState> restored_;     // for the next Solve to start from
     int iterations_ = 0;                      // done by the last Solve, restored ones included
     // What Solve has walked, for IterationsUnderWay: the iterations done, and the work its
-    // passes have walked since the last one began, counted per subtree below the first chance
-    // nodes (a few thousand a pass, few enough to count with one atomic), kWalkUnits a pass.
-    static constexpr double kWalkUnits = 1e6;
+    // passes have walked since the last one began, counted per subtree below the last chance
+    // nodes, one per river card walked, so that the share moves while the long first pass of
+    // a full-range flop runs, kWalkUnits a pass.
+    static constexpr double kWalkUnits = 1e9;
     std::atomic<int> iterationsDone_{0};
     std::atomic<qint64> walked_{0};
 };

@@ -116,7 +116,12 @@ qint64 CfrSolver::WalkedUnits(const Walk& walk, const SolverNode& node, int walk
     const double work = sampled ? trainingWork_[size_t(NodeIndex(node))] : node.work;
     if (walks <= 0 || !(whole > 0.0))
         return 0;
-    return qint64(std::llround(kWalkUnits * work / whole / walks));
+    double share = work / whole / walks;
+    // Below the first deal a node is walked once per card walked there, and its work counts in
+    // the whole once per card dealt there: a full pass walks one card of each orbit.
+    if (node.depth > 0 && !sampled)
+        share *= double(tree_->CardsToDeal(0)) / double(deals_[0][0].solved.size());
+    return qint64(std::llround(kWalkUnits * share));
 }
 
 void CfrSolver::ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body)
@@ -198,7 +203,7 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
     }
 
     const int walks = sampled ? int(samples.size()) : solved;
-    const qint64 walkedUnits = node.depth == 0 ? WalkedUnits(walk, node, walks) : 0;
+    const qint64 walkedUnits = node.depth == tree_->MaxDepth() - 1 ? WalkedUnits(walk, node, walks) : 0;
 
     ScratchFrame frame(ThisThread().scratch);
     float* childValues = frame.Take(size_t(solved) * size_t(count));

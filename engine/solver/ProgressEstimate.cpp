@@ -35,7 +35,8 @@ int ProgressEstimate::PercentAt(double iterations) const
 {
     if (Measured() && target_ > 0.0 && last_.distance <= target_)
         return kMostPercent;
-    return std::clamp(int(iterations / ExpectedIterations() * 100.0), 0, kMostPercent);
+    const double share = std::log1p(std::max(0.0, iterations)) / std::log1p(ExpectedIterations());
+    return std::clamp(int(share * 100.0), 0, kMostPercent);
 }
 
 double ProgressEstimate::ExpectedIterations() const

@@ -6,10 +6,15 @@
 // reach `target`; 0 when they do not fall or are there already.
 double IterationAtTarget(int first, double firstDistance, int second, double secondDistance, double target);
 
-// How far a solve has come towards its target distance, for the progress bar: the share of
-// the iterations it will take that are done. Until a distance is measured those are the
-// iterations the target usually takes; then the ones the measured distances project, as
-// they fall as a power of the iterations.
+// How far a solve has come towards its target distance, for the progress bar. The distance
+// falls as a power of the iterations, so each halving of it multiplies the iterations done by
+// about the same factor: the share shown is that of the way on a log scale, from
+// where the first iteration leaves the distance down to the target, ln(1 + done) /
+// ln(1 + needed). A plain share of the iterations would stand at 0 for the first minutes of a
+// large flop, where one iteration alone takes minutes and the target a few hundred of them;
+// on the log scale the bar moves within the first twentieth of that first iteration, and
+// later as the distance falls. The iterations needed are those the target usually takes
+// until a distance is measured, then the ones the measured distances project.
 class ProgressEstimate {
 public:
     // The share while solving never reaches 100, the client's mark for the download.
@@ -28,7 +33,7 @@ public:
     // A measurement of the solver's; other reports change nothing.
     void Report(const SolverProgress& progress);
     // The percent done once `iterations` are (the one under way counted by its share walked,
-    // CfrSolver::IterationsUnderWay).
+    // CfrSolver::IterationsUnderWay); kMostPercent once the target is measured.
     int PercentAt(double iterations) const;
     bool Measured() const { return last_.iteration > 0; }
     // The last distance measured.

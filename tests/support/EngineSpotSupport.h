@@ -132,6 +132,15 @@ inline std::unique_ptr<EngineSpot> HeadsUpTurnSpot()
                           {"KK,99,AK,KQs,T8s,65s,QJs", "AA,77,KJs,K9s,JTs,86s", nullptr});
 }
 
+// Heads-up flop with one size on every street: its first iteration takes long enough to be
+// watched while it runs.
+inline std::unique_ptr<EngineSpot> HeadsUpFlopSpot(const char* board)
+{
+    const BetSizing plan = StreetPlan({kFlop, kTurn, kRiver}, {1.0f}, 1);
+    return MakeEngineSpot(board, 10.0f, {plan, plan, StreetPlan({}, {}, 1)},
+                          {"88+,33,ATs+,AQo+,KQs,K3s,JTs,T9s", "99+,44,AJs+,AKo,KQs,QJs,54s", nullptr});
+}
+
 inline QByteArray CompressedOrEmpty(const QByteArray& data)
 {
     QByteArray compressed;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -366,6 +367,41 @@ TEST_F(EngineSessionTest, ProgressComesWithTheSecondsBeforeAnyDistance)
     const float seconds = FloatOfWord(messages[1].b);
     EXPECT_GT(seconds, 0.0f);
     EXPECT_LT(seconds, 60.0f);
+    EXPECT_EQ(exchanges.front().Last().code, ResultMessage);
+}
+
+// On a flop the first distance comes only after the first iterations: the progress messages
+// before it show the percent rising from the start, with the seconds. The stop answered
+// after them ends the solve with a result.
+TEST_F(EngineSessionTest, BeforeTheFirstDistanceThePercentRises)
+{
+    constexpr quint8 kVeryHigh = 3;
+    constexpr int kContinued = 60;
+    constexpr int kIntervalMs = 50;
+    std::unique_ptr<EngineSpot> spot = HeadsUpFlopSpot("Kd8s3h");
+    QByteArray input = RequestBytes(CompressedOrEmpty(spot->TreeBufferBytes()), kVeryHigh);
+    ByteWriter out(input);
+    for (int i = 0; i < kContinued; ++i)
+        PutStreamMessage(out, ContinueAnswer);
+    PutStreamMessage(out, StopAnswer);
+    const std::vector<EngineExchange> exchanges = RunSession(input, qint64(1) << 20, kIntervalMs);
+    ASSERT_EQ(exchanges.size(), 1u);
+    std::vector<int> percents;
+    std::vector<float> seconds;
+    for (const StreamMessage& message : exchanges.front().messages) {
+        if (message.code == EpsilonMessage)
+            break;
+        if (message.code == ProgressMessage) {
+            percents.push_back(message.a);
+            seconds.push_back(FloatOfWord(message.b));
+        }
+    }
+    ASSERT_GE(percents.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_TRUE(std::is_sorted(seconds.begin(), seconds.end()));
+    EXPECT_GT(percents.back(), 0);
+    EXPECT_LT(percents.back(), 100);
+    EXPECT_GT(seconds.back(), seconds.front());
     EXPECT_EQ(exchanges.front().Last().code, ResultMessage);
 }
 

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -290,31 +292,68 @@ TEST_F(CfrSolverTest, ASamplingSolveRunsFullPassesFromTheStartWhereTheyFit)
 
 // While an iteration runs, the iterations under way count the share of its passes walked:
 // on a large tree the first iteration alone takes minutes, and the progress bar moves with it.
+// On a flop the share moves with every river card walked, far finer than the turn cards (a
+// two-tone flop: the turn cards of the two missing suits are walked once per pair), and by
+// the end of the first iteration its passes have counted about a whole one, not more.
 TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
 {
-    std::unique_ptr<EngineSpot> spot = HeadsUpTurnSpot();
-    SolverInput input = SmallBucketsTurn(*spot);
-    input.algorithm = SolverAlgorithm::Discounted;
-    input.targetNashDistance = 0.0;
-    input.maxIterations = 5;
-    input.threadCount = 2;
-    CfrSolver solver(input);
-    std::atomic<bool> solving{true};
-    std::vector<double> seen;
-    std::thread watcher([&] {
-        while (solving) {
-            seen.push_back(solver.IterationsUnderWay());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
-    const SolverResult result = solver.Solve();
-    solving = false;
-    watcher.join();
-    EXPECT_EQ(result.iterations, 5);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double iterations) { return iterations > 0.0 && iterations < 1.0; }));
-    // Never a whole iteration ahead of those done, the final measurement included.
-    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](double iterations) { return iterations >= 0.0 && iterations < 6.0; }));
+    std::unique_ptr<EngineSpot> turn = HeadsUpTurnSpot();
+    std::unique_ptr<EngineSpot> flop = HeadsUpFlopSpot("Kd8d3h");
+    SolverInput flopInput;
+    flopInput.root = flop->root;
+    flopInput.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
+    flopInput.ranges = flop->ranges;
+    flopInput.startPot = 10.0f;
+    const struct {
+        const char* name;
+        SolverInput input;
+        int iterations;
+        bool flop;
+    } cases[] = {{"turn", SmallBucketsTurn(*turn), 20, false}, {"flop", flopInput, 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolverInput input = c.input;
+        input.algorithm = SolverAlgorithm::Discounted;
+        input.targetNashDistance = 0.0;
+        input.maxIterations = c.iterations;
+        input.threadCount = 2;
+        CfrSolver solver(input);
+        std::atomic<bool> solving{true};
+        std::vector<double> seen;
+        std::thread watcher([&] {
+            while (solving) {
+                seen.push_back(solver.IterationsUnderWay());
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        const SolverResult result = solver.Solve();
+        solving = false;
+        watcher.join();
+        EXPECT_EQ(result.iterations, c.iterations);
+        ASSERT_FALSE(seen.empty());
+        // Caught inside some iteration (a busy machine may leave the watcher out of the first).
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                [](double iterations) { return iterations != std::floor(iterations); }));
+        // Never a whole iteration ahead of those done, the final measurement included.
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [&c](double iterations) {
+            return iterations >= 0.0 && iterations < c.iterations + 1.0;
+        }));
+        if (!c.flop)
+            continue;
+        // Inside the first iteration: steps finer than one turn card's subtree, about a whole
+        // iteration counted by its end, and the top share (0.99) only at that end.
+        std::vector<double> first;
+        std::copy_if(seen.begin(), seen.end(), std::back_inserter(first), [](double iterations) { return iterations < 1.0; });
+        std::sort(first.begin(), first.end());
+        ASSERT_FALSE(first.empty());
+        double smallestStep = 1.0;
+        for (size_t i = 1; i < first.size(); ++i)
+            if (first[i] > first[i - 1])
+                smallestStep = std::min(smallestStep, first[i] - first[i - 1]);
+        EXPECT_LT(smallestStep, 1e-3);
+        EXPECT_GE(first.back(), 0.75);
+        EXPECT_LT(std::count(first.begin(), first.end(), first.back()), std::ptrdiff_t(first.size() / 10));
+    }
 }
 
 TEST_F(CfrSolverTest, InputsThatCannotBeSolvedAreRefused)
@@ -453,8 +492,9 @@ TEST_F(CfrSolverTest, SuitIsomorphismChangesNoResult)
 }
 
 // Full passes measure every twenty iterations, the first time also once the solve has run
-// for its time budget, and where a target is set once more inside a block, where the
-// distances measured so far put it: never twice in one block.
+// for its time budget and then at four times the iterations of the last until the block
+// ends, and where a target is set once more inside a block, where the distances measured so
+// far put it: never twice in one block.
 TEST_F(CfrSolverTest, FullPassesMeasureEveryTwentyIterationsAndOnceMoreNearTheTarget)
 {
     ThreeWayTurn spot(QStringLiteral("Kd7h6c3s"));
@@ -470,7 +510,7 @@ TEST_F(CfrSolverTest, FullPassesMeasureEveryTwentyIterationsAndOnceMoreNearTheTa
         double firstMeasureSeconds;
         std::vector<int> measured;
     } budgets[] = {{"a budget longer than the block", 1e9, {20, 40, 60}},
-                   {"a budget spent by the first iteration", 0.0, {1, 20, 40, 60}}};
+                   {"a budget spent by the first iteration", 0.0, {1, 4, 16, 20, 40, 60}}};
     for (const auto& budget : budgets) {
         SCOPED_TRACE(budget.name);
         measured.clear();

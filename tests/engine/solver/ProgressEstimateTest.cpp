@@ -16,7 +16,7 @@ SolverProgress Measured(int iteration, double distance)
 }
 
 // The percent a solve to 1 % of the pot shows, when that usually takes 10 iterations, after
-// the measurements and at the iterations given.
+// the measurements and at the iterations given: ln(1 + done) / ln(1 + needed).
 TEST(ProgressEstimateTest, PercentMovesWithTheIterationsAndFollowsTheMeasuredDistances)
 {
     const struct {
@@ -26,16 +26,17 @@ TEST(ProgressEstimateTest, PercentMovesWithTheIterationsAndFollowsTheMeasuredDis
         int percent;
     } cases[] = {
         {"nothing done yet", {}, 0.0, 0},
-        {"the first iteration half walked", {}, 0.5, 5},
-        {"iterations of the usual count", {}, 2.5, 25},
+        // ln 1.5 / ln 11
+        {"the first iteration half walked", {}, 0.5, 16},
+        {"iterations of the usual count", {}, 2.5, 52},
         // 4 % at 20 iterations, falling as the usual power 1.5: 1 % at 20 * 4^(2/3) = 50.4.
-        {"one measurement, the usual fall", {Measured(20, 4.0)}, 20.0, 39},
+        {"one measurement, the usual fall", {Measured(20, 4.0)}, 20.0, 77},
         // 4 % at 10, 2 % at 20: halving per doubling, 1 % at 40.
-        {"two measurements, their own fall", {Measured(10, 4.0), Measured(20, 2.0)}, 20.0, 50},
-        {"a rise falls back on the usual fall", {Measured(10, 2.0), Measured(20, 4.0)}, 20.0, 39},
+        {"two measurements, their own fall", {Measured(10, 4.0), Measured(20, 2.0)}, 20.0, 81},
+        {"a rise falls back on the usual fall", {Measured(10, 2.0), Measured(20, 4.0)}, 20.0, 77},
         // The near-uniform strategies of the first iteration say nothing of the fall.
-        {"measured after the first iteration", {Measured(1, 150.0)}, 1.0, 10},
-        {"a fall from the first iteration on", {Measured(1, 150.0), Measured(20, 4.0)}, 20.0, 39},
+        {"measured after the first iteration", {Measured(1, 150.0)}, 1.0, 28},
+        {"a fall from the first iteration on", {Measured(1, 150.0), Measured(20, 4.0)}, 20.0, 77},
         {"at the target", {Measured(30, 1.0)}, 30.0, ProgressEstimate::kMostPercent},
         {"past the usual count, no distance yet", {}, 50.0, ProgressEstimate::kMostPercent},
     };
@@ -46,6 +47,24 @@ TEST(ProgressEstimateTest, PercentMovesWithTheIterationsAndFollowsTheMeasuredDis
             estimate.Report(measurement);
         EXPECT_EQ(estimate.PercentAt(c.iterations), c.percent);
     }
+}
+
+// On the full-range three-way flop one iteration takes minutes and the default accuracy
+// usually a couple of hundred: the percent moves within the first sixteenth of the first
+// iteration, then with every one of the first ten, and reaches the top at the usual count.
+TEST(ProgressEstimateTest, OnALongSolveThePercentMovesWithinTheFirstIteration)
+{
+    const double usual = ProgressEstimate::UsualIterations(0.25);
+    const ProgressEstimate estimate(0.25, usual);
+    int previous = estimate.PercentAt(1.0 / 16.0);
+    EXPECT_GE(previous, 1);
+    for (int iteration = 1; iteration <= 10; ++iteration) {
+        const int percent = estimate.PercentAt(iteration);
+        EXPECT_GT(percent, previous) << "at iteration " << iteration;
+        previous = percent;
+    }
+    EXPECT_LT(estimate.PercentAt(0.9 * usual), ProgressEstimate::kMostPercent);
+    EXPECT_EQ(estimate.PercentAt(usual), ProgressEstimate::kMostPercent);
 }
 
 TEST(ProgressEstimateTest, KeepsTheLastMeasuredDistance)
