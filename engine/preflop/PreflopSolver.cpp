@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -284,10 +285,17 @@ qint64 PreflopSolver::MemoryEstimate() const
     qint64 bytes = strategies_.Bytes() + qint64(sizeof(TerminalEvaluator));
     // Per line and flop, two combo vectors while the line's subgames run.
     bytes += qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
+    // The subgames of one flop with the same players in the hand share one set of river rankings.
+    std::set<std::pair<size_t, int>> ranked;
     for (const Line& line : lines_)
-        for (const auto& subgame : line.subgames)
-            if (subgame)
-                bytes += subgame->MemoryEstimate();
+        for (size_t f = 0; f < line.subgames.size(); ++f) {
+            const CfrSolver* subgame = line.subgames[f].get();
+            if (!subgame)
+                continue;
+            bytes += subgame->MemoryEstimate();
+            if (!ranked.insert({f, line.inHandMask}).second)
+                bytes -= subgame->RiverOrderBytes();
+        }
     return bytes;
 }
 

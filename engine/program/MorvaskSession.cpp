@@ -11,7 +11,6 @@
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "platform/Platform.h"
 
-#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>

@@ -342,9 +342,7 @@ qint64 CfrSolver::MemoryEstimate() const
             handTotal += hands->Count();
     const qint64 floatBytes = qint64(sizeof(float));
     qint64 bytes = strategies_.Bytes() + qint64(visits_.size() * sizeof(qint32));
-    const int riverDepth = tree_->MaxDepth();
-    const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
-    bytes += riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));
+    bytes += RiverOrderBytes();
     bytes += qint64(tree_->Nodes().size()) * qint64(sizeof(SolverNode) + sizeof(NodeLocks) + 2 * sizeof(int));
     bytes += qint64(tree_->Payoffs().size()) * qint64(sizeof(TerminalPayoffs));
 
@@ -369,6 +367,19 @@ qint64 CfrSolver::MemoryEstimate() const
     }
     bytes += threads * (qint64(sizeof(Workspace)) + deepest * floatBytes + (qint64(1) << 22));
     return bytes;
+}
+
+qint64 CfrSolver::RiverOrderBytes() const
+{
+    if (!error_.isEmpty())
+        return 0;
+    qint64 handTotal = 0;
+    for (const PlayerHands* hands : handsInHand_)
+        if (hands)
+            handTotal += hands->Count();
+    const int riverDepth = tree_->MaxDepth();
+    const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
+    return riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));
 }
 
 qint64 EstimateSolverMemory(const SolverInput& input) { return CfrSolver(input).MemoryEstimate(); }

@@ -94,6 +94,8 @@ public:
     // instead of building its own, where they fit (the same board and depth, the same hands in
     // the hand); false where they do not. Subgames of one flop share them, read only.
     bool ShareRiverOrders(const CfrSolver& other);
+    // What the river rankings take of MemoryEstimate, shared or not.
+    qint64 RiverOrderBytes() const;
     bool InHand(int player) const { return handsInHand_[size_t(player)] != nullptr; }
 
 private:
