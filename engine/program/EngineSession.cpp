@@ -32,13 +32,6 @@ constexpr qint32 kAccuracyCount = 4;
 constexpr int kSampledIterationsPerFull = 1000;
 constexpr int kMostThreads = 256;
 
-QByteArray WordBytes(qint32 value)
-{
-    QByteArray bytes;
-    ByteWriter(bytes).putI32(value);
-    return bytes;
-}
-
 } // namespace
 
 // What the solver last reported, written by its thread and read between messages.

@@ -23,13 +23,6 @@ namespace {
 
 constexpr qint64 kBytesPerMB = qint64(1) << 20;
 
-QByteArray WordBytes(qint32 value)
-{
-    QByteArray bytes;
-    ByteWriter(bytes).putI32(value);
-    return bytes;
-}
-
 } // namespace
 
 // The last progress of the solver's thread, read between messages.

@@ -250,13 +250,19 @@ void CfrSolver::LayOutStrategies()
         visits_.assign(size_t(visitCount), 0);
 }
 
+qint64 CfrSolver::HandsInHandCount() const
+{
+    qint64 total = 0;
+    for (const PlayerHands* hands : handsInHand_)
+        if (hands)
+            total += hands->Count();
+    return total;
+}
+
 // Per entry and player the EV, reach, best-response and mass vectors.
 qint64 CfrSolver::ResultBytes() const
 {
-    qint64 handTotal = 0;
-    for (const PlayerHands* hands : handsInHand_)
-        if (hands)
-            handTotal += hands->Count();
+    const qint64 handTotal = HandsInHandCount();
     qint64 entries = 0;
     const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth());
     for (const SolverNode& node : tree_->Nodes())
@@ -336,10 +342,7 @@ qint64 CfrSolver::MemoryEstimate() const
 {
     if (!error_.isEmpty())
         return 0;
-    qint64 handTotal = 0;
-    for (const PlayerHands* hands : handsInHand_)
-        if (hands)
-            handTotal += hands->Count();
+    const qint64 handTotal = HandsInHandCount();
     const qint64 floatBytes = qint64(sizeof(float));
     qint64 bytes = strategies_.Bytes() + qint64(visits_.size() * sizeof(qint32));
     bytes += RiverOrderBytes();
@@ -373,10 +376,7 @@ qint64 CfrSolver::RiverOrderBytes() const
 {
     if (!error_.isEmpty())
         return 0;
-    qint64 handTotal = 0;
-    for (const PlayerHands* hands : handsInHand_)
-        if (hands)
-            handTotal += hands->Count();
+    const qint64 handTotal = HandsInHandCount();
     const int riverDepth = tree_->MaxDepth();
     const qint64 riverBoards = riverDepth == 2 ? tree_->InstanceCount(2) / 2 : tree_->InstanceCount(riverDepth);
     return riverBoards * std::min<qint64>(handTotal, kRiverLiveHandCount) * qint64(sizeof(RiverHand));

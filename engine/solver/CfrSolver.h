@@ -192,6 +192,8 @@ private:
     // the strategies out for them on the way.
     bool FullPassesFit();
     qint64 ResultBytes() const;
+    // The hands of every player still in the hand, together.
+    qint64 HandsInHandCount() const;
     SolverResult CollectResult();
     Discounts DiscountsAt(int step) const;
     void SumTrainingWork();

@@ -55,6 +55,14 @@ private:
     QByteArray& out_;
 };
 
+// One i32 as the four bytes a stream carries it in.
+inline QByteArray WordBytes(qint32 value)
+{
+    QByteArray bytes;
+    ByteWriter(bytes).putI32(value);
+    return bytes;
+}
+
 // Reads from a bounded buffer. Any read past the end fails, leaves the value untouched and
 // marks the reader failed; later reads fail too, so a format reader can check ok() once.
 class ByteReader {

@@ -148,13 +148,6 @@ inline QByteArray CompressedOrEmpty(const QByteArray& data)
     return compressed;
 }
 
-inline QByteArray WordBytes(qint32 value)
-{
-    QByteArray bytes;
-    ByteWriter(bytes).putI32(value);
-    return bytes;
-}
-
 // A request of the calculation stream around an already compressed tree buffer: the
 // header's four bytes, loadNextStreet and the runner's second settings integer.
 inline QByteArray StreamRequestBytes(const QByteArray& compressedTree, const std::array<quint8, 4>& header,
