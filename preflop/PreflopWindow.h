@@ -132,6 +132,12 @@ public slots:
     void UpdateCards();
     void ChooseCardsTable();
     void UpdateAlternativeAction(int hand);
+    // The cloud: sending the situation to be solved, the list of sent ones, and taking a
+    // downloaded one (its bytes as received) into the window.
+    void PushSendSituation();
+    void SendSituation(QString Moniker, GameNode* cNode);
+    void PushPreflopSituations();
+    void ApplyDownloadSituation(QByteArray buffSituation);
 
 public:
     // The hand grid, its lock borders and legend, and what the mouse does on them.
@@ -144,7 +150,7 @@ public:
     QMenu* fileMenu = nullptr;
     QMenu* cloudMenu = nullptr;
     QMenu* standaloneMenu = nullptr;
-    PreflopSituationsWindow* situationsWindow = nullptr;   // comes with the cloud requests
+    PreflopSituationsWindow* situationsWindow = nullptr;
     BoardWeightWindow* boardWeightWindow = nullptr;        // while PushFlops runs
     PreflopSettingsWindow* settingsWindow = nullptr;       // while PushSettings runs
     QLabel* potLabel = nullptr;
@@ -239,6 +245,7 @@ private:
     // Shows a freshly built or read tree with the set-up block locked.
     void showAppliedTree(const PreflopTree& tree);
     void createSendMenu();
+    void createCloudRequests();
     // The buffer of a line's flop tree, written with the pot at the flop as its start pot.
     QByteArray flopTreeBuffer(GameNode* flop) const;
     // Gives `closing` the map of the solved flop files in `folder` that hold its flop tree.
