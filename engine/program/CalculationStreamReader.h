@@ -73,6 +73,10 @@ public:
     Outcome Next(CalculationRequest& request);
     // The 12-byte answer to a progress message; false when the input ends.
     bool ReadAnswer(StreamMessage& answer);
+    // Exactly `size` bytes, for a stream whose requests have another layout (the preflop
+    // engine's); false when the input ends first.
+    bool ReadBytes(char* data, qint64 size);
+    bool ReadI32(qint32& value);
 
 private:
     Outcome ReadSessionTag();
@@ -80,8 +84,6 @@ private:
     Outcome ReadSettingsAndTree(CalculationRequest& request);
     Outcome ReadTree(CalculationRequest& request, qint32 length);
     Outcome LostTrack();
-    bool ReadBytes(char* data, qint64 size);
-    bool ReadI32(qint32& value);
     bool ReadRestoreRows(qint32 count, std::vector<RestoreInfo>& rows);
     void GiveBack(const char* data, int size);
 

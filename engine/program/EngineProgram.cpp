@@ -42,7 +42,14 @@ bool ReadArguments(int argc, char** argv, EngineEnvironment& environment)
 
 int RunEngineProgram(int argc, char** argv, EngineKind kind)
 {
-    const char* name = kind == EngineKind::Cfrm ? "CFRMTrelvikEngine" : "TrelvikEngine";
+    return RunStreamProgram(argc, argv, kind == EngineKind::Cfrm ? "CFRMTrelvikEngine" : "TrelvikEngine",
+                            [kind](QIODevice& input, QIODevice& output, EngineEnvironment environment) {
+                                EngineSession::Run(input, output, std::move(environment), kind);
+                            });
+}
+
+int RunStreamProgram(int argc, char** argv, const char* name, const ServeStreams& serve)
+{
     EngineEnvironment environment;
     environment.availableMemoryMB = &Platform::AvailableMemoryMB;
     if (!ReadArguments(argc, argv, environment)) {
@@ -59,6 +66,6 @@ int RunEngineProgram(int argc, char** argv, EngineKind kind)
         std::fprintf(stderr, "%s: the standard streams cannot be opened\n", name);
         return kStreamError;
     }
-    EngineSession::Run(input, output, environment, kind);
+    serve(input, output, environment);
     return 0;
 }

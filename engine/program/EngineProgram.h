@@ -7,3 +7,8 @@
 // place of the machine's available memory and "--progress-interval-ms N" reports progress
 // every N ms instead of once a second, so that a test need not race the solver.
 int RunEngineProgram(int argc, char** argv, EngineKind kind);
+
+// The same body for a program of another stream (the preflop engine): the arguments, the
+// standard streams in binary and unbuffered, then `serve` on them.
+using ServeStreams = std::function<void(QIODevice& input, QIODevice& output, EngineEnvironment environment)>;
+int RunStreamProgram(int argc, char** argv, const char* name, const ServeStreams& serve);

@@ -39,25 +39,6 @@ QByteArray WordBytes(qint32 value)
     return bytes;
 }
 
-// The engine program's client: requests and answers on its input, messages on its output.
-class DevicePeer final : public StreamPeer {
-public:
-    DevicePeer(CalculationStreamReader& reader, QIODevice& output) : reader_(reader), output_(output) {}
-
-    void Write(const QByteArray& bytes) override
-    {
-        output_.write(bytes);
-        if (auto* file = qobject_cast<QFileDevice*>(&output_))
-            file->flush();
-    }
-
-    bool ReadAnswer(StreamMessage& answer) override { return reader_.ReadAnswer(answer); }
-
-private:
-    CalculationStreamReader& reader_;
-    QIODevice& output_;
-};
-
 } // namespace
 
 // What the solver last reported, written by its thread and read between messages.
@@ -87,6 +68,20 @@ private:
     ProgressEstimate estimate_{0.0, 1.0};
 };
 
+DeviceStreamPeer::DeviceStreamPeer(CalculationStreamReader& reader, QIODevice& output)
+    : reader_(reader), output_(output)
+{
+}
+
+void DeviceStreamPeer::Write(const QByteArray& bytes)
+{
+    output_.write(bytes);
+    if (auto* file = qobject_cast<QFileDevice*>(&output_))
+        file->flush();
+}
+
+bool DeviceStreamPeer::ReadAnswer(StreamMessage& answer) { return reader_.ReadAnswer(answer); }
+
 EngineSession::Accuracy EngineSession::AccuracyOf(quint8 accuracy, EngineKind kind)
 {
     static const Accuracy levels[kAccuracyCount] = {{1.0, 1000}, {0.5, 2000}, {0.25, 5000}, {0.1, 10000}};
@@ -110,7 +105,7 @@ EngineSession::EngineSession(StreamPeer& peer, EngineEnvironment environment, En
 void EngineSession::Run(QIODevice& input, QIODevice& output, EngineEnvironment environment, EngineKind kind)
 {
     CalculationStreamReader reader(input);
-    DevicePeer peer(reader, output);
+    DeviceStreamPeer peer(reader, output);
     peer.Write(WordBytes(kEngineReady));
     InitHandTables();
     // The CFRM engine's card abstraction ranks hands through the hand-rank table, which takes

@@ -42,6 +42,18 @@ public:
     virtual bool ReadAnswer(StreamMessage& answer) = 0;
 };
 
+// An engine program's client: requests and answers on its input, messages on its output.
+class DeviceStreamPeer final : public StreamPeer {
+public:
+    DeviceStreamPeer(CalculationStreamReader& reader, QIODevice& output);
+    void Write(const QByteArray& bytes) override;
+    bool ReadAnswer(StreamMessage& answer) override;
+
+private:
+    CalculationStreamReader& reader_;
+    QIODevice& output_;
+};
+
 // The engine's side of the calculation stream. Each request is solved and answered with a
 // result, or with an error when it cannot be used (sub-code 0) or does not fit into the
 // available memory (sub-code 7). Needs the hand tables (InitHandTables).

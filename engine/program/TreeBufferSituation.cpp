@@ -1,10 +1,10 @@
 #include "engine/program/TreeBufferSituation.h"
 
+#include "engine/solver/SolverLocks.h"
 #include "model/formats/Zlib.h"
 #include "model/tree/StrategyLookup.h"
 
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -15,8 +15,6 @@ int CountNodes(const GameNode* node)
         count += CountNodes(child);
     return count;
 }
-
-bool IsLockedStrategy(const NodeInfo& entry) { return entry.locked == 1 && entry.hasStrategy == 1; }
 
 } // namespace
 
@@ -46,7 +44,7 @@ bool TreeBufferSituation::Load(const QByteArray& compressed, qsizetype inflatedC
         return false;
     context_.startPot = header_->startPot;
     context_.icmConfig = header_->icmConfig;
-    CollectLocks(root_.get());
+    CollectLocks(root_.get(), locks_);
     CountStreetNodes(root_.get());
     return true;
 }
@@ -64,41 +62,6 @@ bool TreeBufferSituation::CheckRanges()
         }
     }
     return true;
-}
-
-// The locks of a decision are kept on its children, one entry per board key and action.
-// Each key becomes one lock over all actions: an action without an entry for the key gets
-// 0, and a hand is locked when every entry of the key marks it as in the range.
-void TreeBufferSituation::CollectLocks(const GameNode* node)
-{
-    if (node->type == kDecision) {
-        std::set<BoardMask> keys;
-        for (const GameNode* child : node->children)
-            for (const auto& [key, entry] : child->strategies)
-                if (IsLockedStrategy(entry))
-                    keys.insert(key);
-        for (BoardMask key : keys) {
-            SolverLock lock;
-            lock.node = node;
-            lock.board = key;
-            lock.strategy.assign(node->children.size() * size_t(kComboCount), 0.0f);
-            lock.handMask.assign(size_t(kComboCount), true);
-            for (size_t action = 0; action < node->children.size(); ++action) {
-                const auto found = node->children[action]->strategies.find(key);
-                if (found == node->children[action]->strategies.end() || !IsLockedStrategy(found->second))
-                    continue;
-                const NodeInfo& entry = found->second;
-                std::copy(entry.strategy, entry.strategy + kComboCount,
-                          lock.strategy.begin() + std::ptrdiff_t(action * kComboCount));
-                if (entry.handMask.size() == size_t(kComboCount))
-                    for (int combo = 0; combo < kComboCount; ++combo)
-                        lock.handMask[size_t(combo)] = lock.handMask[size_t(combo)] && entry.handMask[size_t(combo)];
-            }
-            locks_.push_back(std::move(lock));
-        }
-    }
-    for (const GameNode* child : node->children)
-        CollectLocks(child);
 }
 
 void TreeBufferSituation::CountStreetNodes(const GameNode* node)

@@ -52,7 +52,6 @@ public:
 
 private:
     bool CheckRanges();
-    void CollectLocks(const GameNode* node);
     void CountStreetNodes(const GameNode* node);
 
     QString error_;

@@ -371,21 +371,49 @@ qint64 EstimateSolverMemory(const SolverInput& input) { return CfrSolver(input).
 
 void CfrSolver::BuildRiverOrders()
 {
+    if (riverOrdersShared_)
+        return;
     const int depth = tree_->MaxDepth();
     std::map<BoardMask, int> orderOf;
-    riverOrders_.clear();
-    riverOrderOfInstance_.assign(size_t(tree_->InstanceCount(depth)), -1);
+    auto orders = std::make_shared<std::vector<RiverOrder>>();
+    auto orderOfInstance = std::make_shared<std::vector<int>>(size_t(tree_->InstanceCount(depth)), -1);
     for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance) {
         const BoardMask board = tree_->InstanceBoard(depth, instance);
         const auto found = orderOf.find(board);
         if (found != orderOf.end()) {
-            riverOrderOfInstance_[size_t(instance)] = found->second;
+            (*orderOfInstance)[size_t(instance)] = found->second;
             continue;
         }
-        orderOf[board] = int(riverOrders_.size());
-        riverOrderOfInstance_[size_t(instance)] = int(riverOrders_.size());
-        riverOrders_.emplace_back(handsInHand_, board);
+        orderOf[board] = int(orders->size());
+        (*orderOfInstance)[size_t(instance)] = int(orders->size());
+        orders->emplace_back(handsInHand_, board);
     }
+    riverOrders_ = std::move(orders);
+    riverOrderOfInstance_ = std::move(orderOfInstance);
+}
+
+bool CfrSolver::ShareRiverOrders(const CfrSolver& other)
+{
+    if (!error_.isEmpty() || !other.error_.isEmpty() || !other.riverOrders_ || input_.board != other.input_.board
+        || tree_->MaxDepth() != other.tree_->MaxDepth())
+        return false;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const PlayerHands* own = handsInHand_[size_t(p)];
+        const PlayerHands* theirs = other.handsInHand_[size_t(p)];
+        if (!own != !theirs)
+            return false;
+        if (!own)
+            continue;
+        if (own->Count() != theirs->Count())
+            return false;
+        for (int h = 0; h < own->Count(); ++h)
+            if (own->Combo(h) != theirs->Combo(h))
+                return false;
+    }
+    riverOrders_ = other.riverOrders_;
+    riverOrderOfInstance_ = other.riverOrderOfInstance_;
+    riverOrdersShared_ = true;
+    return true;
 }
 
 // The full-pass algorithms: what was summed up to the previous step t - 1 is scaled before
@@ -649,20 +677,7 @@ SolverResult CfrSolver::Solve()
         return refused;
     }
     const auto start = std::chrono::steady_clock::now();
-    const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
-    strategies_.Allocate();
-    pool_ = std::make_unique<TaskPool>(threads);
-    workspaces_.clear();
-    for (int i = 0; i < threads; ++i) {
-        workspaces_.push_back(std::make_unique<Workspace>());
-        workspaces_.back()->random.seed(input_.seed + quint64(i));
-    }
-    BuildRiverOrders();
-    grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
-    if (Sampling())
-        trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
-    for (int p = 0; p < kPlayerCount; ++p)
-        rootMass_[size_t(p)] = handsInHand_[size_t(p)] ? RootMass(p) : 0.0;
+    PrepareRun();
 
     Reach reach;
     for (int q = 0; q < kPlayerCount; ++q)
@@ -749,6 +764,56 @@ SolverResult CfrSolver::Solve()
 }
 
 // Measures the average strategies once more and keeps every node's figures.
+void CfrSolver::PrepareRun()
+{
+    const int threads = std::clamp(input_.threadCount, 1, kMostThreads);
+    strategies_.Allocate();
+    pool_ = std::make_unique<TaskPool>(threads);
+    workspaces_.clear();
+    for (int i = 0; i < threads; ++i) {
+        workspaces_.push_back(std::make_unique<Workspace>());
+        workspaces_.back()->random.seed(input_.seed + quint64(i));
+    }
+    BuildRiverOrders();
+    grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
+    if (Sampling())
+        trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
+    for (int p = 0; p < kPlayerCount; ++p)
+        rootMass_[size_t(p)] = handsInHand_[size_t(p)] ? RootMass(p) : 0.0;
+}
+
+bool CfrSolver::BeginSubgame()
+{
+    if (!error_.isEmpty())
+        return false;
+    if (Sampling()) {
+        error_ = QStringLiteral("A subgame is solved by full passes");
+        return false;
+    }
+    PrepareRun();
+    return true;
+}
+
+void CfrSolver::BeginIteration(int iteration)
+{
+    discounts_ = DiscountsAt(iteration);
+    roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
+}
+
+void CfrSolver::TrainPass(int player, const Reaches& reach, float* values)
+{
+    Reach walkReach;
+    std::copy(reach.begin(), reach.end(), walkReach.of);
+    Visit({Pass::Train, player, false}, tree_->RootIndex(), 0, walkReach, values, nullptr);
+}
+
+void CfrSolver::MeasurePass(int player, const Reaches& reach, float* values, float* best)
+{
+    Reach walkReach;
+    std::copy(reach.begin(), reach.end(), walkReach.of);
+    Visit({Pass::Measure, player, false}, tree_->RootIndex(), 0, walkReach, values, best);
+}
+
 SolverResult CfrSolver::CollectResult()
 {
     SolverResult result;

@@ -78,6 +78,24 @@ public:
     // 1 / shares (largest remainders first, ties to the earlier action). 0 before a solve.
     double RoundedNashDistance(int shares);
 
+    // A subgame of a larger game (the preflop engine deals a flop above it): the caller runs
+    // the iterations and hands in each pass's reaches, per hand of Hands(q), null for a
+    // player out of the hand; values and best responses come back per hand of the pass's
+    // player, as counterfactual values (weighted by the others' reach, not his own).
+    // BeginSubgame prepares the passes once (false when the input cannot be solved),
+    // BeginIteration sets the discounts of an iteration (1, 2, ...) of discounted CFR.
+    bool BeginSubgame();
+    void BeginIteration(int iteration);
+    using Reaches = std::array<const float*, kPlayerCount>;
+    void TrainPass(int player, const Reaches& reach, float* values);
+    void MeasurePass(int player, const Reaches& reach, float* values, float* best);
+    const PlayerHands& Hands(int player) const { return hands_[size_t(player)]; }
+    // Before BeginSubgame: takes the river rankings of `other`, whose passes are prepared,
+    // instead of building its own, where they fit (the same board and depth, the same hands in
+    // the hand); false where they do not. Subgames of one flop share them, read only.
+    bool ShareRiverOrders(const CfrSolver& other);
+    bool InHand(int player) const { return handsInHand_[size_t(player)] != nullptr; }
+
 private:
     enum class Pass { Train, Measure };
     struct Reach {
@@ -147,6 +165,7 @@ private:
     };
 
     // Set-up, iterations and results (CfrSolver.cpp)
+    void PrepareRun();   // what every pass needs: storage, threads, river rankings, root masses
     void ResolveLocks(const std::vector<SolverLock>& locks);
     void BuildDeals();
     static void GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf);
@@ -235,8 +254,9 @@ private:
     std::vector<qint64> firstRow_;
     std::vector<qint64> visitBase_;           // per node: where its slots' update counts start
     std::vector<qint32> visits_;              // sampling: updates per node and slot (discounts)
-    std::vector<RiverOrder> riverOrders_;
-    std::vector<int> riverOrderOfInstance_;   // per instance at the river's depth
+    std::shared_ptr<const std::vector<RiverOrder>> riverOrders_;
+    std::shared_ptr<const std::vector<int>> riverOrderOfInstance_;   // per instance at the river's depth
+    bool riverOrdersShared_ = false;
     // Regrets and strategy sums. The sampling algorithms keep floats (their sums are means):
     // a strategy is updated millions of times, and half precision would stop taking in
     // updates long before. The full-pass algorithms keep the forms of the compression level.

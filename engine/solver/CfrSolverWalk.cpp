@@ -162,7 +162,7 @@ void CfrSolver::VisitTerminal(const Walk& walk, const SolverNode& node, int inst
                               float* values, float* best)
 {
     const RiverOrder* order
-        = node.showdown ? &riverOrders_[size_t(riverOrderOfInstance_[size_t(instance)])] : nullptr;
+        = node.showdown ? &(*riverOrders_)[size_t((*riverOrderOfInstance_)[size_t(instance)])] : nullptr;
     const PlayerHands& own = hands_[size_t(walk.player)];
     ThisThread().evaluator.Evaluate(tree_->Payoffs()[size_t(node.payoff)][size_t(walk.player)], walk.player, own,
                                     OpponentsOf(walk.player, reach), order, values);

@@ -1,0 +1,477 @@
+#include "engine/preflop/PreflopSolver.h"
+
+#include "engine/solver/SolverLocks.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr int kMostDepth = 200;          // preflop nodes on one line at most
+constexpr int kMostThreads = 256;
+constexpr double kAlpha = 1.5;           // discounting of positive regrets
+constexpr double kGamma = 2.0;           // weighting of later strategies in the average
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int ActiveMask(const GameNode* n)
+{
+    int mask = 0;
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (n->folded[p] == 0)
+            mask |= 1 << p;
+    return mask;
+}
+
+int CountBits(int mask)
+{
+    int count = 0;
+    for (; mask; mask &= mask - 1)
+        ++count;
+    return count;
+}
+
+double WeightedSum(const std::vector<float>& weights, const std::vector<float>& values)
+{
+    double sum = 0.0;
+    for (size_t h = 0; h < weights.size() && h < values.size(); ++h)
+        sum += double(weights[h]) * double(values[h]);
+    return sum;
+}
+
+QString PlayerText(int player) { return QStringLiteral("Player%1").arg(player + 1); }
+
+} // namespace
+
+PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(input.flops)
+{
+    const GameNode* root = input.root;
+    if (!root || root->street != kPreflop) {
+        error_ = QStringLiteral("The tree does not start before the flop");
+        return;
+    }
+    if (!(std::isfinite(input.startPot) && input.startPot >= 0.0f)) {
+        error_ = QStringLiteral("Bad start pot");
+        return;
+    }
+    if (input.payConfig.mode != ICMConfig::NoIcm && input.payConfig.mode != ICMConfig::Rake) {
+        error_ = QStringLiteral("The preflop game is played for chips");
+        return;
+    }
+    rootPot_ = input.startPot + root->Bets[0] + root->Bets[1] + root->Bets[2];
+    if (!(rootPot_ > 0.0f) || std::abs(root->pot - rootPot_) > 0.01f * std::max(1.0f, rootPot_)) {
+        error_ = QStringLiteral("The pot is not the start pot and the bets");
+        return;
+    }
+    if (deal_.Flops().empty()) {
+        error_ = QStringLiteral("No flop to deal");
+        return;
+    }
+    inHandMask_ = ActiveMask(root);
+    if (CountBits(inHandMask_) < 2) {
+        error_ = QStringLiteral("Fewer than two players in the hand");
+        return;
+    }
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!(inHandMask_ & (1 << p)))
+            continue;
+        if (input.ranges[size_t(p)].size() != size_t(kComboCount)) {
+            error_ = PlayerText(p) + QStringLiteral(" has no range");
+            return;
+        }
+        hands_[size_t(p)] = PlayerHands(input.ranges[size_t(p)], 0);
+        if (hands_[size_t(p)].Count() == 0) {
+            error_ = PlayerText(p) + QStringLiteral(" has no hand in range");
+            return;
+        }
+    }
+    const auto forms = StrategyStorage::FormsOfLevel(input.compressionLevel);
+    strategies_ = StrategyStorage(forms[0], forms[1]);
+    LayOut(root);
+}
+
+// The first lock of the node, in key order: before the flop every key is the empty board.
+void PreflopSolver::ResolveLock(Node& node, const std::vector<SolverLock>& locks)
+{
+    const auto found = std::find_if(locks.begin(), locks.end(),
+                                    [&node](const SolverLock& lock) { return lock.node == node.source; });
+    if (found == locks.end())
+        return;
+    const PlayerHands& hands = hands_[size_t(node.player)];
+    Lock lock;
+    lock.strategy.assign(size_t(node.childCount) * size_t(hands.Count()), 0.0f);
+    lock.locked.assign(size_t(hands.Count()), 0);
+    for (int h = 0; h < hands.Count(); ++h) {
+        const int combo = hands.Combo(h);
+        double sum = 0.0;
+        for (int a = 0; a < node.childCount; ++a)
+            sum += std::max(0.0f, found->strategy[size_t(a) * kComboCount + size_t(combo)]);
+        // A row that adds up to 0 leaves the hand free; another sum is scaled to 1.
+        if (!(sum > 0.0) || (!found->handMask.empty() && !found->handMask[size_t(combo)]))
+            continue;
+        lock.locked[size_t(h)] = 1;
+        for (int a = 0; a < node.childCount; ++a)
+            lock.strategy[size_t(a) * size_t(hands.Count()) + size_t(h)]
+                = float(std::max(0.0f, found->strategy[size_t(a) * kComboCount + size_t(combo)]) / sum);
+    }
+    node.lock = int(locks_.size());
+    locks_.push_back(std::move(lock));
+}
+
+PreflopSolver::~PreflopSolver() = default;
+
+// Lays the preflop tree out breadth first, so that the children of a node are consecutive.
+void PreflopSolver::LayOut(const GameNode* root)
+{
+    std::vector<SolverLock> locks;
+    CollectLocks(root, locks);
+    std::vector<const GameNode*> order{root};
+    std::vector<int> depths{0};
+    for (size_t i = 0; i < order.size() && error_.isEmpty(); ++i) {
+        const GameNode* n = order[i];
+        if (depths[i] > kMostDepth) {
+            error_ = QStringLiteral("The preflop tree is too deep");
+            break;
+        }
+        Node node;
+        node.source = n;
+        if (n->street != kPreflop) {
+            error_ = QStringLiteral("A preflop line goes on to the flop without a flop deal");
+        } else if (n->type == kFoldTerminal) {
+            node.kind = Kind::Fold;
+            node.payoff = int(payoffs_.size());
+            const bool rake = input_.payConfig.mode == ICMConfig::Rake;
+            const auto layers = SplitPot(n->Bets, ActiveMask(n), input_.startPot,
+                                         rake ? input_.payConfig.rakePercent : 0.0f,
+                                         rake ? input_.payConfig.rakeCap : 0.0f);
+            payoffs_.push_back(ChipPayoffs(layers, n->Bets, inHandMask_));
+        } else if (n->type == kEndOfStreet) {
+            node.kind = Kind::Flop;
+            AddLine(node, n);
+        } else if (n->type == kDecision) {
+            node.kind = Kind::Decision;
+            node.player = n->curPlayer;
+            node.childCount = int(n->children.size());
+            if (node.player < 0 || node.player >= kPlayerCount || !(inHandMask_ & (1 << node.player))
+                || n->folded[node.player] != 0 || node.childCount == 0) {
+                error_ = QStringLiteral("A preflop decision without a player or actions");
+                break;
+            }
+            node.firstRow = strategies_.AddRows(node.childCount, hands_[size_t(node.player)].Count());
+            ResolveLock(node, locks);
+            node.firstChild = int(order.size());
+            for (const GameNode* child : n->children) {
+                order.push_back(child);
+                depths.push_back(depths[i] + 1);
+            }
+        } else {
+            error_ = QStringLiteral("A showdown before the flop");
+        }
+        nodes_.push_back(node);
+    }
+}
+
+void PreflopSolver::AddLine(Node& node, const GameNode* n)
+{
+    if (n->children.size() != 1 || n->children.front()->street != kFlop) {
+        error_ = QStringLiteral("A line that reaches the flop has no flop tree");
+        return;
+    }
+    Line line;
+    line.flopRoot = n->children.front();
+    line.inHandMask = ActiveMask(line.flopRoot) & inHandMask_;
+    const double missing = MissingShare(line.inHandMask);
+    if (!(missing > 0.0)) {
+        error_ = QStringLiteral("Every listed flop touches the hands that reach %1").arg(n->name);
+        return;
+    }
+    line.scale = 1.0 / missing;
+    // The subgames see the ranges suit-averaged, as the reaches they are handed.
+    std::array<std::vector<float>, kPlayerCount> ranges;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        ranges[size_t(p)].assign(kComboCount, 0.0f);
+        if (line.inHandMask & (1 << p))
+            FlopDeal::SuitAverage(input_.ranges[size_t(p)].data(), ranges[size_t(p)].data());
+    }
+    for (const DealtFlop& flop : deal_.Flops()) {
+        bool everyoneHasHands = true;
+        for (int p = 0; p < kPlayerCount; ++p)
+            if (line.inHandMask & (1 << p))
+                everyoneHasHands = everyoneHasHands && PlayerHands(ranges[size_t(p)], flop.mask).Count() > 0;
+        if (!everyoneHasHands) {
+            line.subgames.push_back(nullptr);
+            continue;
+        }
+        SolverInput sub;
+        sub.root = line.flopRoot;
+        sub.board = flop.cards;
+        sub.ranges = ranges;
+        sub.startPot = input_.startPot;
+        sub.payConfig = input_.payConfig;
+        sub.threadCount = 1;
+        sub.algorithm = SolverAlgorithm::Discounted;
+        sub.compressionLevel = input_.compressionLevel;
+        CollectLocks(line.flopRoot, sub.locks);
+        auto solver = std::make_unique<CfrSolver>(sub);
+        if (!solver->Error().isEmpty()) {
+            error_ = QStringLiteral("The flop tree of %1: %2").arg(n->name, solver->Error());
+            return;
+        }
+        line.subgames.push_back(std::move(solver));
+    }
+    node.line = int(lines_.size());
+    lines_.push_back(std::move(line));
+}
+
+double PreflopSolver::MissingShare(int inHandMask)
+{
+    const auto known = missingShares_.find(inHandMask);
+    if (known != missingShares_.end())
+        return known->second;
+    const auto evaluator = std::make_unique<TerminalEvaluator>();
+    const double total = JointMass(inHandMask, 0, *evaluator);
+    double missing = 0.0;
+    for (const DealtFlop& flop : deal_.Flops()) {
+        double members = 0.0;
+        for (BoardMask member : flop.members)
+            members += JointMass(inHandMask, member, *evaluator);
+        missing += flop.share * members / double(flop.members.size());
+    }
+    const double share = total > 0.0 ? missing / total : 0.0;
+    missingShares_[inHandMask] = share;
+    return share;
+}
+
+// The joint weight of the root ranges' holdings of the players in the mask that miss `board`
+// and each other.
+double PreflopSolver::JointMass(int inHandMask, BoardMask board, TerminalEvaluator& evaluator) const
+{
+    std::array<PlayerHands, kPlayerCount> hands;
+    std::vector<int> players;
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (inHandMask & (1 << p)) {
+            hands[size_t(p)] = PlayerHands(input_.ranges[size_t(p)], board);
+            players.push_back(p);
+        }
+    const PlayerHands& own = hands[size_t(players.front())];
+    std::array<TerminalEvaluator::Opponent, 2> opponents;
+    for (size_t k = 1; k < players.size(); ++k) {
+        const PlayerHands& other = hands[size_t(players[k])];
+        opponents[k - 1] = {players[k], &other, other.Weights().data()};
+    }
+    std::vector<float> mass(size_t(own.Count()));
+    evaluator.OpponentMass(own, opponents, mass.data());
+    return WeightedSum(own.Weights(), mass);
+}
+
+int PreflopSolver::SubgameCount() const
+{
+    int count = 0;
+    for (const Line& line : lines_)
+        for (const auto& subgame : line.subgames)
+            count += subgame ? 1 : 0;
+    return count;
+}
+
+qint64 PreflopSolver::MemoryEstimate() const
+{
+    qint64 bytes = strategies_.Bytes() + qint64(sizeof(TerminalEvaluator));
+    // Per line and flop, two combo vectors while the line's subgames run.
+    bytes += qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
+    for (const Line& line : lines_)
+        for (const auto& subgame : line.subgames)
+            if (subgame)
+                bytes += subgame->MemoryEstimate();
+    return bytes;
+}
+
+std::array<TerminalEvaluator::Opponent, 2> PreflopSolver::OpponentsOf(int player, const Reaches& reach) const
+{
+    std::array<TerminalEvaluator::Opponent, 2> opponents;
+    size_t slot = 0;
+    for (int q : OpponentsInHand(player, inHandMask_))
+        opponents[slot++] = {q, &hands_[size_t(q)], reach[size_t(q)].data()};
+    return opponents;
+}
+
+double PreflopSolver::RootMass(int player)
+{
+    Reaches reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        reach[size_t(q)] = hands_[size_t(q)].Weights();
+    const PlayerHands& own = hands_[size_t(player)];
+    std::vector<float> mass(size_t(own.Count()));
+    evaluator_->OpponentMass(own, OpponentsOf(player, reach), mass.data());
+    return WeightedSum(own.Weights(), mass);
+}
+
+void PreflopSolver::Measure(std::array<double, kPlayerCount>& distances)
+{
+    Reaches reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        reach[size_t(q)] = hands_[size_t(q)].Weights();
+    distances.fill(0.0);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!(inHandMask_ & (1 << p)))
+            continue;
+        const PlayerHands& own = hands_[size_t(p)];
+        std::vector<float> values(size_t(own.Count()));
+        std::vector<float> best(size_t(own.Count()));
+        Visit(Pass::Measure, p, 0, reach, values.data(), best.data());
+        const double mass = rootMass_[size_t(p)];
+        if (mass > 0.0)
+            distances[size_t(p)]
+                = 100.0 * (WeightedSum(own.Weights(), best) - WeightedSum(own.Weights(), values)) / mass / rootPot_;
+    }
+}
+
+PreflopResult PreflopSolver::Solve()
+{
+    PreflopResult result;
+    if (!error_.isEmpty()) {
+        result.error = error_;
+        return result;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    strategies_.Allocate();
+    pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
+    evaluator_ = std::make_unique<TerminalEvaluator>();
+    // Each subgame ranks the hands on all its river boards first. The subgames of one flop
+    // whose lines have the same players in the hand rank the same hands: the first of them
+    // ranks, in parallel with the other flops' first, and the others share its rankings.
+    std::map<std::pair<size_t, int>, CfrSolver*> ranking;
+    std::vector<CfrSolver*> leaders;
+    std::vector<std::pair<CfrSolver*, const CfrSolver*>> sharing;
+    for (Line& line : lines_)
+        for (size_t f = 0; f < line.subgames.size(); ++f) {
+            CfrSolver* subgame = line.subgames[f].get();
+            if (!subgame)
+                continue;
+            CfrSolver*& leader = ranking[{f, line.inHandMask}];
+            if (leader) {
+                sharing.push_back({subgame, leader});
+            } else {
+                leader = subgame;
+                leaders.push_back(subgame);
+            }
+        }
+    pool_->ParallelFor(int(leaders.size()), [&leaders](int k) { leaders[size_t(k)]->BeginSubgame(); });
+    pool_->ParallelFor(int(sharing.size()), [&sharing](int k) {
+        sharing[size_t(k)].first->ShareRiverOrders(*sharing[size_t(k)].second);
+        sharing[size_t(k)].first->BeginSubgame();
+    });
+    for (int p = 0; p < kPlayerCount; ++p)
+        rootMass_[size_t(p)] = (inHandMask_ & (1 << p)) ? RootMass(p) : 0.0;
+
+    Reaches reach;
+    for (int q = 0; q < kPlayerCount; ++q)
+        reach[size_t(q)] = hands_[size_t(q)].Weights();
+    std::array<double, kPlayerCount> distances{};
+    int iteration = 0;
+    while (iteration < input_.maxIterations) {
+        ++iteration;
+        const double previous = iteration - 1;
+        const double grown = std::pow(previous, kAlpha);
+        positiveDiscount_ = float(grown / (grown + 1.0));
+        strategyDiscount_ = float(std::pow(previous / iteration, kGamma));
+        roundingSeed_ = quint32(iteration) * 0x9E3779B9u;
+        for (Line& line : lines_)
+            for (auto& subgame : line.subgames)
+                if (subgame)
+                    subgame->BeginIteration(iteration);
+        for (int p = 0; p < kPlayerCount; ++p) {
+            if (!(inHandMask_ & (1 << p)))
+                continue;
+            std::vector<float> values(size_t(hands_[size_t(p)].Count()));
+            Visit(Pass::Train, p, 0, reach, values.data(), nullptr);
+        }
+        const bool stopping = input_.stop && input_.stop->load();
+        SolverProgress progress;
+        progress.iteration = iteration;
+        progress.measured = iteration % std::max(1, input_.measureEvery) == 0 || stopping
+                            || iteration == input_.maxIterations;
+        if (progress.measured) {
+            Measure(distances);
+            double sum = 0.0;
+            for (int p = 0; p < kPlayerCount; ++p)
+                sum += distances[size_t(p)];
+            progress.nashDistance = sum / CountBits(inHandMask_);
+        }
+        progress.seconds = Seconds(start);
+        if (input_.progress)
+            input_.progress(progress);
+        if (stopping)
+            break;
+        if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
+            break;
+    }
+    Collect(result);
+    result.iterations = iteration;
+    result.seconds = Seconds(start);
+    return result;
+}
+
+// A last measuring walk that keeps every node's values; the entries are made from them.
+void PreflopSolver::Collect(PreflopResult& result)
+{
+    collectedValues_.assign(nodes_.size(), {});
+    collectedMass_.assign(nodes_.size(), {});
+    collectedReach_.assign(nodes_.size(), {});
+    collecting_ = true;
+    Measure(result.nashDistances);
+    collecting_ = false;
+    double sum = 0.0;
+    for (double distance : result.nashDistances)
+        sum += distance;
+    result.nashDistance = sum / CountBits(inHandMask_);
+
+    auto entryOf = [this](int index, int actor) {
+        PreflopEntry entry;
+        entry.node = nodes_[size_t(index)].source;
+        entry.actor = actor;
+        for (int p = 0; p < kPlayerCount; ++p) {
+            entry.ev[size_t(p)].assign(kComboCount, 0.0f);
+            const std::vector<float>& values = collectedValues_[size_t(index)][size_t(p)];
+            const std::vector<float>& mass = collectedMass_[size_t(index)][size_t(p)];
+            const std::vector<float>& own = collectedReach_[size_t(index)][size_t(p)];
+            if (values.empty())
+                continue;
+            double value = 0.0;
+            double reached = 0.0;
+            for (int h = 0; h < hands_[size_t(p)].Count(); ++h) {
+                if (mass[size_t(h)] > 0.0f)
+                    entry.ev[size_t(p)][size_t(hands_[size_t(p)].Combo(h))] = values[size_t(h)] / mass[size_t(h)];
+                value += double(own[size_t(h)]) * values[size_t(h)];
+                reached += double(own[size_t(h)]) * mass[size_t(h)];
+            }
+            entry.nodeValues[p] = reached > 0.0 ? float(value / reached) : 0.0f;
+        }
+        return entry;
+    };
+    result.entries.push_back(entryOf(0, -1));
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& node = nodes_[i];
+        if (node.kind != Kind::Decision)
+            continue;
+        const PlayerHands& hands = hands_[size_t(node.player)];
+        std::vector<float> strategy(size_t(node.childCount) * size_t(hands.Count()));
+        Strategy(node, true, strategy.data());
+        for (int c = 0; c < node.childCount; ++c) {
+            PreflopEntry entry = entryOf(node.firstChild + c, node.player);
+            // Hands outside the range share the actions evenly.
+            entry.strategy.assign(kComboCount, 1.0f / float(node.childCount));
+            hands.ToCombos(strategy.data() + size_t(c) * size_t(hands.Count()), entry.strategy.data(),
+                           1.0f / float(node.childCount));
+            result.entries.push_back(std::move(entry));
+        }
+    }
+    collectedValues_.clear();
+    collectedMass_.clear();
+    collectedReach_.clear();
+}

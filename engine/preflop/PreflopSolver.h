@@ -1,0 +1,196 @@
+#pragma once
+
+#include "engine/preflop/FlopDeal.h"
+#include "engine/solver/CfrSolver.h"
+#include "engine/solver/PlayerHands.h"
+#include "engine/solver/StrategyStorage.h"
+#include "engine/solver/TaskPool.h"
+#include "engine/solver/TerminalEvaluator.h"
+#include "engine/solver/TerminalPayoff.h"
+#include "model/boards/FlopSubset.h"
+#include "model/settings/ICMConfig.h"
+#include "model/tree/GameNode.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// The whole preflop game as one solve: the three ranges at the preflop root, the preflop
+// action tree, and below every preflop line that reaches the flop a chance node over the
+// weighted flop list (FlopDeal) whose every flop leads into the postflop tree of that line.
+//
+// Locked strategies: a preflop decision plays the user's fixed strategy with the hands it
+// fixes (training and measuring alike); the locks of a flop tree go to its subgames.
+//
+// Composition. The preflop tree is walked here, in vector form over the 1326 combos as
+// PlayerHands numbers them (the hands in each player's root range). Its decision nodes keep
+// regrets and strategy sums in a StrategyStorage of their own, one row per action, and learn
+// by discounted CFR (alpha 1.5, beta 0, gamma 2) with alternating updates, like the postflop
+// engine. A fold terminal is valued by the postflop engine's TerminalEvaluator with exact card
+// removal between all three hands (side pots and rake by SplitPot). Each line that reaches
+// the flop is a chance node: for every listed flop the line's flop tree is a subgame solved by
+// a CfrSolver of its own (the postflop engine's solver, with its turn and river chance nodes
+// over the rest of the deck, its showdown and fold evaluators and its suit symmetry). The
+// preflop walk hands each subgame the players' reaches at the line, suit-averaged, and gets
+// back counterfactual values per hand, which FlopDeal's shares, the deal's scale for flops that
+// miss the holdings and the suit average turn into the line's values. A preflop all-in is a line like any other: its
+// flop tree has no decisions, so the subgame deals flop, turn and river to a showdown.
+// Every subgame takes part in every iteration, with the iteration's discounts, so the whole
+// game is one discounted-CFR solve.
+//
+// Values are chips: what the pot pays back minus what the player committed since the
+// situation's start (the postflop trees below a line carry the whole commitments, so their
+// values are the whole game's). A player who folded before the flop is out of the line's
+// subgame: his value there is minus his commitment, and his cards no longer block the board
+// or the others' showdown; they still block the others' hands (his reach on hands that miss a
+// player's hand scales that player's values).
+//
+// Nash distance. A measuring pass values each player's hands under everyone's average
+// strategies and, on the same walk, with a best response against the others' average
+// strategies: the maximum over his actions at his preflop decisions and, below each line,
+// the subgame's own best-response pass on every listed flop, every turn and every river.
+// Distance = best-response value minus value, over the reach-weighted root, in % of the pot
+// at the preflop root (start pot plus forced bets). Nothing is sampled or estimated, over the
+// game described here: exact but for the flop deal's class rule (FlopDeal) and a folded
+// player's cards after the flop.
+//
+// What it costs: a subgame per line and listed flop holds the postflop strategies of that
+// flop and every turn and river (one card per suit orbit), so memory and time grow with
+// lines x flops x the postflop tree. The subgames of one flop share their river rankings
+// where the same players are in the hand; the subgames of one line run in parallel on a
+// TaskPool. Nothing postflop is sampled or abstracted.
+// Needs the hand tables (InitHandTables).
+struct PreflopInput {
+    const GameNode* root = nullptr;   // the preflop root; its subtree holds the flop trees
+    std::array<std::vector<float>, kPlayerCount> ranges;   // per combo, at the root
+    float startPot = 0.0f;            // the pot at the situation's start without the Bets
+    ICMConfig payConfig;              // chips, or chips with rake
+    FlopWeightList flops;
+    double targetNashDistance = 0.5;  // % of the root pot; 0 = never stop early
+    int maxIterations = 1000;
+    int compressionLevel = 0;         // StrategyStorage::FormsOfLevel of every table
+    int threadCount = 1;
+    const std::atomic<bool>* stop = nullptr;   // polled between iterations
+    std::function<void(const SolverProgress&)> progress;   // after every iteration
+    int measureEvery = 10;            // iterations between two measurements
+};
+
+// One preflop node's figures in combos: the action into it (strategy of the actor), and
+// everyone's expected values once here.
+struct PreflopEntry {
+    const GameNode* node = nullptr;
+    int actor = -1;                              // -1 for the root
+    std::vector<float> strategy;                 // kComboCount; empty for the root
+    // Per combo the expected value once here, 0 where a hand cannot be here; per player.
+    std::array<std::vector<float>, kPlayerCount> ev;
+    float nodeValues[kPlayerCount] = {};
+};
+
+struct PreflopResult {
+    QString error;
+    int iterations = 0;
+    double seconds = 0.0;
+    double nashDistance = 0.0;                          // mean over the players in the hand
+    std::array<double, kPlayerCount> nashDistances{};   // % of the root pot
+    std::vector<PreflopEntry> entries;                  // the root, then every decision's children
+};
+
+class PreflopSolver {
+public:
+    explicit PreflopSolver(const PreflopInput& input);
+    ~PreflopSolver();
+    PreflopSolver(const PreflopSolver&) = delete;
+    PreflopSolver& operator=(const PreflopSolver&) = delete;
+
+    const QString& Error() const { return error_; }
+    qint64 MemoryEstimate() const;
+    int SubgameCount() const;
+    double RootPot() const { return rootPot_; }
+
+    PreflopResult Solve();
+
+private:
+    enum class Kind { Decision, Fold, Flop };
+    enum class Pass { Train, Measure };
+    struct Node {
+        Kind kind = Kind::Fold;
+        int player = -1;        // decision: to act
+        int firstChild = 0;
+        int childCount = 0;
+        qint64 firstRow = 0;    // decision: its first row in the storage
+        int payoff = -1;        // fold: index into payoffs_
+        int line = -1;          // flop: index into lines_
+        int lock = -1;          // decision: index into locks_, -1 = nobody's hands are fixed
+        const GameNode* source = nullptr;
+    };
+    // A line that reaches the flop: per listed flop its subgame (null where a player in the
+    // hand has no hand left on that flop: every holding touches it, and its value is 0).
+    struct Line {
+        const GameNode* flopRoot = nullptr;
+        int inHandMask = 0;
+        double scale = 0.0;     // 1 / D of FlopDeal: the deal's scale for the holdings that miss the flop
+        std::vector<std::unique_ptr<CfrSolver>> subgames;   // per flop of deal_
+    };
+    using Reaches = std::array<std::vector<float>, kPlayerCount>;   // per hand of hands_[p]
+    // A decision's fixed strategy: per action and hand of the actor, and which hands it fixes.
+    struct Lock {
+        std::vector<float> strategy;
+        std::vector<quint8> locked;
+    };
+
+    // Set-up (PreflopSolver.cpp)
+    void LayOut(const GameNode* root);
+    void ResolveLock(Node& node, const std::vector<SolverLock>& locks);
+    void AddLine(Node& node, const GameNode* n);
+    // The chance that the root ranges' holdings of the players in `inHandMask` miss a flop
+    // dealt from the list, with card removal between the holdings.
+    double MissingShare(int inHandMask);
+    double JointMass(int inHandMask, BoardMask board, TerminalEvaluator& evaluator) const;
+    void Measure(std::array<double, kPlayerCount>& distances);
+    void Collect(PreflopResult& result);
+    double RootMass(int player);
+    std::array<TerminalEvaluator::Opponent, 2> OpponentsOf(int player, const Reaches& reach) const;
+
+    // Passes (PreflopSolverWalk.cpp)
+    void Visit(Pass pass, int player, int index, const Reaches& reach, float* values, float* best);
+    void VisitDecision(Pass pass, int player, const Node& node, const Reaches& reach, float* values, float* best);
+    void VisitFlop(Pass pass, int player, const Node& node, const Reaches& reach, float* values, float* best);
+    void FoldedPlayerValues(int player, const Node& node, const Reaches& reach, float* values);
+    void Strategy(const Node& node, bool average, float* strategy) const;
+    void UpdateRegrets(const Node& node, const float* strategy, const float* childValues, const float* values,
+                       const float* ownReach);
+    // Per hand of `own`: the reach of `other`'s hands that share no card with it.
+    void DisjointReach(const PlayerHands& own, int other, const float* reach, float* mass) const;
+    // What the collecting walk leaves per node for the player it values.
+    void Remember(int index, int player, const Reaches& reach, const float* values);
+
+    PreflopInput input_;
+    QString error_;
+    FlopDeal deal_;
+    std::array<PlayerHands, kPlayerCount> hands_;
+    int inHandMask_ = 0;
+    float rootPot_ = 0.0f;
+    std::vector<Node> nodes_;
+    std::vector<TerminalPayoffs> payoffs_;
+    std::vector<Line> lines_;
+    std::vector<Lock> locks_;
+    std::map<int, double> missingShares_;      // MissingShare by the mask of the players in the hand
+    StrategyStorage strategies_;
+    std::unique_ptr<TaskPool> pool_;
+    std::unique_ptr<TerminalEvaluator> evaluator_;
+    std::array<double, kPlayerCount> rootMass_{};
+    // The current iteration's discounts of discounted CFR.
+    float positiveDiscount_ = 0.0f;
+    float strategyDiscount_ = 0.0f;
+    quint32 roundingSeed_ = 0;
+    // Collecting: per node and player the values per hand and the others' reach per hand.
+    std::vector<std::array<std::vector<float>, kPlayerCount>> collectedValues_;
+    std::vector<std::array<std::vector<float>, kPlayerCount>> collectedMass_;
+    std::vector<std::array<std::vector<float>, kPlayerCount>> collectedReach_;
+    bool collecting_ = false;
+};

@@ -1,0 +1,250 @@
+// The passes over the preflop tree: a training pass updates one player's regrets and average
+// strategy at the preflop decisions and, through the subgames, below every line; a measuring
+// pass values one player's hands under the average strategies and with a best response.
+
+#include "engine/preflop/PreflopSolver.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+void Scale(std::vector<float>& values, const float* factors)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] *= factors[i];
+}
+
+} // namespace
+
+void PreflopSolver::Visit(Pass pass, int player, int index, const Reaches& reach, float* values, float* best)
+{
+    const Node& node = nodes_[size_t(index)];
+    const PlayerHands& own = hands_[size_t(player)];
+    switch (node.kind) {
+    case Kind::Fold:
+        evaluator_->Evaluate(payoffs_[size_t(node.payoff)][size_t(player)], player, own, OpponentsOf(player, reach),
+                             nullptr, values);
+        if (best)
+            std::copy(values, values + own.Count(), best);
+        break;
+    case Kind::Flop:
+        VisitFlop(pass, player, node, reach, values, best);
+        break;
+    case Kind::Decision:
+        VisitDecision(pass, player, node, reach, values, best);
+        break;
+    }
+    if (collecting_)
+        Remember(index, player, reach, values);
+}
+
+void PreflopSolver::VisitDecision(Pass pass, int player, const Node& node, const Reaches& reach, float* values,
+                                  float* best)
+{
+    const int count = hands_[size_t(player)].Count();
+    const int actorCount = hands_[size_t(node.player)].Count();
+    const size_t actions = size_t(node.childCount);
+    std::vector<float> strategy(actions * size_t(actorCount));
+    Strategy(node, pass == Pass::Measure, strategy.data());
+    std::vector<float> childValues(actions * size_t(count));
+    std::vector<float> childBest(best ? actions * size_t(count) : 0);
+    Reaches childReach = reach;
+    std::vector<float>& actorReach = childReach[size_t(node.player)];
+    for (size_t a = 0; a < actions; ++a) {
+        const float* share = strategy.data() + a * size_t(actorCount);
+        for (int h = 0; h < actorCount; ++h)
+            actorReach[size_t(h)] = reach[size_t(node.player)][size_t(h)] * share[h];
+        Visit(pass, player, node.firstChild + int(a), childReach, childValues.data() + a * size_t(count),
+              best ? childBest.data() + a * size_t(count) : nullptr);
+    }
+    std::fill(values, values + count, 0.0f);
+    if (best)
+        std::fill(best, best + count, node.player == player ? -std::numeric_limits<float>::max() : 0.0f);
+    for (size_t a = 0; a < actions; ++a) {
+        const float* actionValues = childValues.data() + a * size_t(count);
+        const float* actionBest = best ? childBest.data() + a * size_t(count) : nullptr;
+        for (int h = 0; h < count; ++h) {
+            // The player's own choice weighs his action values; the others' reach is in them already.
+            values[h] += node.player == player ? strategy[a * size_t(count) + size_t(h)] * actionValues[h] : actionValues[h];
+            if (best)
+                best[h] = node.player == player ? std::max(best[h], actionBest[h]) : best[h] + actionBest[h];
+        }
+    }
+    if (pass == Pass::Train && node.player == player)
+        UpdateRegrets(node, strategy.data(), childValues.data(), values, reach[size_t(player)].data());
+}
+
+void PreflopSolver::VisitFlop(Pass pass, int player, const Node& node, const Reaches& reach, float* values,
+                              float* best)
+{
+    const Line& line = lines_[size_t(node.line)];
+    if (!(line.inHandMask & (1 << player))) {
+        FoldedPlayerValues(player, node, reach, values);
+        if (best)
+            std::copy(values, values + hands_[size_t(player)].Count(), best);
+        return;
+    }
+    // The reaches at the line by combo, suit-averaged as every listed flop stands for its class.
+    std::array<std::vector<float>, kPlayerCount> comboReach;
+    for (int q = 0; q < kPlayerCount; ++q) {
+        if (!(line.inHandMask & (1 << q)))
+            continue;
+        std::vector<float> combos(kComboCount, 0.0f);
+        hands_[size_t(q)].ToCombos(reach[size_t(q)].data(), combos.data(), 0.0f);
+        comboReach[size_t(q)].resize(kComboCount);
+        FlopDeal::SuitAverage(combos.data(), comboReach[size_t(q)].data());
+    }
+    const int flops = int(line.subgames.size());
+    std::vector<float> flopValues(size_t(flops) * kComboCount, 0.0f);
+    std::vector<float> flopBest(best ? size_t(flops) * kComboCount : 0, 0.0f);
+    pool_->ParallelFor(flops, [&](int f) {
+        CfrSolver* subgame = line.subgames[size_t(f)].get();
+        if (!subgame)
+            return;
+        std::array<std::vector<float>, kPlayerCount> subReach;
+        CfrSolver::Reaches pointers{};
+        for (int q = 0; q < kPlayerCount; ++q) {
+            if (!subgame->InHand(q))
+                continue;
+            const PlayerHands& hands = subgame->Hands(q);
+            subReach[size_t(q)].resize(size_t(hands.Count()));
+            for (int g = 0; g < hands.Count(); ++g)
+                subReach[size_t(q)][size_t(g)] = comboReach[size_t(q)][size_t(hands.Combo(g))];
+            pointers[size_t(q)] = subReach[size_t(q)].data();
+        }
+        const PlayerHands& hands = subgame->Hands(player);
+        std::vector<float> subValues(size_t(hands.Count()));
+        std::vector<float> subBest(size_t(hands.Count()));
+        if (pass == Pass::Train)
+            subgame->TrainPass(player, pointers, subValues.data());
+        else
+            subgame->MeasurePass(player, pointers, subValues.data(), subBest.data());
+        // A hand's value over the class: the listed flop's values of its suit renamings.
+        std::vector<float> combos(kComboCount, 0.0f);
+        hands.ToCombos(subValues.data(), combos.data(), 0.0f);
+        FlopDeal::SuitAverage(combos.data(), flopValues.data() + size_t(f) * kComboCount);
+        if (best) {
+            hands.ToCombos(subBest.data(), combos.data(), 0.0f);
+            FlopDeal::SuitAverage(combos.data(), flopBest.data() + size_t(f) * kComboCount);
+        }
+    });
+    // Summed in the list's order, so the values do not depend on the threads.
+    std::vector<double> total(kComboCount, 0.0);
+    std::vector<double> totalBest(best ? kComboCount : 0, 0.0);
+    for (int f = 0; f < flops; ++f) {
+        const double share = deal_.Flops()[size_t(f)].share * line.scale;
+        for (int c = 0; c < kComboCount; ++c) {
+            total[size_t(c)] += share * flopValues[size_t(f) * kComboCount + size_t(c)];
+            if (best)
+                totalBest[size_t(c)] += share * flopBest[size_t(f) * kComboCount + size_t(c)];
+        }
+    }
+    const PlayerHands& own = hands_[size_t(player)];
+    std::vector<float> lineValues(size_t(own.Count()));
+    std::vector<float> lineBest(best ? size_t(own.Count()) : 0);
+    for (int h = 0; h < own.Count(); ++h) {
+        lineValues[size_t(h)] = float(total[size_t(own.Combo(h))]);
+        if (best)
+            lineBest[size_t(h)] = float(totalBest[size_t(own.Combo(h))]);
+    }
+    // A player who folded before the flop is out of the subgame; his hand still blocks.
+    std::vector<float> mass(size_t(own.Count()));
+    for (int q : OpponentsInHand(player, inHandMask_)) {
+        if (line.inHandMask & (1 << q))
+            continue;
+        DisjointReach(own, q, reach[size_t(q)].data(), mass.data());
+        Scale(lineValues, mass.data());
+        if (best)
+            Scale(lineBest, mass.data());
+    }
+    std::copy(lineValues.begin(), lineValues.end(), values);
+    if (best)
+        std::copy(lineBest.begin(), lineBest.end(), best);
+}
+
+// A player who folded loses what he committed, whatever the cards.
+void PreflopSolver::FoldedPlayerValues(int player, const Node& node, const Reaches& reach, float* values)
+{
+    const PlayerHands& own = hands_[size_t(player)];
+    evaluator_->OpponentMass(own, OpponentsOf(player, reach), values);
+    const float committed = node.source->Bets[player];
+    for (int h = 0; h < own.Count(); ++h)
+        values[h] *= -committed;
+}
+
+void PreflopSolver::DisjointReach(const PlayerHands& own, int other, const float* reach, float* mass) const
+{
+    const PlayerHands& hands = hands_[size_t(other)];
+    double total = 0.0;
+    std::array<double, kCardCount> perCard{};
+    for (int g = 0; g < hands.Count(); ++g) {
+        total += reach[g];
+        perCard[size_t(hands.LowCard(g))] += reach[g];
+        perCard[size_t(hands.HighCard(g))] += reach[g];
+    }
+    for (int h = 0; h < own.Count(); ++h) {
+        const int same = hands.HandOfCombo(own.Combo(h));
+        const double disjoint = total - perCard[size_t(own.LowCard(h))] - perCard[size_t(own.HighCard(h))]
+                                + (same >= 0 ? double(reach[same]) : 0.0);
+        mass[h] = float(std::max(0.0, disjoint));
+    }
+}
+
+void PreflopSolver::Strategy(const Node& node, bool average, float* strategy) const
+{
+    const int count = hands_[size_t(node.player)].Count();
+    const int actions = node.childCount;
+    strategies_.Load(average ? StrategyStorage::Sums : StrategyStorage::Regrets, node.firstRow, actions, count,
+                     strategy);
+    for (int h = 0; h < count; ++h) {
+        double sum = 0.0;
+        for (int a = 0; a < actions; ++a) {
+            float& share = strategy[size_t(a) * size_t(count) + size_t(h)];
+            share = std::max(share, 0.0f);
+            sum += share;
+        }
+        for (int a = 0; a < actions; ++a) {
+            float& share = strategy[size_t(a) * size_t(count) + size_t(h)];
+            share = sum > 0.0 ? float(share / sum) : 1.0f / float(actions);
+        }
+    }
+    if (node.lock < 0)
+        return;
+    const Lock& lock = locks_[size_t(node.lock)];
+    for (int h = 0; h < count; ++h)
+        if (lock.locked[size_t(h)])
+            for (int a = 0; a < actions; ++a)
+                strategy[size_t(a) * size_t(count) + size_t(h)] = lock.strategy[size_t(a) * size_t(count) + size_t(h)];
+}
+
+// Discounted CFR: positive regrets kept at t^1.5 / (t^1.5 + 1), negative ones at 1/2, the
+// strategy sums at ((t - 1) / t)^2, before this iteration's figures are added.
+void PreflopSolver::UpdateRegrets(const Node& node, const float* strategy, const float* childValues,
+                                  const float* values, const float* ownReach)
+{
+    const int count = hands_[size_t(node.player)].Count();
+    const int actions = node.childCount;
+    std::vector<float> figures(size_t(actions) * size_t(count));
+    strategies_.Load(StrategyStorage::Regrets, node.firstRow, actions, count, figures.data());
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const float regret = figures[i];
+        figures[i] = regret * (regret > 0.0f ? positiveDiscount_ : 0.5f) + childValues[i] - values[i % size_t(count)];
+    }
+    strategies_.Store(StrategyStorage::Regrets, node.firstRow, actions, count, figures.data(), roundingSeed_);
+    strategies_.Load(StrategyStorage::Sums, node.firstRow, actions, count, figures.data());
+    for (size_t i = 0; i < figures.size(); ++i)
+        figures[i] = figures[i] * strategyDiscount_ + ownReach[i % size_t(count)] * strategy[i];
+    strategies_.Store(StrategyStorage::Sums, node.firstRow, actions, count, figures.data(), roundingSeed_);
+}
+
+void PreflopSolver::Remember(int index, int player, const Reaches& reach, const float* values)
+{
+    const PlayerHands& own = hands_[size_t(player)];
+    auto& stored = collectedValues_[size_t(index)][size_t(player)];
+    stored.assign(values, values + own.Count());
+    auto& mass = collectedMass_[size_t(index)][size_t(player)];
+    mass.resize(size_t(own.Count()));
+    evaluator_->OpponentMass(own, OpponentsOf(player, reach), mass.data());
+    collectedReach_[size_t(index)][size_t(player)] = reach[size_t(player)];
+}

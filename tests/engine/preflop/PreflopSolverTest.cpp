@@ -1,0 +1,293 @@
+#include "engine/preflop/PreflopSolver.h"
+
+#include "model/cards/HandTables.h"
+#include "model/preflop/PreflopTreeGenerator.h"
+#include "support/BruteForcePoker.h"
+#include "support/GameTreeSupport.h"
+#include "support/PreflopEngineSupport.h"
+#include "support/SolverChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace {
+
+class PreflopSolverTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHandTables(); }
+};
+
+const PreflopEntry* EntryOf(const PreflopResult& result, const GameNode* node)
+{
+    for (const PreflopEntry& entry : result.entries)
+        if (entry.node == node)
+            return &entry;
+    return nullptr;
+}
+
+// Every flop of the class of `flop`, by brute force over the suit renamings.
+std::vector<std::vector<int>> ClassMembers(const std::vector<int>& flop)
+{
+    std::set<BoardMask> seen;
+    std::vector<std::vector<int>> members;
+    for (const auto& suits : SuitPermutations) {
+        const BoardMask mask = PermuteSuits(MaskOf(flop), suits);
+        if (seen.insert(mask).second)
+            members.push_back(MaskToCards(mask));
+    }
+    return members;
+}
+
+// What the pot of the three commitments pays the hero (slot 0) minus his commitment, given
+// each player's best five-card value: each layer of the smallest remaining commitment goes
+// to the best hands of those who put it in; the rake comes out of the first layer.
+double ShowdownPayoff(const double committed[3], const long long best[3], double rake)
+{
+    double paid = 0.0;
+    double floor = 0.0;
+    std::vector<double> levels(committed, committed + 3);
+    std::sort(levels.begin(), levels.end());
+    for (double level : levels) {
+        if (level <= floor)
+            continue;
+        long long top = -1;
+        int contributors = 0;
+        for (int k = 0; k < 3; ++k)
+            if (committed[k] >= level) {
+                top = std::max(top, best[k]);
+                ++contributors;
+            }
+        int winners = 0;
+        for (int k = 0; k < 3; ++k)
+            winners += committed[k] >= level && best[k] == top;
+        const double layer = (level - floor) * contributors - (floor == 0.0 ? rake : 0.0);
+        if (committed[0] >= level && best[0] == top)
+            paid += layer / winners;
+        floor = level;
+    }
+    return paid - committed[0];
+}
+
+// The chance that three holdings from the ranges, drawn without shared cards, miss a flop of
+// the class.
+double MissingShare(const std::vector<float> ranges[kPlayerCount], const std::vector<std::vector<int>>& members)
+{
+    std::vector<int> held[kPlayerCount];
+    for (int p = 0; p < kPlayerCount; ++p)
+        for (int combo = 0; combo < kComboCount; ++combo)
+            if (ranges[p][size_t(combo)] > 0.0f)
+                held[p].push_back(combo);
+    double all = 0.0;
+    double missing = 0.0;
+    for (int a : held[0])
+        for (int b : held[1])
+            for (int c : held[2]) {
+                if ((ComboMasks[a] & ComboMasks[b]) || ((ComboMasks[a] | ComboMasks[b]) & ComboMasks[c]))
+                    continue;
+                const double weight = double(ranges[0][size_t(a)]) * ranges[1][size_t(b)] * ranges[2][size_t(c)];
+                const BoardMask holes = ComboMasks[a] | ComboMasks[b] | ComboMasks[c];
+                all += weight;
+                for (const auto& member : members)
+                    missing += (MaskOf(member) & holes) ? 0.0 : weight / double(members.size());
+            }
+    return missing / all;
+}
+
+// The three-way all-in for `hero`'s hand against every pair of the others' hands, by
+// enumeration of every flop of the listed class and every turn and river; a flop that misses
+// all six hole cards comes with chance 1 / class size / MissingShare.
+double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const std::vector<int>& flop, int combo,
+                  const std::array<double, kPlayerCount>& commitments, double* mass, double rake = 0.0)
+{
+    const auto members = ClassMembers(flop);
+    const double perFlop = 1.0 / double(members.size()) / MissingShare(ranges, members);
+    const int others[2] = {(hero + 1) % 3, (hero + 2) % 3};
+    const double committed[3] = {commitments[size_t(hero)], commitments[size_t(others[0])],
+                                 commitments[size_t(others[1])]};
+    double value = 0.0;
+    *mass = 0.0;
+    for (int a = 0; a < kComboCount; ++a) {
+        for (int b = 0; b < kComboCount; ++b) {
+            const float weight = ranges[others[0]][size_t(a)] * ranges[others[1]][size_t(b)];
+            if (weight <= 0.0f || (ComboMasks[a] & ComboMasks[b]) || (ComboMasks[a] & ComboMasks[combo])
+                || (ComboMasks[b] & ComboMasks[combo]))
+                continue;
+            *mass += weight;
+            const BoardMask holes = ComboMasks[a] | ComboMasks[b] | ComboMasks[combo];
+            for (const auto& member : members) {
+                if (MaskOf(member) & holes)
+                    continue;
+                double sum = 0.0;
+                int boards = 0;
+                for (int turn = 0; turn < kCardCount; ++turn)
+                    for (int river = turn + 1; river < kCardCount; ++river) {
+                        const BoardMask used = holes | MaskOf(member);
+                        if ((used & CardBit(turn)) || (used & CardBit(river)))
+                            continue;
+                        std::vector<int> board = member;
+                        board.push_back(turn);
+                        board.push_back(river);
+                        long long best[3];
+                        const int hands[3] = {combo, a, b};
+                        for (int k = 0; k < 3; ++k) {
+                            std::vector<int> cards = board;
+                            cards.push_back(ComboCards[hands[k]][0]);
+                            cards.push_back(ComboCards[hands[k]][1]);
+                            best[k] = bruteforce::BestValue(cards);
+                        }
+                        sum += ShowdownPayoff(committed, best, rake);
+                        ++boards;
+                    }
+                value += weight * perFlop * sum / boards;
+            }
+        }
+    }
+    return value;
+}
+
+} // namespace
+
+// Player2 and Player3 are all-in with their blinds, Player1 folds or calls all-in: every line
+// is a run-out, valued here by enumerating the class's flops, turns and rivers, with and
+// without a rake (10 % capped at 1, taken from the main pot).
+TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
+{
+    for (const double rake : {0.0, 1.0}) {
+        SCOPED_TRACE(rake);
+        auto game = MakePreflopGame({10, 5, 10}, {"AA", "KK", "QQ"}, "KhKd2h");
+        game->input.maxIterations = 20;
+        if (rake > 0.0) {
+            game->input.payConfig.mode = ICMConfig::Rake;
+            game->input.payConfig.rakePercent = 10.0f;
+            game->input.payConfig.rakeCap = float(rake);
+        }
+        PreflopSolver solver(game->input);
+        ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        const PreflopResult result = solver.Solve();
+        ASSERT_TRUE(result.error.isEmpty());
+
+        GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
+        ASSERT_NE(call, nullptr) << DumpTree(game->root).toStdString();
+        const PreflopEntry* entry = EntryOf(result, call);
+        ASSERT_NE(entry, nullptr);
+        const int combo = ComboIndexOfCards[ParseCard("Ah")][ParseCard("Ad")];
+        double mass = 0.0;
+        const double value = AllInValue(0, game->input.ranges.data(),
+                                        {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")}, combo,
+                                        {10.0, 5.0, 10.0}, &mass, rake);
+        ASSERT_GT(mass, 0.0);
+        EXPECT_NEAR(entry->ev[0][size_t(combo)], value / mass, 1e-3);
+    }
+}
+
+// Player1's only decision is to fold or call all-in; the others have none. His best response
+// takes the better of the two per hand, valued by enumeration; the solver's measured distance
+// after a few iterations (strategies still mixed), or with his strategy locked to folding
+// aces and calling with 72o, must be that, and the others' must be 0.
+TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
+{
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
+        game->input.maxIterations = 3;
+        GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
+        GameNode* fold = Follow(game->root, {"Player1 Fold"});
+        ASSERT_NE(call, nullptr);
+        ASSERT_NE(fold, nullptr);
+        if (locked) {
+            for (GameNode* action : {call, fold}) {
+                NodeInfo lock;
+                lock.locked = 1;
+                lock.hasStrategy = 1;
+                for (int combo = 0; combo < kComboCount; ++combo) {
+                    const bool aces = CardRank(ComboCards[combo][1]) == 12;
+                    lock.strategy[combo] = (action == call) != aces ? 1.0f : 0.0f;
+                }
+                action->strategies[0] = lock;
+            }
+        }
+        PreflopSolver solver(game->input);
+        ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        const PreflopResult result = solver.Solve();
+        ASSERT_TRUE(result.error.isEmpty());
+        const PreflopEntry* calling = EntryOf(result, call);
+        ASSERT_NE(calling, nullptr);
+
+        const std::vector<int> flop = {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")};
+        // Every combo of a class has its class's values: ranges, flop deal and strategies do
+        // not tell suits apart.
+        struct ClassValue {
+            const char* representative;
+            double value = 0.0;
+            double mass = 0.0;
+        };
+        ClassValue classes[] = {{"AhAd"}, {"7h2d"}};
+        for (ClassValue& c : classes) {
+            const QString cards = QString::fromLatin1(c.representative);
+            const int combo = ComboIndexOfCards[ParseCard(cards.left(2))][ParseCard(cards.mid(2))];
+            c.value = AllInValue(0, game->input.ranges.data(), flop, combo, {10.0, 5.0, 10.0}, &c.mass);
+        }
+        double regret = 0.0;
+        double mass = 0.0;
+        for (int combo = 0; combo < kComboCount; ++combo) {
+            if (game->input.ranges[0][size_t(combo)] <= 0.0f)
+                continue;
+            const bool aces = CardRank(ComboCards[combo][1]) == 12;
+            const ClassValue& c = aces ? classes[0] : classes[1];
+            const double callShare = calling->strategy[size_t(combo)];
+            if (locked) {
+                ASSERT_EQ(callShare, aces ? 0.0 : 1.0);
+            }
+            // Folding costs Player1 nothing: he has no chips in.
+            regret += std::max(c.value, 0.0) - callShare * c.value;
+            mass += c.mass;
+        }
+        ASSERT_GT(regret, 0.0) << "the spot must leave something to gain";
+        EXPECT_NEAR(result.nashDistances[0], 100.0 * regret / mass / 15.0, 1e-4);
+        EXPECT_NEAR(result.nashDistances[1], 0.0, 1e-6);
+        EXPECT_NEAR(result.nashDistances[2], 0.0, 1e-6);
+    }
+}
+
+// A preflop whose only line goes to one flop is that flop's game: the same subgame solved the
+// same way, so the postflop engine's own solve gives the same distances and values.
+TEST_F(PreflopSolverTest, ATrivialPreflopIsThePostflopEnginesSolve)
+{
+    auto game = MakePreflopGame({40, 40, 40}, {"AA,KK,QQ,AKs", "JJ,TT,AQs,KQs", "99,88,AJs,KJs"}, "AhKd7c", true);
+    const GameNode* branch = nullptr;
+    for (const GameNode* line : FlopBranches(game->root)) {
+        const GameNode* flopRoot = line->children.front();
+        const bool threeWay = flopRoot->folded[0] + flopRoot->folded[1] + flopRoot->folded[2] == 0;
+        if (threeWay && (!branch || line->Bets[0] < branch->Bets[0]))
+            branch = line;
+    }
+    ASSERT_NE(branch, nullptr);
+    game->input.root = branch;
+    game->input.maxIterations = 10;
+    PreflopSolver preflop(game->input);
+    ASSERT_TRUE(preflop.Error().isEmpty()) << preflop.Error().toStdString();
+    const PreflopResult whole = preflop.Solve();
+
+    SolverInput input;
+    input.root = branch->children.front();
+    input.board = {ParseCard("Ah"), ParseCard("Kd"), ParseCard("7c")};
+    input.ranges = game->input.ranges;
+    input.maxIterations = 10;
+    input.targetNashDistance = 0.0;
+    CfrSolver postflop(input);
+    ASSERT_TRUE(postflop.Error().isEmpty()) << postflop.Error().toStdString();
+    const SolverResult flop = postflop.Solve();
+
+    // Equal up to float rounding: the class average and the deal's scale add their own.
+    ASSERT_EQ(whole.iterations, flop.iterations);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_NEAR(whole.nashDistances[size_t(p)], flop.nashDistances[size_t(p)],
+                    5e-3 * std::max(1.0, flop.nashDistances[size_t(p)]));
+        EXPECT_NEAR(whole.entries.front().nodeValues[p], flop.entries.front().nodeValues[p], 1e-2);
+    }
+    EXPECT_GT(flop.nashDistance, 0.0);
+}
