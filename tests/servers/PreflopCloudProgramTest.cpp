@@ -9,6 +9,7 @@
 #include "model/preflop/PreflopTestSupport.h"
 #include "support/CloudClient.h"
 #include "support/PreflopCloudServer.h"
+#include "support/PreflopEngineSupport.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -191,6 +192,47 @@ TEST_F(PreflopCloudProgramTest, ASentSituationIsSolvedAndServedToItsOwnerOnly)
     HttpGet(server_.HttpPort(), "/get_situation_file.php?code=" + code, status);
     EXPECT_EQ(status, 404);
     EXPECT_EQ(Call(Cloud::DeletePreflopRequest, alice, Cloud::Words({id})).Last(), notFound);
+}
+
+// The queue solves with the real engine as well: a small game, narrow ranges on one flop.
+TEST(PreflopCloudMorvaskTest, TheQueueSolvesASmallSituationWithMorvask)
+{
+    InitHandTables();
+    PreflopCloudServer server({QStringLiteral("--morvask"), QStringLiteral(TRELVIK_MORVASK_PROGRAM)});
+    const quint16 port = server.CloudPort();
+    ASSERT_NE(port, 0) << server.Errors().toStdString();
+    const QByteArray token = CloudCall(kAccountHost, port, Cloud::LoginRequest, PreflopCloudServer::Alice(),
+                                       Cloud::LoginDigest(PreflopCloudServer::Password(PreflopCloudServer::Alice())))
+                                 .payload;
+    auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
+    QByteArray packed;
+    CompressBlock(Cloud::EncodePreflopSituationPayload({"real", 0.0f, 5.0f, 10.0f, 1, game->Buffer()}), packed);
+    ASSERT_EQ(CloudCall(kAccountHost, port, Cloud::SendSituationRequest, QByteArray(), token,
+                        Cloud::Words({qint32(packed.size())}) + packed)
+                  .Last()
+                  .code,
+              1);
+    Cloud::PreflopSituationRecord record;
+    for (QDeadlineTimer deadline(kSolveWaitMs); !deadline.hasExpired(); QThread::msleep(100)) {
+        const auto records = Cloud::ReadPreflopSituationRecords(
+            CloudCall(kAccountHost, port, Cloud::PreflopListRequest, QByteArray(), token).payload);
+        if (!records.empty() && records.front().status != AccountStore::kQueued) {
+            record = records.front();
+            break;
+        }
+    }
+    ASSERT_EQ(record.status, AccountStore::kSolved) << server.Errors().toStdString();
+    EXPECT_FALSE(record.nashDistance.isEmpty());
+    const CloudReply download =
+        CloudCall(kAccountHost, port, Cloud::DownloadPreflopRequest, QByteArray(), token, Cloud::Words({record.id.toInt()}));
+    Cloud::DownloadedPreflopSituation blocks;
+    ASSERT_TRUE(Cloud::DecodeDownloadedPreflopSituation(download.payload, blocks));
+    QByteArray strategies;
+    ASSERT_TRUE(InflateBlock(blocks.strategies, strategies));
+    const QByteArray tree = game->Buffer();
+    auto read = ReadPreflopTreeBuffer(PreflopSituationContext(), tree.constData(), tree.size(), {});
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(ReadPreflopStrategies(read->nodeById, strategies.constData(), strategies.size()));
 }
 
 // Every preflop request asks for a valid token before it looks at anything else.
