@@ -73,13 +73,6 @@ void SetTypeRow(QTableWidget* table, int row, const QStringList& values)
         table->setItem(row, column + 1, CentredItem(values[column]));
 }
 
-QTableWidgetItem* CentredItem(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 std::vector<size_t> ShowBoards(QTableWidget* table, const std::vector<Board>& boards, int typeRow)
 {
     std::vector<size_t> shown;

@@ -2,6 +2,7 @@
 
 #include "model/boards/BoardTypes.h"
 #include "model/boards/FlopSubset.h"
+#include "model/widgets/CentredItem.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,6 @@ QTableWidget* PlaceBoardTable(QWidget* parent, const QRect& geometry, const QStr
 // The types table's row `row`: the type's name ("All" for the last row), then `values`; every
 // cell centred.
 void SetTypeRow(QTableWidget* table, int row, const QStringList& values);
-QTableWidgetItem* CentredItem(const QString& text);
 
 // Refills the boards table with the boards the types table's current row `typeRow` shows (all
 // for -1 and the "All" row), in list order: the rank and suit cells of each card in columns

@@ -126,9 +126,13 @@ CloudExchange::Outcome CloudExchange::Run(const CloudEndpoint& endpoint, const C
             subCode_ = message.b;
             return Outcome::Refused;
         }
-        if (message.code == Cloud::kQueuedReply && options_.endOnQueued)
+        const bool fixedReply =
+            options_.fixedReplyBytes > 0 && (message.code == Cloud::kQueuedReply || message.code == ResultMessage);
+        if (fixedReply)
+            message.a = options_.fixedReplyBytes;
+        else if (message.code == Cloud::kQueuedReply && options_.endOnQueued)
             return Outcome::Queued;
-        if (message.code != ResultMessage)
+        else if (message.code != ResultMessage)
             continue;
         if (options_.dialog) {
             WorkerDialog::SetValue(options_.dialog, kDownloadedPercent);

@@ -40,6 +40,9 @@ public:
         qint32 maxPayloadBytes = qint32(1) << 30;
         // A send ends at the queued code.
         bool endOnQueued = false;
+        // Above 0: a done or a result code is followed by exactly this many bytes, whatever
+        // the result announces; they are the payload.
+        int fixedReplyBytes = 0;
         // Downloads: a raised flag ends the exchange quietly at its next step.
         const std::atomic<bool>* stop = nullptr;
         // Downloads: the progress dialog, changed through queued calls only.

@@ -1,17 +1,18 @@
 #include "cloud/SituationsWindow.h"
 
 #include "calc/CloudExchange.h"
+#include "cloud/CloudListTable.h"
 #include "model/cards/Cards.h"
-#include "model/settings/UserInterface.h"
+#include "model/widgets/CentredItem.h"
 #include "model/widgets/SituationDelegate.h"
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -34,21 +35,9 @@ QString FilterStyle(bool chosen)
         .arg(QLatin1String(normal));
 }
 
-QTableWidgetItem* CentredItem(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 QString NashText(const QString& stored)
 {
     return stored.isEmpty() ? QString() : QString::number(stored.toFloat() / 3.0, 'f', 3);
-}
-
-void ShowListError(const QString& text)
-{
-    UserInterface::instance().showMessage(UserInterface::Icon::Warning, QStringLiteral("Situations Error"), text);
 }
 
 } // namespace
@@ -85,17 +74,7 @@ SituationsWindow::SituationsWindow(QWidget* parent) : QDialog(parent)
     QStringList headers;
     for (const char* header : kHeaders)
         headers << QLatin1String(header);
-    table->setHorizontalHeaderLabels(headers);
-    for (int column = 0; column < kColumnCount; ++column)
-        table->setColumnWidth(column, kWidths[column]);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setDefaultSectionSize(20);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->horizontalHeader()->setHighlightSections(false);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetUpSituationTable(table, headers, std::vector<int>(std::begin(kWidths), std::end(kWidths)));
     table->setItemDelegateForColumn(kCards, new SituationDelegate(table));
     connect(table, &QTableWidget::itemSelectionChanged, this, &SituationsWindow::ChooseSituationTable);
     connect(table, &QTableWidget::itemDoubleClicked, this, &SituationsWindow::SituationsDoubleClick);
@@ -119,23 +98,9 @@ void SituationsWindow::SituationsDoubleClick(QTableWidgetItem*) { PushDownload()
 
 int SituationsWindow::GetSituations()
 {
-    CloudExchange exchange{CloudExchange::Options()};
     QByteArray payload;
-    const CloudExchange::Outcome outcome =
-        exchange.Run(CloudEndpoint::SituationsServer(),
-                     {Cloud::SituationListRequest, login.toLocal8Bit(), accessToken.toLocal8Bit()}, QByteArray(), payload);
-    if (outcome != CloudExchange::Outcome::Payload) {
-        // A list asked for without a valid login is refused as not authorised: saying so tells
-        // the user to log in.
-        ShowListError(exchange.FailureText(outcome, {Cloud::NotFoundData, Cloud::AuthorizationError}));
-        return -1;
-    }
-    if (payload.isEmpty()) {
-        ShowListError(Cloud::kDownloadError);
-        return -1;
-    }
-    // Less than one record is dropped without a word.
-    if (payload.size() < Cloud::SituationRecord::kSize)
+    if (!FetchSituationList(CloudEndpoint::SituationsServer(), Cloud::SituationListRequest, login, accessToken,
+                            Cloud::SituationRecord::kSize, CloudExchange::Options().waitMs, payload))
         return -1;
     records = Cloud::ReadSituationRecords(payload);
     return 0;

@@ -273,6 +273,9 @@ public slots:
     void DownloadSituation(int situation_id, int node_id, int card);
     void PushNodeDownload();
     void ApplyDownloadSituation();
+    // A preflop situation of the preflop situations window, downloaded on the worker and
+    // handed to the preflop window.
+    void DownloadPreflopSituation(int situation_id);
     void SendSituation(GameNode* cNode);
     void PushRegister();
     // Opens or copies a link text ("Open <address>", "Copy <text>"). Reached by name only: no
@@ -565,8 +568,9 @@ private:
     // Logs in without asking when a login and its credential are kept, else asks.
     void autoLogin();
     void fillCloudMenu(bool loggedIn);
-    // A download on the worker under its progress dialog, applied when it arrived whole.
-    void runDownload(CalculateThread::Mode mode, int situation_id, int node_id, int card);
+    // A download on the worker under its progress dialog; true when it arrived whole, in
+    // downloadBuffer. A failure has been shown.
+    bool runDownload(CalculateThread::Mode mode, int situation_id, int node_id, int card);
     // The worker's side: one download request; its payload goes to downloadBuffer.
     void downloadRequest(qint32 opcode, const QByteArray& data);
 

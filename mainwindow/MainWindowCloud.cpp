@@ -6,6 +6,7 @@
 #include "calc/StreamCalculation.h"
 #include "calc/WorkerDialog.h"
 #include "cloud/LoginWindow.h"
+#include "cloud/PreflopSituationsWindow.h"
 #include "cloud/SituationsWindow.h"
 #include "mainwindow/StoredSettings.h"
 #include "model/cloud/CloudRequest.h"
@@ -13,17 +14,17 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/settings/SettingsStore.h"
+#include "model/widgets/LinkText.h"
 #include "model/widgets/MessageBoxes.h"
+#include "preflop/PreflopWindow.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QUrl>
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -41,13 +42,6 @@ void RunOnCalculationServer(TableWindow& table, const CloudEndpoint& server, Str
     const RiverServerRunner::Window window{table.situation, table.calculateSetting, false, table.stopCalculation,
                                            table.progressDialog};
     runner.Run(window, node, table.workerMessage);
-}
-
-// Only web links leave the program: a link of another scheme could start anything.
-void OpenWebLink(const QUrl& url)
-{
-    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        QDesktopServices::openUrl(url);
 }
 
 } // namespace
@@ -97,6 +91,7 @@ void TableWindow::LoginSuccess(QString login, QString access_token)
     if (auto* dialog = qobject_cast<QDialog*>(sender()))
         dialog->close();
     fillCloudMenu(true);
+    preflopWindow->cloudMenu->menuAction()->setVisible(true);
 }
 
 void TableWindow::PushLogin()
@@ -109,6 +104,7 @@ void TableWindow::PushLogin()
 void TableWindow::PushLogout()
 {
     fillCloudMenu(false);
+    preflopWindow->cloudMenu->menuAction()->setVisible(false);
     login.clear();
     accessToken.clear();
 }
@@ -124,27 +120,29 @@ void TableWindow::PushSituations()
 
 void TableWindow::PushRegister() { OpenWebLink(QUrl(AccountSiteUrl(QStringLiteral("/en/signup")))); }
 
-void TableWindow::PushUrl(QString UrlHand)
-{
-    const QString text = UrlHand.section(QLatin1Char(' '), 1);
-    if (UrlHand.startsWith(QLatin1String("Open ")))
-        OpenWebLink(QUrl(text));
-    else if (UrlHand.startsWith(QLatin1String("Copy ")))
-        QApplication::clipboard()->setText(text);
-}
+void TableWindow::PushUrl(QString UrlHand) { FollowLinkText(UrlHand); }
 
 void TableWindow::DownloadSituation(int situation_id)
 {
     situationsWindow->close();
-    runDownload(CalculateThread::kDownloadSituation, situation_id, 0, kNoCard);
+    if (runDownload(CalculateThread::kDownloadSituation, situation_id, 0, kNoCard))
+        ApplyDownloadSituation();
 }
 
 void TableWindow::DownloadSituation(int situation_id, int node_id, int card)
 {
-    runDownload(CalculateThread::kDownloadNode, situation_id, node_id, card);
+    if (runDownload(CalculateThread::kDownloadNode, situation_id, node_id, card))
+        ApplyDownloadSituation();
 }
 
-void TableWindow::runDownload(CalculateThread::Mode mode, int situation_id, int node_id, int card)
+void TableWindow::DownloadPreflopSituation(int situation_id)
+{
+    preflopWindow->situationsWindow->close();
+    if (runDownload(CalculateThread::kDownloadPreflopSituation, situation_id, 0, kNoCard))
+        preflopWindow->ApplyDownloadSituation(std::exchange(downloadBuffer, {}));
+}
+
+bool TableWindow::runDownload(CalculateThread::Mode mode, int situation_id, int node_id, int card)
 {
     stopCalculation = false;
     workerMessage.clear();
@@ -168,15 +166,14 @@ void TableWindow::runDownload(CalculateThread::Mode mode, int situation_id, int 
     if (owned)
         owned->deleteLater();
 
-    if (workerMessage.isEmpty()) {
-        ApplyDownloadSituation();
-        return;
-    }
+    if (workerMessage.isEmpty())
+        return true;
     ShowError(workerMessage);
     if (workerMessage == kAuthorizationError) {
         PushLogout();
         PushLogin();
     }
+    return false;
 }
 
 void TableWindow::RunDownloadSituation(int situation_id)

@@ -1,6 +1,7 @@
 #include "boards/BoardGeneratorWindow.h"
 #include "mainwindow/MainWindow.h"
 
+#include "cloud/PreflopSituationsWindow.h"
 #include "mainwindow/StoredSettings.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/FlopTreeFile.h"
@@ -130,6 +131,8 @@ TableWindow::TableWindow(PokerClientGuard clientGuard)
     createCloudWindows();
     preflopWindow = new PreflopWindow(this);
     connect(preflopWindow, &PreflopWindow::SendTree, this, &TableWindow::GetTreeFromPreflop);
+    connect(preflopWindow->situationsWindow, &PreflopSituationsWindow::DownloadSituation, this,
+            &TableWindow::DownloadPreflopSituation);
 
     autoLogin();
 

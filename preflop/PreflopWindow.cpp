@@ -87,6 +87,7 @@ PreflopWindow::PreflopWindow(QWidget* parent) : QMainWindow(parent)
     createTables();
     createSetupBlock();
     createActionTree();
+    createCloudRequests();
 
     readBetSizings();
     ReadShowConfig();

@@ -172,6 +172,12 @@ public slots:
     void ChooseAlternativeTable();
     void CardsContextMenu(QPoint point);
     void PushExportCsvCardsTable();
+    // The cloud: sending the situation to be solved, the list of sent ones, and taking a
+    // downloaded one (its bytes as received) into the window.
+    void PushSendSituation();
+    void SendSituation(QString Moniker, GameNode* cNode);
+    void PushPreflopSituations();
+    void ApplyDownloadSituation(QByteArray buffSituation);
 
 public:
     // The hand grid, its lock borders and legend, and what the mouse does on them.
@@ -184,7 +190,7 @@ public:
     QMenu* fileMenu = nullptr;
     QMenu* cloudMenu = nullptr;
     QMenu* standaloneMenu = nullptr;
-    PreflopSituationsWindow* situationsWindow = nullptr;   // comes with the cloud requests
+    PreflopSituationsWindow* situationsWindow = nullptr;
     BoardWeightWindow* boardWeightWindow = nullptr;        // while PushFlops runs
     PreflopSettingsWindow* settingsWindow = nullptr;       // while PushSettings runs
     QLabel* potLabel = nullptr;
@@ -307,7 +313,7 @@ private:
     void addGoToTreeEntry(QMenu& menu);
     // Whether currentNode holds a flop tree; otherwise the user is told.
     bool hasFlopTreeOrSays();
-    // The buffer of a line's flop tree, written with the pot at the flop as its start pot.
+    void createCloudRequests();
     // Gives `closing` the map of the solved flop files in `folder` that hold its flop tree.
     void attachFlopFiles(GameNode* closing, const QString& folder, int& countFlops, int& countBranches);
     // The flop list back at every canonical flop, as at the start and after Clear.

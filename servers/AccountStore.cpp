@@ -26,6 +26,10 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS Situations (Id INTEGER PRIMARY KEY, Account INTEGER NOT NULL, Pack TEXT, "
     "Cards TEXT, StartPot TEXT, Stack1 TEXT, Stack2 TEXT, Stack3 TEXT, Range1 TEXT, Range2 TEXT, Range3 TEXT, "
     "Created TEXT, Status TEXT, Nash TEXT, Tree BLOB NOT NULL, Results BLOB)",
+    "CREATE TABLE IF NOT EXISTS PreflopSituations (Id INTEGER PRIMARY KEY, Account INTEGER NOT NULL, "
+    "Name TEXT NOT NULL, StartPot TEXT, EffStack TEXT, Ante TEXT, SmallBlind TEXT, BigBlind TEXT, Oop TEXT, "
+    "Created TEXT, Status TEXT, Nash TEXT, Flops INTEGER NOT NULL DEFAULT 0, ShareCode BLOB UNIQUE, "
+    "Payload BLOB NOT NULL, Results BLOB)",
 };
 
 // A prepared query with its values bound in order.
@@ -209,6 +213,143 @@ std::vector<std::pair<qint64, QByteArray>> AccountStore::Queued()
 {
     std::vector<std::pair<qint64, QByteArray>> queued;
     QSqlQuery query = Prepared(database_, "SELECT Id, Tree FROM Situations WHERE Status = ? ORDER BY Id", {kQueued});
+    if (query.exec())
+        while (query.next())
+            queued.emplace_back(query.value(0).toLongLong(), query.value(1).toByteArray());
+    return queued;
+}
+
+bool AccountStore::PreflopNameTaken(qint64 account, const QString& name)
+{
+    QSqlQuery query =
+        Prepared(database_, "SELECT 1 FROM PreflopSituations WHERE Account = ? AND Name = ?", {account, name});
+    return query.exec() && query.next();
+}
+
+qint64 AccountStore::AddPreflopSituation(qint64 account, const StoredPreflopSituation& situation)
+{
+    const Cloud::PreflopSituationRecord& r = situation.record;
+    QSqlQuery query = Prepared(database_,
+                               "INSERT INTO PreflopSituations (Account, Name, StartPot, EffStack, Ante, SmallBlind, "
+                               "BigBlind, Oop, Created, Status, Nash, Payload) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               {account, r.name, r.startPot, r.effectiveStack, r.ante, r.smallBlind, r.bigBlind,
+                                r.oopPlayer, r.createDate, kQueued, QString(), situation.payload});
+    return query.exec() ? query.lastInsertId().toLongLong() : -1;
+}
+
+std::vector<Cloud::PreflopSituationRecord> AccountStore::PreflopSituations(qint64 account)
+{
+    std::vector<Cloud::PreflopSituationRecord> records;
+    QSqlQuery query = Prepared(database_,
+                               "SELECT Id, Name, StartPot, EffStack, Ante, SmallBlind, BigBlind, Oop, Created, Status, "
+                               "Nash, Flops FROM PreflopSituations WHERE Account = ? ORDER BY Id",
+                               {account});
+    if (!query.exec())
+        return records;
+    const QString yes = QStringLiteral("t");
+    const QString no = QStringLiteral("f");
+    while (query.next()) {
+        Cloud::PreflopSituationRecord r;
+        r.id = query.value(0).toString();
+        r.name = query.value(1).toString();
+        r.startPot = query.value(2).toString();
+        r.effectiveStack = query.value(3).toString();
+        r.ante = query.value(4).toString();
+        r.smallBlind = query.value(5).toString();
+        r.bigBlind = query.value(6).toString();
+        r.oopPlayer = query.value(7).toString();
+        r.createDate = query.value(8).toString();
+        r.status = query.value(9).toString();
+        r.nashDistance = query.value(10).toString();
+        const int flops = query.value(11).toInt();
+        r.flops = QString::number(flops);
+        r.renameAllowed = yes;
+        r.deleteAllowed = yes;
+        r.shareAllowed = r.status == kSolved && flops > 0 ? yes : no;
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+bool AccountStore::PreflopSituation(qint64 account, qint64 id, StoredPreflopSituation& situation)
+{
+    QSqlQuery query = Prepared(database_,
+                               "SELECT Name, Status, Payload, Results FROM PreflopSituations WHERE Id = ? AND Account = ?",
+                               {id, account});
+    if (!query.exec() || !query.next())
+        return false;
+    situation.record.id = QString::number(id);
+    situation.record.name = query.value(0).toString();
+    situation.record.status = query.value(1).toString();
+    situation.payload = query.value(2).toByteArray();
+    situation.results = query.value(3).toByteArray();
+    return true;
+}
+
+bool AccountStore::SetPreflopSolved(qint64 id, const QByteArray& results, const QString& nashDistance, int flops)
+{
+    QSqlQuery query = Prepared(database_,
+                               "UPDATE PreflopSituations SET Status = ?, Nash = ?, Flops = ?, Results = ? WHERE Id = ?",
+                               {kSolved, nashDistance, flops, results, id});
+    return query.exec() && query.numRowsAffected() > 0;
+}
+
+void AccountStore::SetPreflopFailed(qint64 id)
+{
+    Prepared(database_, "UPDATE PreflopSituations SET Status = ? WHERE Id = ?", {kFailed, id}).exec();
+}
+
+AccountStore::Change AccountStore::RenamePreflop(qint64 account, qint64 id, const QString& name)
+{
+    StoredPreflopSituation situation;
+    if (!PreflopSituation(account, id, situation))
+        return Change::NotFound;
+    if (situation.record.name != name && PreflopNameTaken(account, name))
+        return Change::NameTaken;
+    QSqlQuery query =
+        Prepared(database_, "UPDATE PreflopSituations SET Name = ? WHERE Id = ? AND Account = ?", {name, id, account});
+    return query.exec() ? Change::Done : Change::NotFound;
+}
+
+bool AccountStore::DeletePreflop(qint64 account, qint64 id)
+{
+    QSqlQuery query = Prepared(database_, "DELETE FROM PreflopSituations WHERE Id = ? AND Account = ?", {id, account});
+    return query.exec() && query.numRowsAffected() > 0;
+}
+
+QByteArray AccountStore::PreflopShareCode(qint64 account, qint64 id)
+{
+    QSqlQuery query = Prepared(database_,
+                               "SELECT ShareCode FROM PreflopSituations WHERE Id = ? AND Account = ? AND Status = ? "
+                               "AND Flops > 0",
+                               {id, account, kSolved});
+    if (!query.exec() || !query.next())
+        return QByteArray();
+    const QByteArray kept = query.value(0).toByteArray();
+    if (!kept.isEmpty())
+        return kept;
+    // 128 random bits: a code cannot be guessed, so the link opens only for whom the owner gave it.
+    unsigned char random[16];
+    randombytes_buf(random, sizeof random);
+    const QByteArray code = QByteArray(reinterpret_cast<const char*>(random), sizeof random)
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    QSqlQuery update = Prepared(database_, "UPDATE PreflopSituations SET ShareCode = ? WHERE Id = ?", {code, id});
+    return update.exec() ? code : QByteArray();
+}
+
+qint64 AccountStore::PreflopOfShareCode(const QByteArray& code)
+{
+    if (code.isEmpty())
+        return -1;
+    QSqlQuery query = Prepared(database_, "SELECT Id FROM PreflopSituations WHERE ShareCode = ?", {code});
+    return query.exec() && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+std::vector<std::pair<qint64, QByteArray>> AccountStore::QueuedPreflop()
+{
+    std::vector<std::pair<qint64, QByteArray>> queued;
+    QSqlQuery query =
+        Prepared(database_, "SELECT Id, Payload FROM PreflopSituations WHERE Status = ? ORDER BY Id", {kQueued});
     if (query.exec())
         while (query.next())
             queued.emplace_back(query.value(0).toLongLong(), query.value(1).toByteArray());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/cloud/CloudRequest.h"
+#include "model/cloud/PreflopCloud.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -22,6 +23,13 @@ struct StoredSituation {
     Cloud::SituationRecord record;   // its id is given by the store
     QByteArray tree;                 // zlib tree buffer, login and token zero
     QByteArray results;              // zlib strategies block once solved
+};
+
+// A preflop situation as the account host keeps it.
+struct StoredPreflopSituation {
+    Cloud::PreflopSituationRecord record;   // its id and flags are given by the store
+    QByteArray payload;                     // zlib preflop situation payload, login and token zero
+    QByteArray results;                     // zlib preflop strategies block once solved
 };
 
 // Accounts, their access tokens and their situations in one SQLite file, through QtSql with
@@ -58,6 +66,26 @@ public:
     void SetFailed(qint64 id);
     // The trees still waiting for a solver, oldest first: what a restart queues again.
     std::vector<std::pair<qint64, QByteArray>> Queued();
+
+    // Preflop situations, kept apart from the flop ones; every call but the solver's names
+    // the owning account, and a situation of another account is not there for it.
+    enum class Change { Done, NotFound, NameTaken };
+    bool PreflopNameTaken(qint64 account, const QString& name);
+    // Stores a preflop situation of the account as queued; its id, or -1.
+    qint64 AddPreflopSituation(qint64 account, const StoredPreflopSituation& situation);
+    std::vector<Cloud::PreflopSituationRecord> PreflopSituations(qint64 account);
+    bool PreflopSituation(qint64 account, qint64 id, StoredPreflopSituation& situation);
+    // False when the situation went while it was solved.
+    bool SetPreflopSolved(qint64 id, const QByteArray& results, const QString& nashDistance, int flops);
+    void SetPreflopFailed(qint64 id);
+    Change RenamePreflop(qint64 account, qint64 id, const QString& name);
+    bool DeletePreflop(qint64 account, qint64 id);
+    // The code of the situation's solved-flop link, made at the first request; empty when the
+    // account has no such solved situation with flops.
+    QByteArray PreflopShareCode(qint64 account, qint64 id);
+    // The situation a share code opens; -1 for any other code.
+    qint64 PreflopOfShareCode(const QByteArray& code);
+    std::vector<std::pair<qint64, QByteArray>> QueuedPreflop();
 
 private:
     bool CreateTables(QString& error);

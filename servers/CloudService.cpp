@@ -5,6 +5,7 @@
 #include "model/formats/ByteStream.h"
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
+#include "servers/CloudReplies.h"
 #include "servers/SolvedSituation.h"
 
 #include <QDateTime>
@@ -15,17 +16,10 @@
 
 namespace {
 
-QByteArray Reply(const StreamMessage& message, const QByteArray& payload = QByteArray())
-{
-    QByteArray bytes;
-    ByteWriter out(bytes);
-    PutStreamMessage(out, message);
-    out.putBytes(payload);
-    return bytes;
-}
-
-QByteArray Error(qint32 subCode) { return Reply({ErrorMessage, 0, subCode}); }
-QByteArray Result(const QByteArray& payload) { return Reply({ResultMessage, qint32(payload.size()), 0}, payload); }
+using CloudReplies::Amount;
+using CloudReplies::Error;
+using CloudReplies::Reply;
+using CloudReplies::Result;
 
 void Log(const QString& text) { std::fprintf(stderr, "TrelvikServer: %s\n", qPrintable(text)); }
 
@@ -150,8 +144,6 @@ private:
     bool clientGone_ = false;
 };
 
-QString Amount(float value) { return QString::number(double(value), 'g', 6); }
-
 // The range column: the share of the 1326 hands the player holds, in percent.
 QString RangeShare(const float* range)
 {
@@ -186,6 +178,13 @@ const CloudService::Route* CloudService::RouteOf(Host host, qint32 opcode)
 {
     static const Route account[] = {
         {Cloud::LoginRequest, 0, false, &CloudService::Login},
+        // The account host's send is the preflop one.
+        {Cloud::SendSituationRequest, 0, true, &CloudService::SendPreflop},
+        {Cloud::PreflopListRequest, 0, false, &CloudService::ListPreflop},
+        {Cloud::DownloadPreflopRequest, 4, false, &CloudService::DownloadPreflop},
+        {Cloud::ShareFlopsRequest, 4, false, &CloudService::ShareFlops},
+        {Cloud::RenamePreflopRequest, 4 + Cloud::kMonikerSize, false, &CloudService::RenamePreflop},
+        {Cloud::DeletePreflopRequest, 4, false, &CloudService::DeletePreflop},
     };
     static const Route situations[] = {
         {Cloud::SituationListRequest, 0, false, &CloudService::List},
@@ -232,6 +231,8 @@ bool CloudService::Listen(QString& error)
     }
     for (const auto& queued : store_.Queued())
         solver_.Submit(queued.first, queued.second);
+    for (const auto& queued : store_.QueuedPreflop())
+        solver_.SubmitPreflop(queued.first, queued.second);
     return true;
 }
 

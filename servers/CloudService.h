@@ -21,6 +21,7 @@ struct CloudServiceConfig {
     int downloadWorkers = 2;       // downloads built at once
     int requestTimeoutMs = 10'000;
     qint32 maxTreeBytes = 2'000'000;   // compressed, in a send
+    qint64 maxFlopArchiveBytes = qint64(256) << 20;   // of a preflop situation's solved flops
     AccountStoreConfig store;
     CloudSolver::Config solver;
 };
@@ -60,6 +61,9 @@ public:
     static const Route* RouteOf(Host host, qint32 opcode);
     // Whether the access token in a compressed tree buffer is one of a login, unexpired.
     bool TreeHasValidToken(const QByteArray& compressedTree);
+    // The archive of the solved flops of the preflop situation a share code opens; empty for
+    // an unknown code or when there is nothing to give.
+    QByteArray FlopArchive(const QString& shareCode);
 
 private:
 
@@ -68,6 +72,13 @@ private:
     QByteArray Send(const Request& request);
     QByteArray Download(const Request& request);
     QByteArray DownloadNode(const Request& request);
+    // The preflop requests of the account host.
+    QByteArray SendPreflop(const Request& request);
+    QByteArray ListPreflop(const Request& request);
+    QByteArray DownloadPreflop(const Request& request);
+    QByteArray ShareFlops(const Request& request);
+    QByteArray RenamePreflop(const Request& request);
+    QByteArray DeletePreflop(const Request& request);
     // The account of the request's token; -1 when the token is unknown or expired.
     qint64 AccountOf(const Request& request);
     // Builds a download off the socket thread, so that a large one does not hold up other

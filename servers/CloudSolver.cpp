@@ -1,8 +1,16 @@
 #include "servers/CloudSolver.h"
 
+#include "model/cloud/PreflopCloud.h"
 #include "model/formats/ByteStream.h"
+#include "model/formats/Zlib.h"
+#include "model/preflop/PreflopStrategiesBlock.h"
+#include "model/preflop/PreflopTreeBuffer.h"
 #include "servers/AccountStore.h"
+#include "servers/FlopArchive.h"
+#include "servers/MorvaskRun.h"
 #include "servers/SolvedSituation.h"
+
+#include <QDir>
 
 #include <cstdio>
 
@@ -41,6 +49,41 @@ private:
     std::shared_ptr<std::atomic<bool>> stopping_;
 };
 
+// The compressed preflop tree buffer of a stored payload; empty when it is damaged.
+QByteArray PreflopTreeOf(const QByteArray& payload, qsizetype maxBytes)
+{
+    QByteArray bytes;
+    Cloud::PreflopSituationPayload decoded;
+    QByteArray packed;
+    if (!InflateBlock(payload, bytes, maxBytes) || !Cloud::DecodePreflopSituationPayload(bytes, decoded)
+        || !CompressBlock(decoded.tree, packed))
+        return QByteArray();
+    return packed;
+}
+
+// Whether the zlib strategies block fits the zlib tree; its Nash distance as the list keeps it
+// (the sum of the first two players', which the list shows halved), empty when it has none.
+bool CheckPreflopResults(const QByteArray& tree, const QByteArray& results, qsizetype maxBytes, QString& nashDistance)
+{
+    QByteArray treeBytes;
+    QByteArray block;
+    if (!InflateBlock(tree, treeBytes, maxBytes) || !InflateBlock(results, block, maxBytes))
+        return false;
+    const std::unique_ptr<PreflopBufferContents> read =
+        ReadPreflopTreeBuffer(PreflopSituationContext(), treeBytes.constData(), treeBytes.size(), QStringList());
+    if (!read || !ReadPreflopStrategies(read->nodeById, block.constData(), block.size()))
+        return false;
+    nashDistance.clear();
+    for (const auto& [id, node] : read->nodeById) {
+        const auto entry = node->strategies.find(0);
+        if (entry != node->strategies.end() && entry->second.hasNashBlock == 1) {
+            nashDistance = QString::number(double(NashEpsilon(entry->second)), 'f', 4);
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 CloudSolver::CloudSolver(AccountStore& store, Config config, QObject* parent)
@@ -78,4 +121,55 @@ void CloudSolver::Store(qint64 situationId, const QByteArray& tree, const QByteA
         return;
     }
     store_.SetSolved(situationId, results, solved.NashDistanceText());
+}
+
+QString CloudSolver::FlopsFolder(qint64 situationId) const
+{
+    return QDir(config_.preflopFlopsFolder).filePath(QString::number(situationId));
+}
+
+bool CloudSolver::SubmitPreflop(qint64 situationId, const QByteArray& payload)
+{
+    MorvaskRun run;
+    run.program = config_.preflopEngine;
+    run.folder = FlopsFolder(situationId);
+    run.accuracy = config_.accuracy;
+    const qsizetype maxBytes = config_.environment.maxTreeBufferBytes;
+    auto job = [this, situationId, payload, run, maxBytes, stopping = stopping_] {
+        const QByteArray tree = PreflopTreeOf(payload, maxBytes);
+        QByteArray results;
+        QString failure = QStringLiteral("its payload is damaged");
+        QString nashDistance;
+        // Flops of an earlier try of the same situation are not this solve's.
+        QDir(run.folder).removeRecursively();
+        bool solved = !tree.isEmpty() && run.Solve(tree, *stopping, results, failure);
+        if (solved && !CheckPreflopResults(tree, results, maxBytes, nashDistance)) {
+            failure = QStringLiteral("its results do not fit its tree");
+            solved = false;
+        }
+        if (*stopping)
+            return;
+        if (!solved) {
+            std::fprintf(stderr, "TrelvikServer: cloud preflop situation %lld could not be solved: %s\n",
+                         qlonglong(situationId), qPrintable(failure));
+            results.clear();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, situationId, results, nashDistance] { StorePreflop(situationId, results, nashDistance); },
+            Qt::QueuedConnection);
+    };
+    return pool_.TrySubmit(std::move(job), [] { return true; });
+}
+
+void CloudSolver::StorePreflop(qint64 situationId, const QByteArray& results, const QString& nashDistance)
+{
+    const QString folder = FlopsFolder(situationId);
+    if (results.isEmpty()) {
+        store_.SetPreflopFailed(situationId);
+        QDir(folder).removeRecursively();
+        return;
+    }
+    // A situation deleted while it was solved leaves no flops behind.
+    if (!store_.SetPreflopSolved(situationId, results, nashDistance, CountFlopFiles(folder)))
+        QDir(folder).removeRecursively();
 }

@@ -23,6 +23,10 @@ public:
         int maxQueued = 1000;
         quint8 accuracy = 1;           // Middle
         EngineEnvironment environment;
+        // Preflop situations: the Morvask program, and the folder under which each situation's
+        // solved flops are kept, one folder per situation id.
+        QString preflopEngine;
+        QString preflopFlopsFolder;
     };
 
     CloudSolver(AccountStore& store, Config config, QObject* parent = nullptr);
@@ -31,9 +35,14 @@ public:
 
     // Queues a stored situation; false when the queue is full.
     bool Submit(qint64 situationId, const QByteArray& tree);
+    // Queues a stored preflop situation (its zlib payload) for Morvask in the same queue.
+    bool SubmitPreflop(qint64 situationId, const QByteArray& payload);
+    // The folder of a preflop situation's solved flops.
+    QString FlopsFolder(qint64 situationId) const;
 
 private:
     void Store(qint64 situationId, const QByteArray& tree, const QByteArray& results);
+    void StorePreflop(qint64 situationId, const QByteArray& results, const QString& nashDistance);
 
     AccountStore& store_;
     const Config config_;

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QtEndian>
 
@@ -18,6 +19,7 @@
 namespace {
 
 const QByteArray kSharePath = QByteArrayLiteral("/grb/send.php");
+const QByteArray kFlopArchivePath = QByteArrayLiteral("/get_situation_file.php");
 constexpr qint64 kSendStretchBytes = 256 << 10;
 constexpr qint64 kReadBufferBytes = 64 << 10;
 
@@ -173,6 +175,9 @@ bool HttpConnection::ReadHead()
     }
     request_.method = requestLine[0];
     request_.path = QUrl::fromPercentEncoding(requestLine[1].split('?').front());
+    request_.query = QString::fromLatin1(requestLine[1].mid(requestLine[1].indexOf('?') + 1));
+    if (!requestLine[1].contains('?'))
+        request_.query.clear();
     bool hasLength = false;
     for (int i = 1; i < lines.size(); ++i) {
         const int colon = lines[i].indexOf(':');
@@ -218,6 +223,13 @@ void HttpConnection::Answer()
             Respond(405);
         return;
     }
+    if (request_.path.toUtf8() == kFlopArchivePath) {
+        if (request_.method == "GET")
+            SendFlopArchive();
+        else
+            Respond(405);
+        return;
+    }
     for (const ReleaseRoute& route : kReleaseRoutes) {
         const QString prefix = QString::fromLatin1(route.prefix);
         if (!request_.path.startsWith(prefix))
@@ -252,6 +264,19 @@ void HttpConnection::ReceiveShare()
     }
     Log(QStringLiteral("share %1 stored").arg(id));
     Respond(200, id.toLatin1());
+}
+
+void HttpConnection::SendFlopArchive()
+{
+    const QString code = QUrlQuery(request_.query).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    const QByteArray archive = config_.flopArchive && !code.isEmpty() ? config_.flopArchive(code) : QByteArray();
+    if (archive.isEmpty()) {
+        Respond(404);
+        return;
+    }
+    answered_ = true;
+    socket_->write(StatusHead(200, archive.size(), "application/x-tar") + archive);
+    Finish();
 }
 
 void HttpConnection::SendReleaseFile(const QString& folder, const QString& relativePath)

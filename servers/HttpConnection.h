@@ -24,6 +24,7 @@ private:
     struct Request {
         QByteArray method;
         QString path;          // decoded, without the query
+        QString query;         // as sent, after the "?"
         qint64 contentLength = 0;
     };
 
@@ -32,6 +33,7 @@ private:
     bool ReadHead();
     void Answer();
     void ReceiveShare();
+    void SendFlopArchive();
     void SendReleaseFile(const QString& folder, const QString& relativePath);
     void SendMore();
     void Respond(int status, const QByteArray& body = QByteArray());

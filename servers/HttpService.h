@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <functional>
+
 // Where the HTTP service listens, what it serves and what it accepts.
 struct HttpServiceConfig {
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
@@ -19,11 +21,15 @@ struct HttpServiceConfig {
     int maxHeaderBytes = 16 << 10;    // request line and headers
     AdmissionLimits admission;
     int requestTimeoutMs = 30'000;    // for the whole request, and for each stretch of a reply
+    // The archive of solved flops a share code opens, served at "/get_situation_file.php?code=";
+    // empty for an unknown code. Called on the service's thread. Unset: nothing there.
+    std::function<QByteArray(const QString& code)> flopArchive;
 };
 
 // The web side of the maker's site as the main program and the updater reach it: the share
 // endpoint "/grb/send.php", which stores each upload that is a share document, and the update
-// sources, release folders served read-only by GET. One request per connection.
+// sources, release folders served read-only by GET; and the download links of preflop
+// situations' solved flops. One request per connection.
 class HttpService : public QObject {
     Q_OBJECT
 public:

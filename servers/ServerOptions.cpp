@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
@@ -158,6 +159,8 @@ ServerOptions::ServerOptions()
     calculation.waitsInMilliseconds = true;
     legacyCalculation = LegacyCalculationConfig(calculation, kLegacyCalculationPort);
     cloud.solver.environment = river.environment;
+    cloud.solver.preflopEngine = Platform::HelperProgramPath(QStringLiteral("Morvask"));
+    cloud.solver.preflopFlopsFolder = QDir(dataFolder).filePath(QStringLiteral("PreflopFlops"));
     http.port = kHttpPort;
     http.shareFolder = QStringLiteral("Shares");
 }
@@ -181,6 +184,12 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
                                             .arg(options.dataFolder),
                                         QStringLiteral("folder"));
     parser.addOption(dataFolder);
+    const QCommandLineOption morvask(QStringLiteral("morvask"),
+                                     QStringLiteral("The preflop engine program the cloud solves preflop situations "
+                                                    "with. Default %1.")
+                                         .arg(options.cloud.solver.preflopEngine),
+                                     QStringLiteral("program"));
+    parser.addOption(morvask);
     const QCommandLineOption registration(
         QStringLiteral("register"),
         QStringLiteral("Adds a cloud account with this login; its password is read from the standard input."),
@@ -218,6 +227,8 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     }
     if (parser.isSet(dataFolder))
         options.dataFolder = parser.value(dataFolder);
+    if (parser.isSet(morvask))
+        options.cloud.solver.preflopEngine = QFileInfo(parser.value(morvask)).absoluteFilePath();
     options.registerLogin = parser.value(registration);
     for (size_t i = 0; i < folders.size(); ++i)
         if (parser.isSet(folders[i]))
@@ -252,5 +263,6 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     options.cloud.admission = options.river.admission;
     options.http.admission = options.river.admission;
     options.cloud.store.databasePath = QDir(options.dataFolder).filePath(QStringLiteral("cloud.db3"));
+    options.cloud.solver.preflopFlopsFolder = QDir(options.dataFolder).filePath(QStringLiteral("PreflopFlops"));
     return CommandLineOutcome::Run;
 }

@@ -9,6 +9,13 @@ CalculationServiceConfig ForCloudLogins(CalculationServiceConfig config, CloudSe
     return config;
 }
 
+// The download links of the cloud's preflop situations lead to the HTTP service.
+HttpServiceConfig WithFlopArchives(HttpServiceConfig config, CloudService& cloud)
+{
+    config.flopArchive = [&cloud](const QString& code) { return cloud.FlopArchive(code); };
+    return config;
+}
+
 } // namespace
 
 TrelvikServer::TrelvikServer(const ServerOptions& options)
@@ -18,7 +25,7 @@ TrelvikServer::TrelvikServer(const ServerOptions& options)
       legacyCalculation_(QStringLiteral("older calculation service"),
                          ForCloudLogins(options.legacyCalculation, cloud_), pool_),
       cloud_(options.cloud),
-      http_(options.http)
+      http_(WithFlopArchives(options.http, cloud_))
 {
 }
 

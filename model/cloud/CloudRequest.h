@@ -26,6 +26,11 @@ enum Opcode : qint32 {
     DownloadSituationRequest = 0x127846d3,
     DownloadNodeRequest = qint32(0x8c1cd370),
     DownloadPreflopRequest = 0x657f7645,
+    // The preflop requests of the account host; its send shares the postflop send's opcode.
+    PreflopListRequest = 0x1c07af15,
+    ShareFlopsRequest = 0x61c5073d,
+    RenamePreflopRequest = qint32(0x84a2fb08),
+    DeletePreflopRequest = qint32(0x8172d524),
 };
 
 // Error sub-codes of a cloud reply.

@@ -11,9 +11,11 @@
 #include "support/ServerThread.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -146,6 +148,10 @@ TEST_F(UpdateFromServerTest, AChangedFileOffersTheUpdateAndYesHandsOverToTheUpda
     EXPECT_EQ(FileContent("Update.bat"), "updater \"" + base.toLatin1() + "\" Trelvik");
     EXPECT_FALSE(window().scrollArea->isVisible());
     EXPECT_TRUE(ui.messages.empty());
+    // The program asked the application to end, which would end every modal loop the later
+    // tests of this program run at once: one loop of the application's own takes the request.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(UpdateFromServerTest, AnUpdaterThatCannotStartKeepsTheProgramRunningAndSaysSo)
