@@ -181,8 +181,8 @@ TEST_F(PreflopWindowTest, TheTreeMenuOffersWhatEachNodeAllows)
         // The big blind owes nothing after two calls: he may check, which he does already.
         {"Player2's call after Player1's", {0, 0}, strategy + QStringList{"Add Node", "Delete Node"}},
         {"the check that closes the street", {0, 0, 0},
-         strategy + QStringList{"Delete Node", "Player1 Bet Sizing", "Player2 Bet Sizing", "Player3 Bet Sizing",
-                                "All Players Bet Sizing"}},
+         strategy + QStringList{"Delete Node", "Open Flop Tree", "Save Flop Tree", "Player1 Bet Sizing",
+                                "Player2 Bet Sizing", "Player3 Bet Sizing", "All Players Bet Sizing", "Go to tree"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MenuOf(w, At(w, c.path)), c.entries) << c.what;
