@@ -479,7 +479,30 @@ void PreflopSolver::Collect(PreflopResult& result)
             result.entries.push_back(std::move(entry));
         }
     }
+    // The reaches into each line's flops, for the solved flops asked for after the solve.
+    for (size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].kind == Kind::Flop)
+            lines_[size_t(nodes_[i].line)].reachAtFlop = collectedReach_[i];
     collectedValues_.clear();
     collectedMass_.clear();
     collectedReach_.clear();
+}
+
+void PreflopSolver::ForEachSolvedFlop(const SolvedFlopVisitor& visit)
+{
+    for (const Line& line : lines_) {
+        bool measured = true;
+        for (int q = 0; q < kPlayerCount; ++q)
+            measured = measured && (!(line.inHandMask & (1 << q)) || !line.reachAtFlop[size_t(q)].empty());
+        if (!measured)
+            continue;
+        const Reaches comboReach = LineReach(line, line.reachAtFlop);
+        for (size_t f = 0; f < line.subgames.size(); ++f) {
+            CfrSolver* subgame = line.subgames[f].get();
+            if (!subgame)
+                continue;
+            Reaches subReach;
+            visit(line.flopRoot, deal_.Flops()[f], subgame->CollectSubgameResult(SubgameReach(*subgame, comboReach, subReach)));
+        }
+    }
 }

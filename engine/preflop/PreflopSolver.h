@@ -114,6 +114,13 @@ public:
 
     PreflopResult Solve();
 
+    // After Solve: for every line that reaches the flop and every listed flop it has a
+    // subgame for, its flop root, the flop and the subgame's result, measured with the
+    // players' reaches into the line under the average strategies.
+    using SolvedFlopVisitor = std::function<void(const GameNode* flopRoot, const DealtFlop& flop,
+                                                 const SolverResult& result)>;
+    void ForEachSolvedFlop(const SolvedFlopVisitor& visit);
+
 private:
     enum class Kind { Decision, Fold, Flop };
     enum class Pass { Train, Measure };
@@ -135,6 +142,8 @@ private:
         int inHandMask = 0;
         double scale = 0.0;     // 1 / D of FlopDeal: the deal's scale for the holdings that miss the flop
         std::vector<std::unique_ptr<CfrSolver>> subgames;   // per flop of deal_
+        // Per player the reach into the line, by hand of hands_, from the last measuring walk.
+        std::array<std::vector<float>, kPlayerCount> reachAtFlop;
     };
     using Reaches = std::array<std::vector<float>, kPlayerCount>;   // per hand of hands_[p]
     // A decision's fixed strategy: per action and hand of the actor, and which hands it fixes.
@@ -160,6 +169,10 @@ private:
     void Visit(Pass pass, int player, int index, const Reaches& reach, float* values, float* best);
     void VisitDecision(Pass pass, int player, const Node& node, const Reaches& reach, float* values, float* best);
     void VisitFlop(Pass pass, int player, const Node& node, const Reaches& reach, float* values, float* best);
+    // The reaches into a line by combo, suit-averaged; empty for the players out of it.
+    Reaches LineReach(const Line& line, const Reaches& reach) const;
+    // A subgame's reaches by its hands, kept in subReach; null for players out of its hand.
+    static CfrSolver::Reaches SubgameReach(const CfrSolver& subgame, const Reaches& comboReach, Reaches& subReach);
     void FoldedPlayerValues(int player, const Node& node, const Reaches& reach, float* values);
     void Strategy(const Node& node, bool average, float* strategy) const;
     void UpdateRegrets(const Node& node, const float* strategy, const float* childValues, const float* values,

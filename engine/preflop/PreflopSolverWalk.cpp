@@ -85,16 +85,7 @@ void PreflopSolver::VisitFlop(Pass pass, int player, const Node& node, const Rea
             std::copy(values, values + hands_[size_t(player)].Count(), best);
         return;
     }
-    // The reaches at the line by combo, suit-averaged as every listed flop stands for its class.
-    std::array<std::vector<float>, kPlayerCount> comboReach;
-    for (int q = 0; q < kPlayerCount; ++q) {
-        if (!(line.inHandMask & (1 << q)))
-            continue;
-        std::vector<float> combos(kComboCount, 0.0f);
-        hands_[size_t(q)].ToCombos(reach[size_t(q)].data(), combos.data(), 0.0f);
-        comboReach[size_t(q)].resize(kComboCount);
-        FlopDeal::SuitAverage(combos.data(), comboReach[size_t(q)].data());
-    }
+    const Reaches comboReach = LineReach(line, reach);
     const int flops = int(line.subgames.size());
     std::vector<float> flopValues(size_t(flops) * kComboCount, 0.0f);
     std::vector<float> flopBest(best ? size_t(flops) * kComboCount : 0, 0.0f);
@@ -102,17 +93,8 @@ void PreflopSolver::VisitFlop(Pass pass, int player, const Node& node, const Rea
         CfrSolver* subgame = line.subgames[size_t(f)].get();
         if (!subgame)
             return;
-        std::array<std::vector<float>, kPlayerCount> subReach;
-        CfrSolver::Reaches pointers{};
-        for (int q = 0; q < kPlayerCount; ++q) {
-            if (!subgame->InHand(q))
-                continue;
-            const PlayerHands& hands = subgame->Hands(q);
-            subReach[size_t(q)].resize(size_t(hands.Count()));
-            for (int g = 0; g < hands.Count(); ++g)
-                subReach[size_t(q)][size_t(g)] = comboReach[size_t(q)][size_t(hands.Combo(g))];
-            pointers[size_t(q)] = subReach[size_t(q)].data();
-        }
+        Reaches subReach;
+        const CfrSolver::Reaches pointers = SubgameReach(*subgame, comboReach, subReach);
         const PlayerHands& hands = subgame->Hands(player);
         std::vector<float> subValues(size_t(hands.Count()));
         std::vector<float> subBest(size_t(hands.Count()));
@@ -236,6 +218,36 @@ void PreflopSolver::UpdateRegrets(const Node& node, const float* strategy, const
     for (size_t i = 0; i < figures.size(); ++i)
         figures[i] = figures[i] * strategyDiscount_ + ownReach[i % size_t(count)] * strategy[i];
     strategies_.Store(StrategyStorage::Sums, node.firstRow, actions, count, figures.data(), roundingSeed_);
+}
+
+PreflopSolver::Reaches PreflopSolver::LineReach(const Line& line, const Reaches& reach) const
+{
+    // By combo, suit-averaged as every listed flop stands for its class.
+    Reaches comboReach;
+    for (int q = 0; q < kPlayerCount; ++q) {
+        if (!(line.inHandMask & (1 << q)))
+            continue;
+        std::vector<float> combos(kComboCount, 0.0f);
+        hands_[size_t(q)].ToCombos(reach[size_t(q)].data(), combos.data(), 0.0f);
+        comboReach[size_t(q)].resize(kComboCount);
+        FlopDeal::SuitAverage(combos.data(), comboReach[size_t(q)].data());
+    }
+    return comboReach;
+}
+
+CfrSolver::Reaches PreflopSolver::SubgameReach(const CfrSolver& subgame, const Reaches& comboReach, Reaches& subReach)
+{
+    CfrSolver::Reaches pointers{};
+    for (int q = 0; q < kPlayerCount; ++q) {
+        if (!subgame.InHand(q))
+            continue;
+        const PlayerHands& hands = subgame.Hands(q);
+        subReach[size_t(q)].resize(size_t(hands.Count()));
+        for (int g = 0; g < hands.Count(); ++g)
+            subReach[size_t(q)][size_t(g)] = comboReach[size_t(q)][size_t(hands.Combo(g))];
+        pointers[size_t(q)] = subReach[size_t(q)].data();
+    }
+    return pointers;
 }
 
 void PreflopSolver::Remember(int index, int player, const Reaches& reach, const float* values)

@@ -1,6 +1,7 @@
 #include "engine/program/MorvaskSession.h"
 
 #include "engine/program/CalculationStreamReader.h"
+#include "engine/program/MorvaskFlopFiles.h"
 #include "engine/solver/ProgressEstimate.h"
 #include "engine/solver/SolverLocks.h"
 #include "model/cards/HandTables.h"
@@ -11,6 +12,7 @@
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "platform/Platform.h"
 
+#include <QDir>
 #include <QIODevice>
 
 #include <algorithm>
@@ -162,8 +164,11 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
         Refuse(result.error);
         return Outcome::Served;
     }
+    const QByteArray strategies = StrategiesBlock(result, contents->nodeById);
+    if (request.header.saveFlops == 1)
+        SaveFlops(buffer, strategies, solver);
     QByteArray compressed;
-    if (!CompressBlock(StrategiesBlock(result, contents->nodeById), compressed)) {
+    if (!CompressBlock(strategies, compressed)) {
         Refuse(QStringLiteral("The result does not compress"));
         return Outcome::Served;
     }
@@ -245,6 +250,17 @@ QByteArray MorvaskSession::StrategiesBlock(const PreflopResult& result, const st
     QByteArray block;
     AppendPreflopStrategies(collected, block);
     return block;
+}
+
+void MorvaskSession::SaveFlops(const QByteArray& treeBuffer, const QByteArray& strategies, PreflopSolver& solver)
+{
+    // Collecting every flop's result takes a measuring pass per flop.
+    Send({TimeoutMessage, kLongStepWait, 0});
+    const QString folder = QDir::currentPath();
+    const QStringList errors = MorvaskFlopFiles(treeBuffer, strategies).Save(solver, folder);
+    // The result goes out all the same; the user still has the preflop strategies.
+    for (const QString& error : errors)
+        Log(QStringLiteral("Solved flops in %1: %2").arg(QDir::toNativeSeparators(folder), error));
 }
 
 void MorvaskSession::Send(const StreamMessage& message, const QByteArray& payload)

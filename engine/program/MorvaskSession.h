@@ -25,7 +25,9 @@ struct MorvaskRequest {
 // lacks the memory. The stream's compression code picks the storage of the regrets and
 // strategy sums (0 None, 4 x2, 6 x3, 5 x4: about 6, 3, 2 and 1.5 bytes a figure); its
 // accuracy the target distance (Low 1 %, Middle 0.5 %, High 0.25 % of the pot at the
-// preflop root) and the iteration cap of the postflop engine. Needs the hand tables.
+// preflop root) and the iteration cap of the postflop engine. With SaveFlops 1 the solved
+// flops of every line are written below the working directory (MorvaskFlopFiles) before the
+// result goes out. Needs the hand tables.
 class MorvaskSession {
 public:
     // The client's wait, in its units of 100 ms, before a step that sends nothing for long.
@@ -58,6 +60,8 @@ private:
 
     Outcome RunIterations(PreflopSolver& solver, std::atomic<bool>& stop, const SharedProgress& progress,
                           PreflopResult& result);
+    // Writes the solved flops below the working directory; a failure is only logged.
+    void SaveFlops(const QByteArray& treeBuffer, const QByteArray& strategies, PreflopSolver& solver);
     void Send(const StreamMessage& message, const QByteArray& payload = QByteArray());
     void Log(const QString& text) const;
 

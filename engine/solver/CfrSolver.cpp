@@ -460,16 +460,21 @@ CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
     return discounts;
 }
 
-double CfrSolver::RootMass(int player)
+double CfrSolver::RootMass(int player, const Reach& reach) const
+{
+    const PlayerHands& own = hands_[size_t(player)];
+    std::vector<float> mass(size_t(own.Count()));
+    ThisThread().evaluator.OpponentMass(own, OpponentsOf(player, reach), mass.data());
+    return WeightedSum(std::vector<float>(reach.of[player], reach.of[player] + own.Count()), mass);
+}
+
+CfrSolver::Reach CfrSolver::InputReach() const
 {
     Reach reach;
     for (int q = 0; q < kPlayerCount; ++q)
         if (handsInHand_[size_t(q)])
             reach.of[q] = hands_[size_t(q)].Weights().data();
-    const PlayerHands& own = hands_[size_t(player)];
-    std::vector<float> mass(size_t(own.Count()));
-    ThisThread().evaluator.OpponentMass(own, OpponentsOf(player, reach), mass.data());
-    return WeightedSum(own.Weights(), mass);
+    return reach;
 }
 
 // Converts a value difference into % of the root pot; ICM equity counts as chips at the
@@ -487,12 +492,8 @@ double CfrSolver::DistancePercent(double difference) const
     return pot > 0.0 ? difference * chipsPerUnit / pot * 100.0 : 0.0;
 }
 
-void CfrSolver::Measure(bool collect, std::array<double, kPlayerCount>& distances)
+void CfrSolver::Measure(bool collect, const Reach& reach, std::array<double, kPlayerCount>& distances)
 {
-    Reach reach;
-    for (int q = 0; q < kPlayerCount; ++q)
-        if (handsInHand_[size_t(q)])
-            reach.of[q] = hands_[size_t(q)].Weights().data();
     distances.fill(0.0);
     for (int p = 0; p < kPlayerCount; ++p) {
         if (!handsInHand_[size_t(p)])
@@ -501,9 +502,10 @@ void CfrSolver::Measure(bool collect, std::array<double, kPlayerCount>& distance
         std::vector<float> values(size_t(own.Count()));
         std::vector<float> best(size_t(own.Count()));
         Visit({Pass::Measure, p, collect}, tree_->RootIndex(), 0, reach, values.data(), best.data());
-        const double mass = rootMass_[size_t(p)];
+        const std::vector<float> weights(reach.of[p], reach.of[p] + own.Count());
+        const double mass = RootMass(p, reach);
         if (mass > 0.0)
-            distances[size_t(p)] = DistancePercent((WeightedSum(own.Weights(), best) - WeightedSum(own.Weights(), values)) / mass);
+            distances[size_t(p)] = DistancePercent((WeightedSum(weights, best) - WeightedSum(weights, values)) / mass);
     }
 }
 
@@ -694,10 +696,7 @@ SolverResult CfrSolver::Solve()
     const auto start = std::chrono::steady_clock::now();
     PrepareRun();
 
-    Reach reach;
-    for (int q = 0; q < kPlayerCount; ++q)
-        if (handsInHand_[size_t(q)])
-            reach.of[q] = hands_[size_t(q)].Weights().data();
+    const Reach reach = InputReach();
     std::vector<float> values(size_t(kComboCount), 0.0f);
     std::array<double, kPlayerCount> distances{};
     int iteration = 0;
@@ -738,7 +737,7 @@ SolverResult CfrSolver::Solve()
                                        : iteration >= nextMeasure || firstByTime;
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
-            Measure(false, distances);
+            Measure(false, reach, distances);
             progress.nashDistance = MeanDistance(distances);
             measureSeconds = Seconds(measuring);
             trainingSeconds = 0.0;
@@ -773,7 +772,7 @@ SolverResult CfrSolver::Solve()
         }
     }
 
-    SolverResult result = CollectResult();
+    SolverResult result = CollectResult(reach);
     result.stalled = stalled;
     result.iterations = iteration;
     iterations_ = iteration;
@@ -796,8 +795,6 @@ void CfrSolver::PrepareRun()
     grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
     if (Sampling())
         trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
-    for (int p = 0; p < kPlayerCount; ++p)
-        rootMass_[size_t(p)] = handsInHand_[size_t(p)] ? RootMass(p) : 0.0;
 }
 
 bool CfrSolver::BeginSubgame()
@@ -832,14 +829,21 @@ void CfrSolver::MeasurePass(int player, const Reaches& reach, float* values, flo
     Visit({Pass::Measure, player, false}, tree_->RootIndex(), 0, walkReach, values, best);
 }
 
-SolverResult CfrSolver::CollectResult()
+SolverResult CfrSolver::CollectSubgameResult(const Reaches& reach)
+{
+    Reach walkReach;
+    std::copy(reach.begin(), reach.end(), walkReach.of);
+    return CollectResult(walkReach);
+}
+
+SolverResult CfrSolver::CollectResult(const Reach& reach)
 {
     SolverResult result;
     result.hands = hands_;
     std::array<double, kPlayerCount> distances{};
     PrepareEntries(result);
     collecting_ = &result;
-    Measure(true, distances);
+    Measure(true, reach, distances);
     collecting_ = nullptr;
     FinishEntries(result);
     result.nashDistances = distances;
@@ -925,7 +929,7 @@ double CfrSolver::RoundedNashDistance(int shares)
         return 0.0;
     std::array<double, kPlayerCount> distances{};
     roundingShares_ = shares;
-    Measure(false, distances);
+    Measure(false, InputReach(), distances);
     roundingShares_ = 0;
     return MeanDistance(distances);
 }

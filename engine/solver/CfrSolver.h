@@ -89,6 +89,9 @@ public:
     using Reaches = std::array<const float*, kPlayerCount>;
     void TrainPass(int player, const Reaches& reach, float* values);
     void MeasurePass(int player, const Reaches& reach, float* values, float* best);
+    // After the caller's iterations: the subgame's result, measured with the reaches it is
+    // handed at its root in place of its input ranges (Nash distances over those reaches).
+    SolverResult CollectSubgameResult(const Reaches& reach);
     const PlayerHands& Hands(int player) const { return hands_[size_t(player)]; }
     // Before BeginSubgame: takes the river rankings of `other`, whose passes are prepared,
     // instead of building its own, where they fit (the same board and depth, the same hands in
@@ -174,7 +177,8 @@ private:
     void LayOutStrategies();
     void BuildRiverOrders();
     void TakeRestoredState();
-    double RootMass(int player);
+    double RootMass(int player, const Reach& reach) const;
+    Reach InputReach() const;
     static bool IsSampling(SolverAlgorithm algorithm)
     {
         return algorithm == SolverAlgorithm::ExternalSampling || algorithm == SolverAlgorithm::ChanceSampling;
@@ -194,10 +198,10 @@ private:
     qint64 ResultBytes() const;
     // The hands of every player still in the hand, together.
     qint64 HandsInHandCount() const;
-    SolverResult CollectResult();
+    SolverResult CollectResult(const Reach& reach);
     Discounts DiscountsAt(int step) const;
     void SumTrainingWork();
-    void Measure(bool collect, std::array<double, kPlayerCount>& distances);
+    void Measure(bool collect, const Reach& reach, std::array<double, kPlayerCount>& distances);
     double MeanDistance(const std::array<double, kPlayerCount>& distances) const;
     double DistancePercent(double difference) const;
     void ChooseKeptCards(int budget);
@@ -274,7 +278,6 @@ private:
     std::vector<int> keptPlace_;
     SolverResult* collecting_ = nullptr;
     std::vector<CollectedFigures> collected_;  // per entry, during the final pass
-    std::array<double, kPlayerCount> rootMass_{};  // joint reach of all holdings at the root
     std::vector<double> trainingWork_;        // per node: the cost of a training pass, sampling
     double grain_ = 0.0;
     double trainingGrain_ = 0.0;

@@ -154,27 +154,15 @@ void WriteTreeAndResults(SituationContext& context, GameNode* root, QByteArray& 
     block.appendTo(results);
 }
 
-// The whole file, or false when zlib fails.
-bool WriteSituation(SituationContext& context, GameNode* root, float effStack, QByteArray& file)
+// The packed blocks of the tree at root, or false when zlib fails.
+bool PackSituation(SituationContext& context, GameNode* root, float effStack, SituationBlocks& blocks)
 {
     QByteArray tree;
     QByteArray results;
     WriteTreeAndResults(context, root, tree, results);
-    QByteArray packedTree;
-    QByteArray packedResults;
-    if (!CompressBlock(tree, packedTree) || !CompressBlock(results, packedResults))
+    if (!CompressBlock(tree, blocks.packedTree) || !CompressBlock(results, blocks.packedStrategies))
         return false;
-    QByteArray description;
-    GenDesription(context, root, effStack, description);
-
-    ByteWriter out(file);
-    out.putU32(SituationFileMagic);
-    out.putI32(packedTree.size());
-    out.putBytes(packedTree);
-    out.putI32(packedResults.size());
-    out.putBytes(packedResults);
-    out.putI32(description.size());
-    out.putBytes(description);
+    GenDesription(context, root, effStack, blocks.description);
     return true;
 }
 
@@ -331,20 +319,34 @@ bool SaveResultFile(SituationContext& context, GameNode* nGameNode, float effSta
                     QString& workerMessage)
 {
     workerMessage.clear();
-    QSaveFile file(FilePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        workerMessage = CannotWrite(FilePath, file.errorString());
-        return false;
-    }
-    QByteArray contents;
+    SituationBlocks blocks;
     try {
-        if (!WriteSituation(context, nGameNode, effStack, contents)) {
+        if (!PackSituation(context, nGameNode, effStack, blocks)) {
             workerMessage = QStringLiteral("Cannot compress the situation");
             return false;
         }
     } catch (const std::bad_alloc&) {
         workerMessage = QStringLiteral("Not enough memory to store the results");
         return false;
+    }
+    return WriteSituationBlocks(FilePath, SituationFileMagic, blocks, workerMessage);
+}
+
+bool WriteSituationBlocks(const QString& FilePath, quint32 magic, const SituationBlocks& blocks,
+                          QString& workerMessage)
+{
+    workerMessage.clear();
+    QSaveFile file(FilePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        workerMessage = CannotWrite(FilePath, file.errorString());
+        return false;
+    }
+    QByteArray contents;
+    ByteWriter out(contents);
+    out.putU32(magic);
+    for (const QByteArray* block : {&blocks.packedTree, &blocks.packedStrategies, &blocks.description}) {
+        out.putI32(block->size());
+        out.putBytes(*block);
     }
     if (file.write(contents) != contents.size() || !file.commit()) {
         workerMessage = CannotWrite(FilePath, file.errorString());

@@ -34,6 +34,19 @@ constexpr int kDescriptionSize = 44;
 bool SaveResultFile(SituationContext& context, GameNode* nGameNode, float effStack, const QString& FilePath,
                     QString& workerMessage);
 
+// The three blocks of a situation file, the first two zlib streams.
+struct SituationBlocks {
+    QByteArray packedTree;
+    QByteArray packedStrategies;
+    QByteArray description;
+};
+
+// Writes magic and the three blocks, each behind its length, to FilePath through a temporary
+// file that replaces FilePath only when everything was written. On failure returns false
+// with a text for the user in workerMessage (empty on success).
+bool WriteSituationBlocks(const QString& FilePath, quint32 magic, const SituationBlocks& blocks,
+                          QString& workerMessage);
+
 // Appends the description of the tree rooted at nGameNode; returns its size, 40 when the
 // root's entry for its board has no Nash value, else 44 (epsilon not-a-number without an entry).
 int GenDesription(const SituationContext& context, GameNode* nGameNode, float effStack, QByteArray& buff);

@@ -31,10 +31,13 @@ public:
     enum class Diagnostics { Forwarded, Kept };
 
     explicit RunningEngine(const QString& program, const QStringList& arguments = {},
-                           Diagnostics diagnostics = Diagnostics::Forwarded)
+                           Diagnostics diagnostics = Diagnostics::Forwarded,
+                           const QString& workingDirectory = QString())
     {
         process_.setProcessChannelMode(diagnostics == Diagnostics::Kept ? QProcess::SeparateChannels
                                                                          : QProcess::ForwardedErrorChannel);
+        if (!workingDirectory.isEmpty())
+            process_.setWorkingDirectory(workingDirectory);
         process_.start(program, arguments, QIODevice::ReadWrite);
     }
 

@@ -1,14 +1,26 @@
 #include "engine/program/MorvaskProtocol.h"
 
 #include "model/cards/HandTables.h"
+#include "model/formats/SituationFile.h"
+#include "model/formats/StrategiesBlock.h"
+#include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
+#include "model/preflop/PreflopFlopTree.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
+#include "model/tree/StrategyLookup.h"
+#include "model/tree/TreeWalks.h"
 #include "support/EngineProgramSupport.h"
 #include "support/PreflopEngineSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -64,20 +76,138 @@ void ExpectWholeBlock(PreflopGame& game, const QByteArray& block)
     EXPECT_GE(root.nashDistances[0], 0.0f);
 }
 
+// A solved flop file: the description names the flop, and its strategies file into the tree
+// it holds, each decision's actions adding up to 1 for every hand that reaches it.
+void ExpectSolvedFlop(const QString& path, BoardMask flop)
+{
+    float ranges[2] = {};
+    int cards[kBoardCardCount] = {};
+    int cardCount = 0;
+    float effStack = 0.0f;
+    float startPot = 0.0f;
+    float epsilon = 0.0f;
+    ASSERT_EQ(ReadTreeDescriptionFromFile(path, ranges, cards, cardCount, effStack, startPot, epsilon), 0);
+    EXPECT_EQ(cardCount, 3);
+    EXPECT_EQ(CardBit(cards[0]) | CardBit(cards[1]) | CardBit(cards[2]), flop);
+    EXPECT_GT(ranges[0], 0.0f);
+    EXPECT_GT(ranges[1], 0.0f);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ByteReader in(bytes);
+    quint32 magic = 0;
+    qint32 length = 0;
+    QByteArray packed[2];
+    ASSERT_TRUE(in.getU32(magic));
+    EXPECT_EQ(magic, SituationDescriptionMagic);
+    for (QByteArray& block : packed) {
+        ASSERT_TRUE(in.getI32(length));
+        block.resize(length);
+        ASSERT_TRUE(in.getBytes(block.data(), length));
+    }
+    QByteArray tree;
+    QByteArray strategies;
+    ASSERT_TRUE(InflateBlock(packed[0], tree) && InflateBlock(packed[1], strategies));
+    SituationContext context;
+    TreeBuffer::Header header;
+    std::unique_ptr<GameNode> root(TreeBuffer(context).ReadTreeBufferWithHeader(tree.constData(), tree.size(), header));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(ReadStrategiesFromBuffer(context, strategies.constData(), strategies.size(), nullptr));
+    int decisions = 0;
+    std::function<void(GameNode*)> check = [&](GameNode* n) {
+        if (n->street != kFlop)
+            return;
+        if (n->type == kDecision) {
+            ++decisions;
+            std::vector<double> sums(kComboCount, 0.0);
+            for (GameNode* child : n->children) {
+                const auto entry = child->strategies.find(flop);
+                ASSERT_NE(entry, child->strategies.end()) << child->name.toStdString();
+                for (int combo = 0; combo < kComboCount; ++combo) {
+                    ASSERT_FALSE(std::isnan(entry->second.baseEV[combo]));
+                    sums[size_t(combo)] += entry->second.baseStrategy[combo];
+                }
+            }
+            for (int combo = 0; combo < kComboCount; ++combo)
+                if (!(ComboMasks[combo] & flop) && header.ranges[n->actor][combo] > 0.0f)
+                    ASSERT_NEAR(sums[size_t(combo)], 1.0, 1e-3) << n->name.toStdString();
+        }
+        for (GameNode* child : n->children)
+            check(child);
+    };
+    check(root.get());
+    EXPECT_GT(decisions, 0);
+}
+
 } // namespace
 
 TEST_F(MorvaskProgramTest, SolvesARequestAndAnswersWithTheStrategiesBlock)
 {
     auto game = SmallGame();
-    for (qint32 saveFlops : {0, 1}) {
-        SCOPED_TRACE(saveFlops);
-        RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress,
+                         RunningEngine::Diagnostics::Forwarded, folder.path());
+    ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
+    const EngineExchange exchange = engine.Calculate(Request(game->Buffer(), MorvaskLow), Continue);
+    ASSERT_FALSE(exchange.messages.empty());
+    EXPECT_EQ(exchange.messages.front().code, TimeoutMessage);
+    ASSERT_EQ(exchange.messages.back().code, ResultMessage);
+    ExpectWholeBlock(*game, exchange.block);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing is saved without SaveFlops";
+}
+
+// With SaveFlops every line that reaches the flop gets one file per listed flop, in the
+// folder of its closing node below the working directory: the line's flop tree as the window
+// writes it once it has filed the result, with the flop in its header, and the flop's
+// postflop strategies under that tree's ids. Also after a stop.
+TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLooks)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        auto game = SmallGame();
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress,
+                             RunningEngine::Diagnostics::Forwarded, folder.path());
         ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
-        const EngineExchange exchange = engine.Calculate(Request(game->Buffer(), MorvaskLow, saveFlops), Continue);
+        const EngineExchange exchange = engine.Calculate(
+            Request(game->Buffer(), MorvaskLow, 1), [stop](float) { return stop ? StopAnswer : ContinueAnswer; });
         ASSERT_FALSE(exchange.messages.empty());
-        EXPECT_EQ(exchange.messages.front().code, TimeoutMessage);
         ASSERT_EQ(exchange.messages.back().code, ResultMessage);
         ExpectWholeBlock(*game, exchange.block);
+
+        int lines = 0;
+        std::function<void(GameNode*, const QString&)> walk = [&](GameNode* n, const QString& parent) {
+            const QString path = QDir(parent).filePath(n->name);
+            if (!FlopTreeOf(n)) {
+                for (GameNode* child : n->children)
+                    if (child->street == kPreflop)
+                        walk(child, path);
+                return;
+            }
+            ++lines;
+            SCOPED_TRACE(path.toStdString());
+            QByteArray tree = FlopTreeBuffer(game->context, n);
+            StandartizationBuffer(tree);
+            const QStringList files = QDir(path).entryList(QDir::Files, QDir::Name);
+            // One per listed flop, the flop its suit class is dealt on.
+            ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+            std::set<BoardMask> flops;
+            for (const QString& name : files) {
+                const QString file = QDir(path).filePath(name);
+                BoardMask flop = 0;
+                EXPECT_TRUE(CompareTrie(file, tree, flop, SituationDescriptionMagic));
+                EXPECT_EQ(qPopulationCount(quint64(flop)), 3);
+                EXPECT_TRUE(name.startsWith(BoardToString(flop).remove(' '))) << name.toStdString();
+                flops.insert(flop);
+                ExpectSolvedFlop(file, flop);
+            }
+            EXPECT_EQ(flops.size(), 2u);
+        };
+        walk(game->root, QDir(folder.path()).filePath(game->root->parent->name));
+        EXPECT_GE(lines, 3);
     }
 }
 
