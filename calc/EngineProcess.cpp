@@ -40,5 +40,7 @@ qint32 RunEngineProcess(QProcess& process, const QString& program, int startTime
 qint32 RunEngineProcess(QProcess& process, const EngineProgram& program)
 {
     process.setProcessEnvironment(program.environment);
+    if (!program.workingDirectory.isEmpty())
+        process.setWorkingDirectory(program.workingDirectory);
     return RunEngineProcess(process, program.path, program.startTimeoutMs, program.statusTimeoutMs);
 }

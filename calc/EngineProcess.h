@@ -31,7 +31,9 @@ struct EngineProgram {
     // not there: it must not hold the worker and its dialog for ever.
     int startTimeoutMs = kEngineStartTimeoutMs;
     int statusTimeoutMs = kEngineStatusTimeoutMs;
+    // Where the engine runs and keeps what it writes; empty: the program's own.
+    QString workingDirectory;
 };
 
-// RunEngineProcess for `program`, in its environment.
+// RunEngineProcess for `program`, in its environment and working directory.
 qint32 RunEngineProcess(QProcess& process, const EngineProgram& program);

@@ -270,6 +270,7 @@ private:
     // What PushLocalCalculate hands its worker, and the worker hands back.
     QByteArray calculationRequest;
     QByteArray calculationStrategies;
+    QString calculationFolder;   // where the engine runs and saves its flops; empty: anywhere
 
     void createMenus();
     // Whether the node's parent is the Player2 range node, whose children are no decision.

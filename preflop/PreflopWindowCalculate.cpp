@@ -12,6 +12,7 @@
 #include "preflop/PreflopCalculateThread.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -25,8 +26,8 @@
 namespace {
 
 // Asks for the name of the folder the solved flops go to; false when the user cancels. The
-// engine is not told the name: it keeps solved flops where its own settings say.
-bool AskFlopFolderName()
+// stream carries no folder: the engine runs in the one it is to write to.
+bool AskFlopFolderName(QString& name)
 {
     QDialog* dialog = SmallDialog(QStringLiteral("Situation folder"), 250, 80);
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -37,7 +38,8 @@ bool AskFlopFolderName()
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z\\d\\_\\-]+")), edit));
     PlaceOkCancel(dialog, {40, 40, 80, 30}, {130, 40, 80, 30});
     const bool accepted = UserInterface::instance().execDialog(dialog) == QDialog::Accepted;
-    const bool named = !edit->text().isEmpty();
+    name = edit->text();
+    const bool named = !name.isEmpty();
     delete dialog;
     if (accepted && !named)
         ShowError(QStringLiteral("Name is empty"));
@@ -70,8 +72,18 @@ void PreflopWindow::PushLocalCalculate()
         return;
     }
     tree.clear();
-    if (saveFlops == 1 && !AskFlopFolderName())
-        return;
+    calculationFolder.clear();
+    if (saveFlops == 1) {
+        QString name;
+        if (!AskFlopFolderName(name))
+            return;
+        // Without a name the flops go to the flop folder itself.
+        calculationFolder = QDir(flopFolder).absoluteFilePath(name);
+        if (!QDir().mkpath(calculationFolder)) {
+            ShowError(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(calculationFolder)));
+            return;
+        }
+    }
 
     stopFlag = false;
     messageText.clear();
@@ -106,7 +118,9 @@ void PreflopWindow::PushLocalCalculate()
 // by it too, once this has returned.
 void PreflopWindow::LocalRunCalculate(GameNode* /*cNode*/)
 {
-    MorvaskRunner runner(morvask, MorvaskExchangeOptions(int(flopList.size())));
+    EngineProgram program = morvask;
+    program.workingDirectory = calculationFolder;
+    MorvaskRunner runner(program, MorvaskExchangeOptions(int(flopList.size())));
     runner.Run(calculationRequest, numCPU, progressDialog, stopFlag, calculationStrategies, messageText);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/program/MorvaskProtocol.h"
 #include "model/boards/FlopSubset.h"
 #include "model/formats/ByteStream.h"
+#include "model/formats/SituationFile.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
 #include "model/tree/StrategyEditing.h"
@@ -13,6 +14,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -26,11 +29,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -111,6 +116,23 @@ protected:
         ByteWriter out(bytes);
         PutStreamMessage(out, answer);
         return bytes;
+    }
+    // applyShallow with narrow ranges and one flop, solved quickly by the real engine.
+    PreflopWindow& applySmallGame()
+    {
+        PreflopWindow& w = applyShallow();
+        EXPECT_TRUE(QFileInfo(w.morvask.path).isExecutable()) << w.morvask.path.toStdString();
+        const char* ranges[kPlayerCount] = {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"};
+        for (int p = 0; p < kPlayerCount; ++p) {
+            const std::vector<float> range = RangeOf(ranges[p]);
+            FillTempStrategies(w.rangeNodes[p]);
+            for (int hand = 0; hand < kComboCount; ++hand)
+                SetPlayedHand(w.rangeNodes[p], hand, range[size_t(hand)]);
+            StoreTempStrategies(w.rangeNodes[p]);
+        }
+        w.flopList = ParseFlops(QStringLiteral("AhKd7c"));
+        w.accuracy = 0;
+        return w;
     }
     bool solved(const PreflopWindow& w) const
     {
@@ -296,18 +318,7 @@ TEST_F(PreflopWindowCalculateTest, ADialogDismissedEarlyWaitsForTheWorker)
 // decision's actions share out each hand that reaches it.
 TEST_F(PreflopWindowCalculateTest, ThePreflopEngineSolvesASmallTree)
 {
-    PreflopWindow& w = applyShallow();
-    ASSERT_TRUE(QFileInfo(w.morvask.path).isExecutable()) << w.morvask.path.toStdString();
-    const char* ranges[kPlayerCount] = {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"};
-    for (int p = 0; p < kPlayerCount; ++p) {
-        const std::vector<float> range = RangeOf(ranges[p]);
-        FillTempStrategies(w.rangeNodes[p]);
-        for (int hand = 0; hand < kComboCount; ++hand)
-            SetPlayedHand(w.rangeNodes[p], hand, range[size_t(hand)]);
-        StoreTempStrategies(w.rangeNodes[p]);
-    }
-    w.flopList = ParseFlops(QStringLiteral("AhKd7c"));
-    w.accuracy = 0;
+    PreflopWindow& w = applySmallGame();
     QTreeWidgetItem* top = w.actionTree->topLevelItem(0);
     w.ChooseTreeStrategy(top, 0);
     ASSERT_TRUE(w.nashValueLabels[0]->text().isEmpty());
@@ -339,4 +350,58 @@ TEST_F(PreflopWindowCalculateTest, ThePreflopEngineSolvesASmallTree)
                 expectShared(child);
     };
     expectShared(NodeOfItem(top));
+}
+
+// With SaveFlops the engine runs in the named folder below the flop folder and saves every
+// line's solved flops there, where "Merge Flops" finds them; a situation file of the main
+// window beside them, though it holds the same tree, is passed over.
+TEST_F(PreflopWindowCalculateTest, FlopsSavedByThePreflopEngineAreMerged)
+{
+    PreflopWindow& w = applySmallGame();
+    w.saveFlops = 1;
+    w.flopFolder = folder.path() + QStringLiteral("/PreflopFlops/");
+    ui.dialogAnswers.push_back([](QDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("flopFolderEdit"))->setText(QStringLiteral("run1"));
+        return int(QDialog::Accepted);
+    });
+    w.PushLocalCalculate();
+    for (const auto& message : ui.messages)
+        ADD_FAILURE() << message.title.toStdString() << ": " << message.text.toStdString();
+    ui.messages.clear();
+
+    const QString top = w.flopFolder + QStringLiteral("run1");
+    std::map<QString, int> savedPerFolder;
+    for (QDirIterator it(top, {QStringLiteral("*.bin")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QFileInfo file(it.next());
+        ++savedPerFolder[file.absolutePath()];
+        // The main window's magic on the engine's own bytes; first in name order.
+        QByteArray bytes = ReadAll(file.filePath());
+        qToLittleEndian<quint32>(SituationFileMagic, bytes.data());
+        WriteAll(file.absolutePath() + QStringLiteral("/0foreign.bin"), bytes);
+    }
+    ASSERT_FALSE(savedPerFolder.empty());
+    ui.fileAnswers.push_back(top);
+    w.PushMergeFlops();
+
+    int flops = 0;
+    int branches = 0;
+    std::function<void(GameNode*)> count = [&](GameNode* node) {
+        if (node->flopFiles) {
+            ++branches;
+            const QString lineFolder = QFileInfo(node->flopFiles->begin()->second).absolutePath();
+            EXPECT_EQ(int(node->flopFiles->size()), savedPerFolder[lineFolder]) << lineFolder.toStdString();
+            for (const auto& [flop, path] : *node->flopFiles) {
+                EXPECT_FALSE(path.endsWith(QStringLiteral("0foreign.bin")));
+                flops += 1;
+            }
+        }
+        for (GameNode* child : node->children)
+            if (child->street == kPreflop)
+                count(child);
+    };
+    count(NodeOfItem(w.actionTree->topLevelItem(0)));
+    EXPECT_GE(branches, 2);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              QStringLiteral("%1 situation(s) in %2 branch(es) were merged").arg(flops).arg(branches));
 }
