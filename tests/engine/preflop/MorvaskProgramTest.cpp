@@ -211,6 +211,27 @@ TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLook
     }
 }
 
+// Flops that cannot be written cost the user nothing else: the failure is logged and the
+// result still comes.
+TEST_F(MorvaskProgramTest, AFlopFolderThatCannotBeMadeStillDeliversTheResult)
+{
+    auto game = SmallGame();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A file where the first folder of every line would go.
+    QFile blocker(QDir(folder.path()).filePath(game->root->parent->name));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM), kFrequentProgress, RunningEngine::Diagnostics::Kept,
+                         folder.path());
+    ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
+    const EngineExchange exchange = engine.Calculate(Request(game->Buffer(), MorvaskLow, 1), Continue);
+    ASSERT_FALSE(exchange.messages.empty());
+    ASSERT_EQ(exchange.messages.back().code, ResultMessage);
+    ExpectWholeBlock(*game, exchange.block);
+    EXPECT_TRUE(engine.WroteDiagnostic("Solved flops in"));
+}
+
 // A stop on the first progress message still delivers a whole block.
 TEST_F(MorvaskProgramTest, StopDeliversWhatItHas)
 {
