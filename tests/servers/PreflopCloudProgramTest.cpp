@@ -2,6 +2,7 @@
 
 #include "model/cards/HandTables.h"
 #include "model/cloud/PreflopCloud.h"
+#include "model/formats/SituationFile.h"
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,19 @@ TEST(PreflopCloudMorvaskTest, TheQueueSolvesASmallSituationWithMorvask)
     auto read = ReadPreflopTreeBuffer(PreflopSituationContext(), tree.constData(), tree.size(), {});
     ASSERT_TRUE(read);
     EXPECT_TRUE(ReadPreflopStrategies(read->nodeById, strategies.constData(), strategies.size()));
+
+    // The archive holds the engine's solved flops, in the folders of their lines.
+    const CloudReply share = CloudCall(kAccountHost, port, Cloud::ShareFlopsRequest, QByteArray(), token,
+                                       Cloud::Words({record.id.toInt()}));
+    const QByteArray code = Cloud::FieldText(share.payload);
+    ASSERT_FALSE(code.isEmpty());
+    int status = 0;
+    const QByteArray archive = HttpGet(server.HttpPort(), "/get_situation_file.php?code=" + code, status);
+    ASSERT_EQ(status, 200);
+    const QByteArray firstName = archive.left(100).split('\0').front();
+    EXPECT_TRUE(firstName.startsWith(game->root->parent->name.toUtf8() + "/Preflop/")) << firstName.toStdString();
+    EXPECT_TRUE(firstName.endsWith(".bin")) << firstName.toStdString();
+    EXPECT_EQ(qFromLittleEndian<quint32>(archive.constData() + 512), SituationDescriptionMagic);
 }
 
 // Every preflop request asks for a valid token before it looks at anything else.
