@@ -13,6 +13,27 @@ namespace {
 
 constexpr int kBlockSize = 512;
 constexpr int kNameSize = 100;
+constexpr int kPrefixOffset = 345;
+constexpr int kPrefixSize = 155;
+
+// A path too long for the name field is split at a "/" into the prefix field and the name,
+// as the engine's folders of long preflop lines need; false when no split fits.
+bool SplitPath(const QByteArray& path, QByteArray& name, QByteArray& prefix)
+{
+    if (path.size() < kNameSize) {
+        name = path;
+        prefix.clear();
+        return true;
+    }
+    for (int slash = path.indexOf('/'); slash >= 0 && slash <= kPrefixSize; slash = path.indexOf('/', slash + 1)) {
+        if (path.size() - slash - 1 < kNameSize) {
+            name = path.mid(slash + 1);
+            prefix = path.left(slash);
+            return !name.isEmpty();
+        }
+    }
+    return false;
+}
 
 void PutOctal(char* field, int width, qint64 value)
 {
@@ -21,11 +42,12 @@ void PutOctal(char* field, int width, qint64 value)
     field[width - 1] = '\0';
 }
 
-QByteArray Header(const QByteArray& name, qint64 size, qint64 modified)
+QByteArray Header(const QByteArray& name, const QByteArray& prefix, qint64 size, qint64 modified)
 {
     std::array<char, kBlockSize> header{};
     char* h = header.data();
     std::memcpy(h, name.constData(), size_t(name.size()));
+    std::memcpy(h + kPrefixOffset, prefix.constData(), size_t(prefix.size()));
     PutOctal(h + 100, 8, 0644);
     PutOctal(h + 108, 8, 0);
     PutOctal(h + 116, 8, 0);
@@ -64,17 +86,19 @@ bool WriteFlopArchive(const QString& folder, qint64 maxBytes, QByteArray& archiv
     int files = 0;
     for (QDirIterator it(root.path(), kFlopFiles, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
-        const QByteArray name = root.relativeFilePath(path).toUtf8();
+        QByteArray name;
+        QByteArray prefix;
         QFile file(path);
         const qint64 size = QFileInfo(path).size();
         const qint64 padded = (size + kBlockSize - 1) / kBlockSize * kBlockSize;
-        if (name.size() >= kNameSize || out.size() + kBlockSize + padded + 2 * kBlockSize > maxBytes
+        if (!SplitPath(root.relativeFilePath(path).toUtf8(), name, prefix)
+            || out.size() + kBlockSize + padded + 2 * kBlockSize > maxBytes
             || !file.open(QIODevice::ReadOnly))
             return false;
         const QByteArray bytes = file.readAll();
         if (bytes.size() != size)
             return false;
-        out += Header(name, size, QFileInfo(path).lastModified().toSecsSinceEpoch());
+        out += Header(name, prefix, size, QFileInfo(path).lastModified().toSecsSinceEpoch());
         out += bytes;
         out.append(int(padded - size), '\0');
         ++files;

@@ -56,6 +56,22 @@ TEST(FlopArchiveTest, ArchiveNamesFilesFromTheFolderEvenWhenItIsNamedFromHere)
     EXPECT_EQ(archive.right(1024), QByteArray(1024, '\0'));
 }
 
+// The folders of a long preflop line pass the name field: the path goes into the prefix
+// and the name, split at a "/", and a reader joins them again.
+TEST(FlopArchiveTest, LongPathsAreSplitIntoPrefixAndName)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString line = QStringLiteral("Player3 Preflop Play/Preflop/Player1 Call 10.00/Player2 Call 10.00/"
+                                        "Player3 Bet 30.00/Player1 Call 30.00/Player2 Call 30.00");
+    Write(base.filePath("flops/" + line + "/2s8h8d.bin"), "x");
+    QByteArray archive;
+    ASSERT_TRUE(WriteFlopArchive(base.filePath("flops"), 1 << 20, archive));
+    const QByteArray header = archive.left(512);
+    EXPECT_EQ(Field(header, 345, 155) + '/' + Field(header, 0, 100), line.toUtf8() + "/2s8h8d.bin");
+    EXPECT_LT(Field(header, 0, 100).size(), 100);
+}
+
 TEST(FlopArchiveTest, NothingToGiveOrTooMuchIsNoArchive)
 {
     QTemporaryDir base;
