@@ -138,14 +138,12 @@ QStringList MorvaskFlopFiles::Save(PreflopSolver& solver, const QString& topFold
         if (!closing)
             return;
         const QString folder = LineFolder(topFolder, closing);
-        QString error;
         if (folder.isEmpty())
             return;
+        QString error;
         if (!QDir().mkpath(folder))
-            error = QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(folder));
-        else
-            WriteFlop(flopRoot, closing, flop, result, folder, error);
-        if (!error.isEmpty())
+            errors << QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(folder));
+        else if (!WriteFlop(flopRoot, closing, flop, result, folder, error))
             errors << error;
     });
     return errors;
