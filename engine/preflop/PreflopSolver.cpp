@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -200,7 +199,9 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         if (line.inHandMask & (1 << p))
             FlopDeal::SuitAverage(input_.ranges[size_t(p)].data(), ranges[size_t(p)].data());
     }
-    for (const DealtFlop& flop : deal_.Flops()) {
+    qint64 lineBytes = 0;
+    for (size_t f = 0; f < deal_.Flops().size(); ++f) {
+        const DealtFlop& flop = deal_.Flops()[f];
         bool everyoneHasHands = true;
         for (int p = 0; p < kPlayerCount; ++p)
             if (line.inHandMask & (1 << p))
@@ -224,10 +225,38 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
             error_ = QStringLiteral("The flop tree of %1: %2").arg(n->name, solver->Error());
             return;
         }
+        lineBytes += SubgameBytes(*solver, f, line.inHandMask);
         line.subgames.push_back(std::move(solver));
+        // A game too large for the machine is measured, not built: the line's subgames so far
+        // stand for the rest of its flops, and nothing more is built once it is past the budget.
+        const qint64 rest = qint64(deal_.Flops().size() - f - 1);
+        const qint64 lineProjection = lineBytes + lineBytes / qint64(line.subgames.size()) * rest;
+        if (overBudget_ || PastBudget(projectedBytes_ + lineBytes, projectedBytes_ + lineProjection)) {
+            overBudget_ = true;
+            lineBytes = lineProjection;
+            break;
+        }
     }
+    projectedBytes_ += lineBytes;
     node.line = int(lines_.size());
     lines_.push_back(std::move(line));
+}
+
+qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask)
+{
+    // The subgames of one flop with the same players in the hand share one set of river rankings.
+    qint64 bytes = subgame.MemoryEstimate();
+    if (!riverRanked_.insert({flop, inHandMask}).second)
+        bytes -= subgame.RiverOrderBytes();
+    return bytes;
+}
+
+// Built past the budget, or projected so far past it that building on would only waste
+// the machine's memory before the answer is the same.
+bool PreflopSolver::PastBudget(qint64 builtBytes, qint64 projectedBytes) const
+{
+    const qint64 budget = input_.memoryBudget;
+    return budget > 0 && (builtBytes > budget || projectedBytes / 2 > budget);
 }
 
 double PreflopSolver::MissingShare(int inHandMask)
@@ -285,18 +314,7 @@ qint64 PreflopSolver::MemoryEstimate() const
     qint64 bytes = strategies_.Bytes() + qint64(sizeof(TerminalEvaluator));
     // Per line and flop, two combo vectors while the line's subgames run.
     bytes += qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
-    // The subgames of one flop with the same players in the hand share one set of river rankings.
-    std::set<std::pair<size_t, int>> ranked;
-    for (const Line& line : lines_)
-        for (size_t f = 0; f < line.subgames.size(); ++f) {
-            const CfrSolver* subgame = line.subgames[f].get();
-            if (!subgame)
-                continue;
-            bytes += subgame->MemoryEstimate();
-            if (!ranked.insert({f, line.inHandMask}).second)
-                bytes -= subgame->RiverOrderBytes();
-        }
-    return bytes;
+    return bytes + projectedBytes_;
 }
 
 std::array<TerminalEvaluator::Opponent, 2> PreflopSolver::OpponentsOf(int player, const Reaches& reach) const
@@ -342,8 +360,8 @@ void PreflopSolver::Measure(std::array<double, kPlayerCount>& distances)
 PreflopResult PreflopSolver::Solve()
 {
     PreflopResult result;
-    if (!error_.isEmpty()) {
-        result.error = error_;
+    if (!error_.isEmpty() || overBudget_) {
+        result.error = overBudget_ ? QStringLiteral("The game does not fit in the memory budget") : error_;
         return result;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The whole preflop game as one solve: the three ranges at the preflop root, the preflop
@@ -78,6 +79,9 @@ struct PreflopInput {
     const std::atomic<bool>* stop = nullptr;   // polled between iterations
     std::function<void(const SolverProgress&)> progress;   // after every iteration
     int measureEvery = 10;            // iterations between two measurements
+    // Bytes the game may take; 0 = no limit. A game past it is only measured (MemoryEstimate),
+    // never built whole, and does not solve.
+    qint64 memoryBudget = 0;
 };
 
 // One preflop node's figures in combos: the action into it (strategy of the actor), and
@@ -156,6 +160,9 @@ private:
     void LayOut(const GameNode* root);
     void ResolveLock(Node& node, const std::vector<SolverLock>& locks);
     void AddLine(Node& node, const GameNode* n);
+    // What a built subgame adds to MemoryEstimate.
+    qint64 SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask);
+    bool PastBudget(qint64 builtBytes, qint64 projectedBytes) const;
     // The chance that the root ranges' holdings of the players in `inHandMask` miss a flop
     // dealt from the list, with card removal between the holdings.
     double MissingShare(int inHandMask);
@@ -193,6 +200,9 @@ private:
     std::vector<Line> lines_;
     std::vector<Lock> locks_;
     std::map<int, double> missingShares_;      // MissingShare by the mask of the players in the hand
+    std::set<std::pair<size_t, int>> riverRanked_;   // (flop, players in the hand) with river rankings
+    qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate
+    bool overBudget_ = false;
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;
     std::unique_ptr<TerminalEvaluator> evaluator_;

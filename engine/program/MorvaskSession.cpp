@@ -140,6 +140,9 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
                                              ProgressEstimate::UsualIterations(input.targetNashDistance)));
     input.progress = [&progress](const SolverProgress& report) { progress.Report(report); };
 
+    const qint64 available = environment_.availableMemoryMB();
+    input.memoryBudget = available * kBytesPerMB;
+
     Send({TimeoutMessage, kLongStepWait, 0});
     PreflopSolver solver(input);
     if (!solver.Error().isEmpty()) {
@@ -147,7 +150,6 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
         return Outcome::Served;
     }
     const qint64 neededMB = (solver.MemoryEstimate() + kBytesPerMB - 1) / kBytesPerMB;
-    const qint64 available = environment_.availableMemoryMB();
     if (neededMB > available) {
         // The client adds this to its own figure per listed flop, so that it shows ours.
         const qint64 clientMB = (qint64(contents->flopList.size()) * kClientBytesPerFlop + kClientBytesOnce) / kBytesPerMB;

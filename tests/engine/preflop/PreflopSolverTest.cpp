@@ -291,3 +291,29 @@ TEST_F(PreflopSolverTest, ATrivialPreflopIsThePostflopEnginesSolve)
     }
     EXPECT_GT(flop.nashDistance, 0.0);
 }
+
+// A game past the memory budget is measured from one subgame per line and not built: its
+// estimate passes the budget and stays near the whole game's, it holds at most a subgame per
+// line, and it does not solve. Within the budget nothing changes.
+TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
+{
+    const char* flops = "KhKd2h\n7c8c9c\nAs5d2c\nQhJhTs";
+    auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,QQ,JJ,AKs", "TT,99,AQs", "88,77,KQs"}, flops, true);
+    PreflopSolver whole(game->input);
+    ASSERT_TRUE(whole.Error().isEmpty()) << whole.Error().toStdString();
+    const qint64 exact = whole.MemoryEstimate();
+
+    game->input.memoryBudget = exact;
+    PreflopSolver fits(game->input);
+    EXPECT_EQ(fits.MemoryEstimate(), exact);
+    EXPECT_EQ(fits.SubgameCount(), whole.SubgameCount());
+
+    game->input.memoryBudget = exact / 4;
+    PreflopSolver measured(game->input);
+    ASSERT_TRUE(measured.Error().isEmpty());
+    EXPECT_GT(measured.MemoryEstimate(), game->input.memoryBudget);
+    EXPECT_GT(measured.MemoryEstimate(), exact / 2);
+    EXPECT_LT(measured.MemoryEstimate(), exact * 2);
+    EXPECT_LT(measured.SubgameCount(), whole.SubgameCount());
+    EXPECT_FALSE(measured.Solve().error.isEmpty());
+}
