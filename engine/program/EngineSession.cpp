@@ -1,6 +1,7 @@
 #include "engine/program/EngineSession.h"
 
 #include "engine/program/RestoreRows.h"
+#include "engine/program/SolveWithProgress.h"
 #include "engine/program/ResultBlock.h"
 #include "engine/program/TreeBufferSituation.h"
 #include "engine/solver/ProgressEstimate.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <future>
 #include <iterator>
@@ -222,30 +222,17 @@ void EngineSession::ApplyRunSettings(const StreamHeader& header, qint32 secondSe
 EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, std::atomic<bool>& stop,
                                                     const SharedProgress& progress, SolverResult& result)
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::future<SolverResult> solving = std::async(std::launch::async, [&solver] { return solver.Solve(); });
-    const std::chrono::milliseconds interval(std::max(1, environment_.progressIntervalMs));
-    while (solving.wait_for(interval) != std::future_status::ready) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto report = [&](double seconds) {
         const qint32 secondsWord = WordOfFloat(float(seconds));
         const ProgressEstimate now = progress.Read();
         if (now.Measured())
             Send({EpsilonMessage, WordOfFloat(float(3.0 * now.Distance())), secondsWord});
         Send({ProgressMessage, now.PercentAt(solver.IterationsUnderWay()), secondsWord});
-        StreamMessage answer;
-        if (!peer_.ReadAnswer(answer)) {
-            stop = true;
-            solving.wait();
-            return Outcome::InputEnded;
-        }
-        if (answer == StopAnswer) {
-            // Nothing more to ask: the solver finishes its iteration, measures and returns.
-            stop = true;
-            break;
-        }
-    }
-    result = solving.get();
-    return Outcome::Served;
+    };
+    // Nothing more to ask at a stop: the solver finishes its iteration, measures and returns.
+    const bool served = SolveWithProgress<SolverResult>(
+        peer_, environment_.progressIntervalMs, stop, [&solver] { return solver.Solve(); }, report, [] {}, result);
+    return served ? Outcome::Served : Outcome::InputEnded;
 }
 
 void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation,

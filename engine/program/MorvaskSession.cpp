@@ -1,6 +1,7 @@
 #include "engine/program/MorvaskSession.h"
 
 #include "engine/program/CalculationStreamReader.h"
+#include "engine/program/SolveWithProgress.h"
 #include "engine/program/MorvaskFlopFiles.h"
 #include "engine/solver/ProgressEstimate.h"
 #include "engine/solver/SolverLocks.h"
@@ -16,9 +17,7 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <future>
 #include <mutex>
 
 namespace {
@@ -188,33 +187,19 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
 MorvaskSession::Outcome MorvaskSession::RunIterations(PreflopSolver& solver, std::atomic<bool>& stop,
                                                       const SharedProgress& progress, PreflopResult& result)
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::future<PreflopResult> solving = std::async(std::launch::async, [&solver] { return solver.Solve(); });
-    const std::chrono::milliseconds interval(std::max(1, environment_.progressIntervalMs));
-    while (solving.wait_for(interval) != std::future_status::ready) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const qint32 secondsWord = WordOfFloat(float(seconds));
+    const auto report = [&](double seconds) {
         int iterations = 0;
         const ProgressEstimate now = progress.Read(iterations);
         // The client shows epsilon as half the word's value.
         if (now.Measured())
-            Send({EpsilonMessage, WordOfFloat(float(2.0 * now.Distance())), secondsWord});
+            Send({EpsilonMessage, WordOfFloat(float(2.0 * now.Distance())), WordOfFloat(float(seconds))});
         Send({ProgressMessage, now.PercentAt(iterations), 0});
-        StreamMessage answer;
-        if (!peer_.ReadAnswer(answer)) {
-            stop = true;
-            solving.wait();
-            return Outcome::InputEnded;
-        }
-        if (answer == StopAnswer) {
-            // The last measuring pass runs over the whole game before the result goes out.
-            Send({TimeoutMessage, kLongStepWait, 0});
-            stop = true;
-            break;
-        }
-    }
-    result = solving.get();
-    return Outcome::Served;
+    };
+    // The last measuring pass runs over the whole game before the result goes out.
+    const auto onStop = [this] { Send({TimeoutMessage, kLongStepWait, 0}); };
+    const bool served = SolveWithProgress<PreflopResult>(
+        peer_, environment_.progressIntervalMs, stop, [&solver] { return solver.Solve(); }, report, onStop, result);
+    return served ? Outcome::Served : Outcome::InputEnded;
 }
 
 QByteArray MorvaskSession::StrategiesBlock(const PreflopResult& result, const std::map<qint32, GameNode*>& nodeById)
