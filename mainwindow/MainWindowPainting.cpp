@@ -76,11 +76,7 @@ void TableWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, in
 
     if (currentNode && currentStrategy && selectedHand >= 0 && selectedHand < kGridCellCount
         && !gridCellHands[selectedHand].empty()) {
-        painter.save();
-        painter.setPen(QPen(Qt::red, 2));
-        const QRect box = GridCellBox(sx, sy, sizeX, sizeY, selectedHand);
-        painter.drawRect(box.left(), box.top(), sizeX - 1, sizeY - 1);
-        painter.restore();
+        DrawSelectedCell(painter, sx, sy, sizeX, sizeY, selectedHand);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/formats/StrategiesBlock.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/TreeWalks.h"
+#include "model/widgets/TreeViewItems.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -61,16 +62,7 @@ QString Amount(float value, int decimals)
 
 QTreeWidgetItem* TableWindow::GenTree(GameNode* nGameNode)
 {
-    auto* item = new QTreeWidgetItem;
-    AssignStreetBoard(situation.boardCards, nGameNode);
-    item->setText(0, nGameNode->name);
-    item->setData(0, Qt::UserRole, qint64(reinterpret_cast<quintptr>(nGameNode)));
-    // Each street has its own view: children on the next street get no item here.
-    for (GameNode* child : nGameNode->children)
-        if (child->street == nGameNode->street)
-            item->addChild(GenTree(child));
-    nGameNode->treeItem = item;
-    return item;
+    return StreetTreeItems(nGameNode, [this](GameNode* node) { AssignStreetBoard(situation.boardCards, node); });
 }
 
 void TableWindow::ExpandTree(QTreeWidgetItem* cItem) { ExpandItemChain(cItem); }

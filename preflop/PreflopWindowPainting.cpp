@@ -80,11 +80,7 @@ void PreflopWindow::DrawHadsRange(QPainter& painter, int sx, int sy, int sizeX, 
     DrawLocksRange(painter, sx, sy, sizeX, sizeY);
 
     if (record && selectedCell >= 0 && selectedCell < kGridCellCount && !gridCells[selectedCell].empty()) {
-        painter.save();
-        painter.setPen(QPen(Qt::red, 2));
-        const QRect box = GridCellBox(sx, sy, sizeX, sizeY, selectedCell);
-        painter.drawRect(box.left(), box.top(), sizeX - 1, sizeY - 1);
-        painter.restore();
+        DrawSelectedCell(painter, sx, sy, sizeX, sizeY, selectedCell);
     }
 }
 

@@ -137,16 +137,8 @@ void PreflopWindow::lockSetup(bool applied)
 
 QTreeWidgetItem* PreflopWindow::GenTree(GameNode* nGameNode)
 {
-    auto* item = new QTreeWidgetItem;
-    nGameNode->boardMask = 0;
-    item->setText(0, nGameNode->name);
-    item->setData(0, Qt::UserRole, qint64(reinterpret_cast<quintptr>(nGameNode)));
     // The view shows the preflop street; flop subtrees get no items.
-    for (GameNode* child : nGameNode->children)
-        if (child->street == nGameNode->street)
-            item->addChild(GenTree(child));
-    nGameNode->treeItem = item;
-    return item;
+    return StreetTreeItems(nGameNode, [](GameNode* node) { node->boardMask = 0; });
 }
 
 void PreflopWindow::ExpandTree(QTreeWidgetItem* cItem) { ExpandItemChain(cItem); }

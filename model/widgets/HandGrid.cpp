@@ -260,6 +260,15 @@ void DrawGridLines(QPainter& painter, int sx, int sy, int sizeX, int sizeY)
     }
 }
 
+void DrawSelectedCell(QPainter& painter, int sx, int sy, int sizeX, int sizeY, int cell)
+{
+    painter.save();
+    painter.setPen(QPen(Qt::red, 2));
+    const QRect box = GridCellBox(sx, sy, sizeX, sizeY, cell);
+    painter.drawRect(box.left(), box.top(), sizeX - 1, sizeY - 1);
+    painter.restore();
+}
+
 void DrawLockBorders(QPainter& painter, int sx, int sy, int sizeX, int sizeY, const NodeInfo& record,
                      const GridCellHands& cellHands)
 {

@@ -51,6 +51,9 @@ void DrawCellTexts(QPainter& painter, const QRect& box, int cell, const QString&
 // The black lines between the rows and the columns.
 void DrawGridLines(QPainter& painter, int sx, int sy, int sizeX, int sizeY);
 
+// The red frame around the selected cell.
+void DrawSelectedCell(QPainter& painter, int sx, int sy, int sizeX, int sizeY, int cell);
+
 // Borders around the locked hands of `record` (hand mask bit set): yellow where a fully
 // locked block meets unlocked cells or the grid's edge, blue around partly locked cells and
 // between partly and fully locked ones. Only the hands each cell shows count.
