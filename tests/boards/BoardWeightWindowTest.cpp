@@ -168,9 +168,11 @@ TEST_F(BoardWeightWindowTest, CopyThenPasteRoundTripsBoardsAndWeights)
     button("Paste")->click();
     const FlopWeightList pasted = applied();
     ASSERT_EQ(pasted.size(), drawn.size());
+    // Copy writes four decimals: half of the last one, plus the float's own rounding on the way back.
+    const double copyRounding = 5e-5 + 1e-6;
     for (size_t k = 0; k < drawn.size(); ++k) {
         ASSERT_EQ(pasted[k].mask, drawn[k].mask);
-        ASSERT_NEAR(pasted[k].weight, drawn[k].weight, 5e-5);
+        ASSERT_NEAR(pasted[k].weight, drawn[k].weight, copyRounding);
     }
     EXPECT_TRUE(ui.messages.empty());
 }
