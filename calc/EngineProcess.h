@@ -32,7 +32,7 @@ struct EngineProgram {
     int startTimeoutMs = kEngineStartTimeoutMs;
     int statusTimeoutMs = kEngineStatusTimeoutMs;
     // Where the engine runs and keeps what it writes; empty: the program's own.
-    QString workingDirectory;
+    QString workingDirectory{};
 };
 
 // RunEngineProcess for `program`, in its environment and working directory.

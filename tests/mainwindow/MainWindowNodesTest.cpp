@@ -362,8 +362,9 @@ TEST_F(MainWindowNodesTest, PasteSetsTheChosenActionOnLockedAndUnlockedDecisions
                 const NodeInfo& stored = FindStrategy(action, action->boardMask)->second;
                 const float played = stored.baseStrategy[hand];
                 EXPECT_GE(played, 0.0f) << action->name.toStdString() << " hand " << hand;
-                if (blocked)
+                if (blocked) {
                     EXPECT_EQ(played, 0.0f) << action->name.toStdString() << " hand " << hand;
+                }
                 sum += played;
             }
             const NodeInfo& bet = FindStrategy(target, target->boardMask)->second;

@@ -123,11 +123,13 @@ TEST_F(MainWindowPreflopTest, AHandedOverLineKeepsItsPotStacksAndCalls)
                 highest = std::max(highest, flop->Bets[p]);
         }
         for (int p = 0; p < kPlayerCount; ++p)
-            if (!c.folded[p] && c.behind[p] > 0)
+            if (!c.folded[p] && c.behind[p] > 0) {
                 EXPECT_EQ(highest - flop->Bets[p], 0.0f) << p;
+            }
         for (const GameNode* bet : flop->children)
-            if (bet->type == kDecision && bet->Bet > 0)
+            if (bet->type == kDecision && bet->Bet > 0) {
                 EXPECT_EQ(bet->Bets[bet->actor] - bet->Bets[bet->curPlayer], bet->Bet) << bet->name.toStdString();
+            }
     }
 }
 

@@ -210,9 +210,10 @@ TEST_F(MainWindowSituationTest, StreetCommandsShowWithAnAppliedSituationWithoutC
     expectShown(true);
     for (QPushButton* command : commands) {
         for (QWidget* other : table.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (other != command && other->isVisible())
+            if (other != command && other->isVisible()) {
                 EXPECT_FALSE(other->geometry().intersects(command->geometry()))
                     << command->objectName().toStdString() << " covers " << other->objectName().toStdString();
+            }
         }
     }
     // The flop's commands work; the later streets' wait for their street.

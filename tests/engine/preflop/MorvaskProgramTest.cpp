@@ -130,8 +130,9 @@ void ExpectSolvedFlop(const QString& path, BoardMask flop)
                 }
             }
             for (int combo = 0; combo < kComboCount; ++combo)
-                if (!(ComboMasks[combo] & flop) && header.ranges[n->actor][combo] > 0.0f)
+                if (!(ComboMasks[combo] & flop) && header.ranges[n->actor][combo] > 0.0f) {
                     ASSERT_NEAR(sums[size_t(combo)], 1.0, 1e-3) << n->name.toStdString();
+                }
         }
         for (GameNode* child : n->children)
             check(child);

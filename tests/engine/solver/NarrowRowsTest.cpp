@@ -61,8 +61,9 @@ TEST(NarrowRowsTest, RoundTripsWithinAGapKeepingZerosAndSigns)
             for (size_t i = 0; i < count; ++i) {
                 const float step = in[i] < 0.0f ? scale.negative : scale.positive;
                 ASSERT_LE(std::fabs(out[i] - in[i]), c.widestGap * step * 1.0001f) << i;
-                if (in[i] == 0.0f)
+                if (in[i] == 0.0f) {
                     ASSERT_EQ(out[i], 0.0f) << i;
+                }
                 ASSERT_GE(out[i] * in[i], 0.0f) << "sign changed at " << i;
             }
         }

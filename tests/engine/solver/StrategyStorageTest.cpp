@@ -43,8 +43,9 @@ TEST(StrategyStorageTest, RowsKeepTheirOwnFiguresInEveryLevel)
                 // are at most 6/7 apart, or 6 x 13/49 in the square steps of Int4.
                 ASSERT_LE(std::fabs(loaded[i] - figure), 6.0f * 13.0f / 49.0f) << b << " " << i;
                 ASSERT_GE(loaded[i] * figure, 0.0f) << b << " " << i;
-                if (figure == 0.0f)
+                if (figure == 0.0f) {
                     ASSERT_EQ(loaded[i], 0.0f);
+                }
             }
             expected.insert(expected.end(), loaded.begin(), loaded.end());
         }
