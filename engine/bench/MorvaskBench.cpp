@@ -1,18 +1,26 @@
 // Speed and memory of the preflop engine's solver on two fixed preflop spots: the subgames
 // it holds, its memory estimate, and per measurement the iterations, seconds, peak memory
 // and the Nash distance of each player. Run by hand:
-//   morvask_bench [--threads N] [--iterations N] [--target PCT] [--compression C] [spot ...]
+//   morvask_bench [--threads N] [--iterations N] [--target PCT] [--compression C] [--save-flops]
+//                 [spot ...]
 // (default: small, all threads, 200 iterations, target 0.5 % of the pot at the preflop root,
 // compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4). The distance is measured, never
 // estimated: a best-response pass for each player over the preflop tree and, below every
 // line, every listed flop with every turn and river, against the others' average strategies.
+// With --save-flops the solved flops are then written as SaveFlops writes them, into a
+// temporary folder: files, seconds and milliseconds a file.
 
 #include "engine/preflop/PreflopSolver.h"
+#include "engine/program/MorvaskFlopFiles.h"
+#include "engine/program/MorvaskSession.h"
 #include "model/cards/HandTables.h"
+#include "model/preflop/PreflopTreeBuffer.h"
 #include "model/preflop/PreflopTreeGenerator.h"
 #include "model/ranges/RangeText.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +64,7 @@ struct Options {
     int iterations = 200;
     double target = 0.5;
     int compression = 0;
+    bool saveFlops = false;
     std::vector<const Spot*> spots;
 };
 
@@ -71,6 +80,8 @@ bool ReadOptions(int argc, char** argv, Options& options)
             options.target = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--compression") == 0 && hasValue) {
             options.compression = std::clamp(std::atoi(argv[++i]), 0, 3);
+        } else if (std::strcmp(argv[i], "--save-flops") == 0) {
+            options.saveFlops = true;
         } else {
             const auto spot = std::find_if(std::begin(kSpots), std::end(kSpots),
                                            [&](const Spot& s) { return std::strcmp(s.name, argv[i]) == 0; });
@@ -84,9 +95,35 @@ bool ReadOptions(int argc, char** argv, Options& options)
     return true;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Writes the solved flops as the engine does after the solve, and reports their time.
+void SaveFlops(PreflopSolver& solver, const PreflopResult& result, const QByteArray& buffer,
+               const PreflopBufferContents& contents)
+{
+    QTemporaryDir folder;
+    const QByteArray strategies = MorvaskSession::StrategiesBlock(result, contents.nodeById);
+    const auto start = std::chrono::steady_clock::now();
+    int flops = 0;
+    const QStringList errors = MorvaskFlopFiles(buffer, strategies).Save(solver, folder.path(), [&flops] { ++flops; });
+    const double seconds = SecondsSince(start);
+    int files = 0;
+    qint64 bytes = 0;
+    for (QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); ++files) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    std::printf("  saved: %d of %d flops in %.2f s, %.1f ms and %.1f KB a file, %d failed\n", files, flops, seconds,
+                files ? seconds * 1000.0 / files : 0.0, files ? double(bytes) / files / 1024.0 : 0.0,
+                int(errors.size()));
+}
+
 void Run(const Spot& spot, const Options& options)
 {
-    PreflopTreeContext context;
+    PreflopSituationContext context;
     float ranges[kPlayerCount][kComboCount] = {};
     PreflopInput input;
     for (int p = 0; p < kPlayerCount; ++p) {
@@ -104,7 +141,17 @@ void Run(const Spot& spot, const Options& options)
     context.bigBlind = 10.0f;
     const PreflopTree tree = PreflopTreeGenerator(context).BuildTree(ranges);
     const std::unique_ptr<GameNode> owner(tree.root);
-    input.root = tree.preflopRoot;
+    // Solved as the engine solves it: over the tree read from the window's buffer, whose lines
+    // the flop files name.
+    QByteArray buffer;
+    GenPreflopTreeBuffer(context, tree.preflopRoot, buffer);
+    const std::unique_ptr<PreflopBufferContents> contents
+        = ReadPreflopTreeBuffer(PreflopSituationContext(), buffer.constData(), buffer.size(), QStringList());
+    if (!contents) {
+        std::printf("%s: the tree buffer does not read\n", spot.name);
+        return;
+    }
+    input.root = contents->root.get();
     input.flops = ParseFlops(QString::fromLatin1(spot.flops));
     input.maxIterations = options.iterations;
     input.targetNashDistance = options.target;
@@ -117,7 +164,7 @@ void Run(const Spot& spot, const Options& options)
                         progress.iteration, progress.seconds, PeakMemoryMiB(), progress.nashDistance);
     };
     PreflopSolver solver(input);
-    const double setUp = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double setUp = SecondsSince(start);
     if (!solver.Error().isEmpty()) {
         std::printf("%s: %s\n", spot.name, qPrintable(solver.Error()));
         return;
@@ -130,6 +177,8 @@ void Run(const Spot& spot, const Options& options)
                 "preflop root (%.1f), measured by best-response passes over every listed flop, turn and river\n",
                 result.iterations, result.seconds, PeakMemoryMiB(), result.nashDistances[0], result.nashDistances[1],
                 result.nashDistances[2], solver.RootPot());
+    if (options.saveFlops)
+        SaveFlops(solver, result, buffer, *contents);
 }
 
 } // namespace
@@ -139,7 +188,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ReadOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: morvask_bench [--threads N] [--iterations N] [--target PCT] [--compression C] "
-                             "[small|larger ...]\n");
+                             "[--save-flops] [small|larger ...]\n");
         return 2;
     }
     InitHandTables();

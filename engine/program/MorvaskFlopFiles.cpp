@@ -128,25 +128,37 @@ MorvaskFlopFiles::~MorvaskFlopFiles()
         DeleteTree(tree_.root);
 }
 
-QStringList MorvaskFlopFiles::Save(PreflopSolver& solver, const QString& topFolder)
+QStringList MorvaskFlopFiles::Save(PreflopSolver& solver, const QString& topFolder,
+                                   const std::function<void()>& flopDone)
 {
     if (!error_.isEmpty())
         return {error_};
     QStringList errors;
     solver.ForEachSolvedFlop([&](const GameNode* flopRoot, const DealtFlop& flop, const SolverResult& result) {
-        GameNode* closing = AdoptedClosing(flopRoot);
-        if (!closing)
-            return;
-        const QString folder = LineFolder(topFolder, closing);
-        if (folder.isEmpty())
-            return;
-        QString error;
-        if (!QDir().mkpath(folder))
-            errors << QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(folder));
-        else if (!WriteFlop(flopRoot, closing, flop, result, folder, error))
+        const QString error = SaveFlop(flopRoot, flop, result, topFolder);
+        if (!error.isEmpty())
             errors << error;
+        if (flopDone)
+            flopDone();
     });
     return errors;
+}
+
+// The reason it failed; empty when it was written or has no folder to go to.
+QString MorvaskFlopFiles::SaveFlop(const GameNode* flopRoot, const DealtFlop& flop, const SolverResult& result,
+                                   const QString& topFolder)
+{
+    GameNode* closing = AdoptedClosing(flopRoot);
+    if (!closing)
+        return QString();
+    const QString folder = LineFolder(topFolder, closing);
+    if (folder.isEmpty())
+        return QString();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(folder));
+    QString error;
+    WriteFlop(flopRoot, closing, flop, result, folder, error);
+    return error;
 }
 
 // The line's closing node in the adopted tree: the same names from the preflop root down.

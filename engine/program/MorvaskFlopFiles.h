@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The solved flops of a preflop solve, kept for the preflop window to merge. Below the top
 // folder each node of the preflop street has a folder named by the node, nested along the
 // line from the range chain's last "Play" node on, as the window walks them; the folder of a
@@ -26,10 +28,14 @@ public:
     MorvaskFlopFiles& operator=(const MorvaskFlopFiles&) = delete;
 
     // Writes the files of every solved flop of `solver` (after its Solve) below topFolder,
-    // going on past a file that fails. The reasons of the failures, empty when none failed.
-    QStringList Save(PreflopSolver& solver, const QString& topFolder);
+    // going on past a file that fails, and calls `flopDone` (when set) after each flop,
+    // written or not. The reasons of the failures, empty when none failed.
+    QStringList Save(PreflopSolver& solver, const QString& topFolder,
+                     const std::function<void()>& flopDone = std::function<void()>());
 
 private:
+    QString SaveFlop(const GameNode* flopRoot, const DealtFlop& flop, const SolverResult& result,
+                     const QString& topFolder);
     GameNode* AdoptedClosing(const GameNode* flopRoot) const;
     QString LineFolder(const QString& topFolder, const GameNode* closing) const;
     bool WriteFlop(const GameNode* solvedRoot, const GameNode* closing, const DealtFlop& flop,

@@ -17,6 +17,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -241,10 +242,25 @@ QByteArray MorvaskSession::StrategiesBlock(const PreflopResult& result, const st
 
 void MorvaskSession::SaveFlops(const QByteArray& treeBuffer, const QByteArray& strategies, PreflopSolver& solver)
 {
-    // Collecting every flop's result takes a measuring pass per flop.
+    // Collecting every flop's result takes a measuring pass per flop, and a long flop list
+    // takes longer to write than one wait of the client: the wait is renewed about once per
+    // progress interval, as progress comes while solving.
     Send({TimeoutMessage, kLongStepWait, 0});
     const QString folder = QDir::currentPath();
-    const QStringList errors = MorvaskFlopFiles(treeBuffer, strategies).Save(solver, folder);
+    const std::chrono::milliseconds interval(std::max(1, environment_.progressIntervalMs));
+    const auto start = std::chrono::steady_clock::now();
+    auto lastWord = start;
+    int flops = 0;
+    const QStringList errors = MorvaskFlopFiles(treeBuffer, strategies).Save(solver, folder, [&] {
+        ++flops;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastWord < interval)
+            return;
+        Send({TimeoutMessage, kLongStepWait, 0});
+        lastWord = now;
+    });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Log(QStringLiteral("%1 solved flops saved in %2 s").arg(flops).arg(seconds, 0, 'f', 2));
     // The result goes out all the same; the user still has the preflop strategies.
     for (const QString& error : errors)
         Log(QStringLiteral("Solved flops in %1: %2").arg(QDir::toNativeSeparators(folder), error));

@@ -27,7 +27,8 @@ struct MorvaskRequest {
 // accuracy the target distance (Low 1 %, Middle 0.5 %, High 0.25 % of the pot at the
 // preflop root) and the iteration cap of the postflop engine. With SaveFlops 1 the solved
 // flops of every line are written below the working directory (MorvaskFlopFiles) before the
-// result goes out. Needs the hand tables.
+// result goes out, the client's wait renewed about once per progress interval meanwhile.
+// Needs the hand tables.
 class MorvaskSession {
 public:
     // The client's wait, in its units of 100 ms, before a step that sends nothing for long.

@@ -304,13 +304,18 @@ BoardMask FlopMask(const qint32 (&cards)[kFlopCardCount])
     return mask;
 }
 
-// The inflated tree buffer of a file that begins with `wanted`.
-bool ReadTreeBlock(FileCursor& file, quint32 wanted, QByteArray& tree, qsizetype inflateCap)
+// The files that open as situations and that folder views list: the main window's own, and
+// the preflop engine's solved flops, which share their layout.
+bool IsSituationMagic(quint32 magic)
 {
-    quint32 magic = 0;
+    return magic == SituationFileMagic || magic == SituationDescriptionMagic;
+}
+
+// The inflated tree buffer that follows the magic.
+bool ReadTreeBlock(FileCursor& file, QByteArray& tree, qsizetype inflateCap)
+{
     QByteArray packed;
-    return file.readU32(magic) && magic == wanted && file.readBlock(packed) && !packed.isEmpty()
-           && InflateBlock(packed, tree, inflateCap);
+    return file.readBlock(packed) && !packed.isEmpty() && InflateBlock(packed, tree, inflateCap);
 }
 
 } // namespace
@@ -388,15 +393,18 @@ bool OpenResultFile(SituationContext& context, const QString& FilePath, const in
            && ReadStrategiesFromBuffer(context, results.constData(), results.size(), suitmaps);
 }
 
-bool ReadSituationBlocks(const QString& FilePath, QByteArray& tree, QByteArray& strategies, qsizetype inflateCap)
+bool ReadSituationBlocks(const QString& FilePath, quint32& magic, QByteArray& tree, QByteArray& strategies,
+                         qsizetype inflateCap)
 {
     FileCursor file(FilePath);
+    quint32 readMagic = 0;
     QByteArray readTree;
     QByteArray packed;
     QByteArray readStrategies;
-    if (!ReadTreeBlock(file, SituationFileMagic, readTree, inflateCap) || !file.readBlock(packed)
-        || (!packed.isEmpty() && !InflateBlock(packed, readStrategies, inflateCap)))
+    if (!file.readU32(readMagic) || !IsSituationMagic(readMagic) || !ReadTreeBlock(file, readTree, inflateCap)
+        || !file.readBlock(packed) || (!packed.isEmpty() && !InflateBlock(packed, readStrategies, inflateCap)))
         return false;
+    magic = readMagic;
     tree = std::move(readTree);
     strategies = std::move(readStrategies);
     return true;
@@ -408,8 +416,7 @@ int ReadTreeDescriptionFromFile(const QString& FilePath, float (&ranges)[2], int
 {
     FileCursor file(FilePath);
     quint32 magic = 0;
-    if (!file.readU32(magic) || (magic != SituationFileMagic && magic != SituationDescriptionMagic)
-        || !file.skipBlock() || !file.skipBlock())
+    if (!file.readU32(magic) || !IsSituationMagic(magic) || !file.skipBlock() || !file.skipBlock())
         return -1;
     Description description;
     description.epsilon = epsilon;
@@ -432,8 +439,9 @@ bool CompareTrie(const QString& FilePath, const QByteArray& cbuff, BoardMask& cm
                  qsizetype inflateCap)
 {
     FileCursor file(FilePath);
+    quint32 fileMagic = 0;
     QByteArray tree;
-    if (!ReadTreeBlock(file, magic, tree, inflateCap))
+    if (!file.readU32(fileMagic) || fileMagic != magic || !ReadTreeBlock(file, tree, inflateCap))
         return false;
     const int length = tree.size();
     if (cbuff.size() != length && cbuff.size() - length != kComparedExtraBytes)

@@ -15,8 +15,9 @@
 // that folder views list without inflating anything.
 constexpr quint32 SituationFileMagic = 0xEFF021A8;
 // Files of the same three-block shape that this program does not write: the solved flops
-// that the preflop engine saves for each preflop line. The description reader accepts them,
-// and the preflop window's merge compares their trees.
+// that the preflop engine saves for each preflop line. The description reader and the main
+// window's situation reader accept them, and the preflop window's merge compares their trees;
+// the main window saves every situation under its own magic.
 constexpr quint32 SituationDescriptionMagic = 0xEC2D9ACA;
 // The description: Player1's and Player2's range in percent, the five board cards, the card
 // count, effective stack, start pot, and (in the long form) the root's Nash distance.
@@ -59,11 +60,11 @@ int GenDesription(const SituationContext& context, GameNode* nGameNode, float ef
 bool OpenResultFile(SituationContext& context, const QString& FilePath, const int* suitmaps,
                     qsizetype inflateCap = kInflateCap);
 
-// The inflated tree buffer and strategies block of a situation file; `strategies` is empty
-// for a file without results. False, with both as they were, when the file is not a
-// situation file, or either block is cut short or does not inflate within inflateCap. The
-// description is not read.
-bool ReadSituationBlocks(const QString& FilePath, QByteArray& tree, QByteArray& strategies,
+// The magic, inflated tree buffer and strategies block of a situation file or of a solved
+// flop of the preflop engine; `strategies` is empty for a file without results. False, with
+// all three as they were, when the file begins with neither magic, or either block is cut
+// short or does not inflate within inflateCap. The description is not read.
+bool ReadSituationBlocks(const QString& FilePath, quint32& magic, QByteArray& tree, QByteArray& strategies,
                          qsizetype inflateCap = kInflateCap);
 
 // Fills the out-parameters from a file's description, or, for a file that ends after its

@@ -1,5 +1,6 @@
 #include "model/formats/SituationReader.h"
 
+#include "model/formats/ByteStream.h"
 #include "model/formats/SituationFile.h"
 #include "model/formats/StrategiesBlock.h"
 
@@ -118,6 +119,18 @@ bool ReadBuffer(const SituationContext& current, const char* buff, int size, con
     return true;
 }
 
+// The preflop engine stores a line's flop tree as the preflop window hands it over, with the
+// solved flop in the board places and no card count; the merge compares it in that form.
+bool ReadSolvedFlopTree(const SituationContext& current, const QByteArray& tree, ReadSituation& read)
+{
+    ByteReader in(tree);
+    int flop[kFlopCardCount] = {};
+    in.seek(kTreeBufferBoardCardsOffset);
+    for (int& card : flop)
+        in.getI32(card);
+    return in.ok() && ReadBuffer(current, tree.constData(), tree.size(), &flop, read);
+}
+
 } // namespace
 
 bool ReadSituationBuffer(const SituationContext& current, const char* buff, int size, ReadSituation& read)
@@ -134,11 +147,16 @@ bool ReadHandedOverFlopTree(const SituationContext& current, const int (&flop)[k
 bool ReadSituationFile(const SituationContext& current, const QString& FilePath, ReadSituation& read,
                        qsizetype inflateCap)
 {
+    quint32 magic = 0;
     QByteArray tree;
     QByteArray strategies;
     ReadSituation parsed;
-    if (!ReadSituationBlocks(FilePath, tree, strategies, inflateCap)
-        || !ReadSituationBuffer(current, tree.constData(), tree.size(), parsed))
+    if (!ReadSituationBlocks(FilePath, magic, tree, strategies, inflateCap))
+        return false;
+    const bool treeRead = magic == SituationDescriptionMagic
+                              ? ReadSolvedFlopTree(current, tree, parsed)
+                              : ReadSituationBuffer(current, tree.constData(), tree.size(), parsed);
+    if (!treeRead)
         return false;
     if (!strategies.isEmpty()
         && !ReadStrategiesFromBuffer(parsed.context, strategies.constData(), strategies.size(), nullptr))

@@ -33,7 +33,9 @@ bool ReadHandedOverFlopTree(const SituationContext& current, const int (&flop)[k
                             int size, ReadSituation& read);
 
 // Reads a situation file whole: its tree buffer as above (with the stored flops and restore
-// file of its path-flops table, if any), then its results into that tree.
+// file of its path-flops table, if any), then its results into that tree. A solved flop of
+// the preflop engine holds a handed-over flop tree with its flop in the board places: it is
+// read as that flop tree on that flop.
 // False, with `read` as it was, when the file is no situation file or any block it uses is
 // damaged, cut short or inflates past inflateCap.
 bool ReadSituationFile(const SituationContext& current, const QString& FilePath, ReadSituation& read,

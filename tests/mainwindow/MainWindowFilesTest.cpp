@@ -1,18 +1,25 @@
 #include "mainwindow/MainWindow.h"
 
 #include "analysis/ICMWindow.h"
+#include "engine/program/MorvaskSession.h"
 #include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/formats/SituationFile.h"
 #include "model/formats/TreeBuffer.h"
+#include "model/formats/Zlib.h"
+#include "model/preflop/PreflopSituationFile.h"
 #include "model/settings/IcmEquity.h"
+#include "model/tree/StrategyLookup.h"
 
 #include "support/EngineSpotSupport.h"
 #include "support/GameTreeSupport.h"
+#include "support/PreflopEngineSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
@@ -71,6 +78,45 @@ protected:
         QApplication::sendEvent(&table, &drop);
     }
 };
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Has the preflop engine solve a small preflop game with SaveFlops, in-process: it writes the
+// solved flops below the working folder. The files, in name order.
+QStringList WriteSolvedFlops()
+{
+    auto game = MakePreflopGame({30, 30, 30}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "AhKd7c\n8s8d2h:2", true);
+    QByteArray compressed;
+    EXPECT_TRUE(CompressBlock(game->Buffer(), compressed));
+    QBuffer in;
+    ByteWriter request(in.buffer());
+    PutMorvaskRequest(request, {MorvaskCompressionCode(0), MorvaskLow, 1}, compressed);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EngineEnvironment environment;
+    environment.availableMemoryMB = [] { return qint64(1) << 20; };
+    environment.threadCount = 2;
+    // No progress message, which would wait for an answer.
+    environment.progressIntervalMs = 600000;
+    MorvaskSession::Run(in, out, environment);
+    QStringList files;
+    for (QDirIterator it(QDir::currentPath(), {QStringLiteral("*.bin")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        files << it.next();
+    files.sort();
+    return files;
+}
 
 // What a user sees of the situation on show, and the tree behind it.
 struct WindowState {
@@ -446,4 +492,55 @@ TEST_F(MainWindowFilesTest, FileMenuOffersMergeAndShareWhereTheyCanWork)
     table.shareAction->trigger();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages.front().text, "Not found situation for share");
+}
+
+// The preflop engine's solved flops open as situations, from the menu or a drop: the line's
+// flop tree on the solved flop, with the flop's strategies. The window still saves under its
+// own magic, and a file of any other magic is refused as before.
+TEST_F(MainWindowFilesTest, SolvedFlopsOfThePreflopEngineOpenWithTheirTreeAndStrategies)
+{
+    InitHandTables();
+    const QStringList files = WriteSolvedFlops();
+    ASSERT_FALSE(files.isEmpty());
+    TableWindow& table = start();
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        ui.fileAnswers.push_back(path);
+        table.PushOpen();
+        for (const auto& message : ui.messages)
+            ADD_FAILURE() << message.text.toStdString();
+        ASSERT_EQ(table.situationApplied, 1);
+        EXPECT_EQ(table.scrollArea->windowTitle(), "Trelvik v1.01 [Situation] " + path);
+        EXPECT_EQ(table.boardCardCount, 3);
+        EXPECT_TRUE(streetButton(kFlop)->isChecked());
+        BoardMask flop = 0;
+        for (int slot = 0; slot < kFlopCardCount; ++slot)
+            flop |= CardBit(table.situation.boardCards[slot]);
+        EXPECT_EQ(qPopulationCount(quint64(flop)), kFlopCardCount);
+        EXPECT_EQ(table.situation.boardCards[3], kNoCard);
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith(BoardToString(flop).remove(' ')));
+        ASSERT_NE(table.treeRoot, nullptr);
+        EXPECT_EQ(table.treeRoot->street, kFlop);
+        EXPECT_FALSE(itemTexts(kFlop).isEmpty());
+        // Every action of the first decision has its strategy on the solved flop.
+        ASSERT_FALSE(table.treeRoot->children.empty());
+        for (GameNode* action : table.treeRoot->children)
+            EXPECT_EQ(action->strategies.count(flop), 1u) << action->name.toStdString();
+    }
+
+    const QString resaved = save("resaved.bin");
+    EXPECT_EQ(qFromLittleEndian<quint32>(ReadAll(resaved).constData()), SituationFileMagic);
+    ASSERT_TRUE(table.OpenResultFile(resaved));
+
+    QByteArray foreign = ReadAll(files.front());
+    qToLittleEndian<quint32>(PreflopSituationFileMagic, foreign.data());
+    const QString foreignPath = QDir(folder.path()).filePath(QStringLiteral("foreign.bin"));
+    ASSERT_TRUE(WriteAll(foreignPath, foreign));
+    ui.messages.clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(foreignPath)});
+    dropOn(table, data);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "This file is not situation");
+    EXPECT_EQ(table.scrollArea->windowTitle(), "Trelvik v1.01 [Situation] " + resaved);
 }

@@ -313,6 +313,37 @@ TEST_F(PreflopWindowCalculateTest, ADialogDismissedEarlyWaitsForTheWorker)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// While the engine writes the solved flops it renews the wait it asked for: renewals keep the
+// run alive past the first wait however long the writing takes, while a silence as long ends
+// it. Waits of a second, in the engine's tenths.
+TEST_F(PreflopWindowCalculateTest, RenewedWaitsOutlastTheFirstOne)
+{
+    const QString wait = Message(TimeoutMessage, 10, 0);
+    const QString pause = QStringLiteral("sleep 600");
+    const struct {
+        const char* name;
+        QStringList steps;
+        bool delivered;
+    } cases[] = {
+        {"renewed", {wait, pause, wait, pause, wait, pause, wait}, true},
+        {"silent", {wait, QStringLiteral("sleep 1800")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreflopWindow& w = applyShallow();
+        ui.messages.clear();
+        script(w, QStringList{QStringLiteral("preflop-request")} + c.steps + deliver());
+        w.PushLocalCalculate();
+        EXPECT_EQ(solved(w), c.delivered);
+        if (c.delivered) {
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, "Connection timeout error");
+        }
+    }
+}
+
 // The preflop engine beside the program solves a small tree: one flop, two big blinds
 // behind, three hand classes a player. The root shows its players' values, and every
 // decision's actions share out each hand that reaches it.

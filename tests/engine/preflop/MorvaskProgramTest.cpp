@@ -1,5 +1,6 @@
 #include "engine/program/MorvaskProtocol.h"
 
+#include "engine/program/MorvaskSession.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/SituationFile.h"
 #include "model/formats/StrategiesBlock.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -210,6 +212,36 @@ TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLook
         walk(game->root, QDir(folder.path()).filePath(game->root->parent->name));
         EXPECT_GE(lines, 3);
     }
+}
+
+// Writing the flops of a long list outlasts one wait of the client, so the engine renews the
+// wait while it writes, about once per progress interval: here one of a millisecond, so that
+// a renewal follows about every flop after the one that announces the writing.
+TEST_F(MorvaskProgramTest, SavingFlopsRenewsTheClientsWaitAsItGoes)
+{
+    auto game = SmallGame();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    RunningEngine engine(QStringLiteral(TRELVIK_MORVASK_PROGRAM),
+                         {QStringLiteral("--progress-interval-ms"), QStringLiteral("1")},
+                         RunningEngine::Diagnostics::Kept, folder.path());
+    ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
+    const EngineExchange exchange = engine.Calculate(Request(game->Buffer(), MorvaskLow, 1), Continue);
+    ASSERT_FALSE(exchange.messages.empty());
+    ASSERT_EQ(exchange.messages.back().code, ResultMessage);
+    ExpectWholeBlock(*game, exchange.block);
+    // What came after the solve's last progress: only renewed waits before the result.
+    auto after = std::find_if(exchange.messages.rbegin(), exchange.messages.rend(), [](const StreamMessage& m) {
+        return m.code == ProgressMessage || m.code == EpsilonMessage;
+    });
+    ASSERT_NE(after, exchange.messages.rbegin());
+    int renewals = 0;
+    for (auto message = exchange.messages.rbegin() + 1; message != after; ++message) {
+        EXPECT_EQ(*message, (StreamMessage{TimeoutMessage, MorvaskSession::kLongStepWait, 0}));
+        ++renewals;
+    }
+    EXPECT_GE(renewals, 3) << "the announcement and renewals while the flops are written";
+    EXPECT_TRUE(engine.WroteDiagnostic("solved flops saved in"));
 }
 
 // Flops that cannot be written cost the user nothing else: the failure is logged and the
