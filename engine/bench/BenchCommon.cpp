@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 BetSizing MakePlan(const Plan& plan)
 {
     BetSizing sizing;
@@ -58,6 +60,15 @@ double PeakMemoryMiB()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
     return 0.0;
+}
+
+double ProcessorSeconds()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return 0.0;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 TargetTracker::TargetTracker(std::vector<double> targets)

@@ -27,6 +27,8 @@ std::vector<float> ParseWeightedRange(const char* text);
 
 // The resident peak of this process so far, in MiB (0 where the system does not tell).
 double PeakMemoryMiB();
+// The processor time this process has used so far, all threads, user and system.
+double ProcessorSeconds();
 
 // Per distance target (% of the pot) the first measurement at or under it: iterations,
 // seconds and the process's peak memory then.

@@ -1,6 +1,7 @@
 // Speed and memory of the preflop engine's solver on fixed preflop spots: the subgames it
-// holds, its memory estimate, per measurement the iterations, seconds, peak memory and
-// Nash distance, and the first measurement under 1 %, 0.5 % and 0.1 % of the pot. Run by hand:
+// holds, its memory estimate, per measurement the iterations, seconds, processor seconds of all
+// threads (what a shared machine gave the run), peak memory and Nash distance, and the first
+// measurement under 1 %, 0.5 % and 0.1 % of the pot. Run by hand:
 //   morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] [--compression C]
 //                 [--memory MB] [spot ...]
 // (default: small, all threads, 1000 iterations, no time limit, target 0.1 % of the pot at
@@ -130,8 +131,8 @@ void Run(const Spot& spot, const Options& options)
             stop = true;
         if (!progress.measured)
             return;
-        std::printf("  iteration %4d  %8.2f s  peak %7.1f MiB  mean distance %.4f %% of the pot\n",
-                    progress.iteration, progress.seconds, PeakMemoryMiB(), progress.nashDistance);
+        std::printf("  iteration %4d  %8.2f s  processor %8.1f s  peak %7.1f MiB  mean distance %.4f %% of the pot\n",
+                    progress.iteration, progress.seconds, ProcessorSeconds(), PeakMemoryMiB(), progress.nashDistance);
         std::fflush(stdout);
         tracker.Measured(progress.iteration, progress.seconds, progress.nashDistance);
     };
