@@ -1,28 +1,32 @@
-// Speed and memory of the preflop engine's solver on two fixed preflop spots: the subgames
-// it holds, its memory estimate, and per measurement the iterations, seconds, peak memory
-// and the Nash distance of each player. Run by hand:
-//   morvask_bench [--threads N] [--iterations N] [--target PCT] [--compression C] [--save-flops]
-//                 [spot ...]
-// (default: small, all threads, 200 iterations, target 0.5 % of the pot at the preflop root,
-// compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4). The distance is measured, never
+// Speed and memory of the preflop engine's solver on fixed preflop spots: the subgames it
+// holds, its memory estimate, per measurement the iterations, seconds, processor seconds of all
+// threads (what a shared machine gave the run), peak memory and Nash distance, and the first
+// measurement under 1 %, 0.5 % and 0.1 % of the pot. Run by hand:
+//   morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] [--compression C]
+//                 [--memory MB] [--save-flops] [spot ...]
+// (default: small, all threads, 1000 iterations, no time limit, target 0.1 % of the pot at
+// the preflop root, compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4; MB the memory the
+// game may take, default what the machine has available). The distance is measured, never
 // estimated: a best-response pass for each player over the preflop tree and, below every
 // line, every listed flop with every turn and river, against the others' average strategies.
-// With --save-flops the solved flops are then written as SaveFlops writes them, into a
-// temporary folder: files, seconds and milliseconds a file.
+// A game past the memory is not built: its estimate is printed instead. With --save-flops
+// the solved flops are then written as SaveFlops writes them, into a temporary folder:
+// files, seconds and milliseconds a file.
 
+#include "engine/bench/BenchCommon.h"
 #include "engine/preflop/PreflopSolver.h"
 #include "engine/program/MorvaskFlopFiles.h"
 #include "engine/program/MorvaskSession.h"
 #include "model/cards/HandTables.h"
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "model/preflop/PreflopTreeGenerator.h"
-#include "model/ranges/RangeText.h"
+#include "platform/Platform.h"
 
 #include <QDirIterator>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,36 +39,41 @@ namespace {
 
 struct Spot {
     const char* name;
-    float stack;           // each player's, blinds 5 and 10
-    bool riverBet;         // a pot-size bet on the river after the flop; otherwise checks only
-    const char* ranges[kPlayerCount];
-    const char* flops;
+    float ante;
+    float smallBlind;
+    float bigBlind;
+    float stack;           // each player's, forced bets included
+    Plan plan;             // every player's, after the flop
+    const char* ranges[kPlayerCount];   // null: every combo at weight 1
+    const char* flops;     // flop-subset text; null: all 1755 classes, each as often as dealt
 };
 
+// A pot-size river bet, checks before.
+const Plan kRiverBet{{{{}, {}, {1.0f}}}, {}, 0, 1, false, false, 80.0f};
+// Check or all in on every street after the flop.
+const Plan kCheckOrShove{{{{}, {}, {}}}, {}, 0, 1, true, false, 80.0f};
+const Plan kSmallBets{{{{0.5f}, {0.66f}, {0.75f}}}, {}, 0, 2, false, true, 80.0f};
+const char kNineFlops[] = "As7d2c\nKhQh4s\n9c8c7d\n5s5h2d\nJdTd3c\nQc6s6h\n8h4h2h\nAdKcJh\n7s3d2c";
+
+// The preflop spots of the shared benchmark notes, after two of our own.
 const Spot kSpots[] = {
-    {"small", 30.0f, true, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "AhKd7c\n8s8d2h:2"},
-    {"larger", 60.0f, true,
+    {"small", 0.0f, 5.0f, 10.0f, 30.0f, kRiverBet, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "AhKd7c\n8s8d2h:2"},
+    {"larger", 0.0f, 5.0f, 10.0f, 60.0f, kRiverBet,
      {"22+,ATs+,KQs,AJo+", "55+,A9s+,KTs+,QJs,AQo+", "77+,ATs+,KJs+,AKo"},
      "AhKd7c\n8s8d2h\nQhJh4c\n9s6d3c\n5h5d5s"},
+    {"three-way-preflop-10bb", 0.0f, 0.5f, 1.0f, 10.0f, kCheckOrShove, {}, kNineFlops},
+    {"three-way-preflop-20bb", 0.125f, 0.5f, 1.0f, 20.0f, kSmallBets, {}, kNineFlops},
+    {"three-way-preflop-10bb-all-flops", 0.0f, 0.5f, 1.0f, 10.0f, kCheckOrShove, {}, nullptr},
 };
-
-double PeakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0.0;
-}
 
 struct Options {
     int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    int iterations = 200;
-    double target = 0.5;
+    int iterations = 1000;
+    double seconds = 0.0;   // 0 = no time limit
+    double target = 0.1;
     int compression = 0;
     bool saveFlops = false;
+    qint64 memoryMB = 0;    // 0 = what the machine has available
     std::vector<const Spot*> spots;
 };
 
@@ -76,12 +85,16 @@ bool ReadOptions(int argc, char** argv, Options& options)
             options.threads = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--iterations") == 0 && hasValue) {
             options.iterations = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue) {
+            options.seconds = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--target") == 0 && hasValue) {
             options.target = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--compression") == 0 && hasValue) {
             options.compression = std::clamp(std::atoi(argv[++i]), 0, 3);
         } else if (std::strcmp(argv[i], "--save-flops") == 0) {
             options.saveFlops = true;
+        } else if (std::strcmp(argv[i], "--memory") == 0 && hasValue) {
+            options.memoryMB = std::max(1LL, std::atoll(argv[++i]));
         } else {
             const auto spot = std::find_if(std::begin(kSpots), std::end(kSpots),
                                            [&](const Spot& s) { return std::strcmp(s.name, argv[i]) == 0; });
@@ -128,17 +141,14 @@ void Run(const Spot& spot, const Options& options)
     PreflopInput input;
     for (int p = 0; p < kPlayerCount; ++p) {
         context.playerStacks[p] = spot.stack;
-        BetSizing plan;
-        plan.maxBets = 1;
-        plan.lastActionAllIn = false;
-        if (spot.riverBet)
-            plan.sizes[kRiver][0][0] = 1.0f;
-        context.betSizings[p] = plan;
-        ParseRangeText(QString::fromLatin1(spot.ranges[p]), ranges[p]);
-        input.ranges[size_t(p)].assign(ranges[p], ranges[p] + kComboCount);
+        context.betSizings[p] = MakePlan(spot.plan);
+        input.ranges[size_t(p)]
+            = spot.ranges[p] ? ParseWeightedRange(spot.ranges[p]) : std::vector<float>(kComboCount, 1.0f);
+        std::copy(input.ranges[size_t(p)].begin(), input.ranges[size_t(p)].end(), ranges[p]);
     }
-    context.smallBlind = 5.0f;
-    context.bigBlind = 10.0f;
+    context.ante = spot.ante;
+    context.smallBlind = spot.smallBlind;
+    context.bigBlind = spot.bigBlind;
     const PreflopTree tree = PreflopTreeGenerator(context).BuildTree(ranges);
     const std::unique_ptr<GameNode> owner(tree.root);
     // Solved as the engine solves it: over the tree read from the window's buffer, whose lines
@@ -152,31 +162,52 @@ void Run(const Spot& spot, const Options& options)
         return;
     }
     input.root = contents->root.get();
-    input.flops = ParseFlops(QString::fromLatin1(spot.flops));
+    input.flops = spot.flops ? ParseFlops(QString::fromLatin1(spot.flops)) : AllFlops();
     input.maxIterations = options.iterations;
     input.targetNashDistance = options.target;
     input.compressionLevel = options.compression;
     input.threadCount = options.threads;
-    const auto start = std::chrono::steady_clock::now();
+    const qint64 memoryMB = options.memoryMB > 0 ? options.memoryMB : Platform::AvailableMemoryMB();
+    input.memoryBudget = memoryMB * 1024 * 1024;
+    std::atomic<bool> stop{false};
+    input.stop = &stop;
+    TargetTracker tracker({1.0, 0.5, 0.1});
     input.progress = [&](const SolverProgress& progress) {
-        if (progress.measured)
-            std::printf("  iteration %4d  %8.2f s  peak %7.1f MiB  mean distance %.4f %% of the pot\n",
-                        progress.iteration, progress.seconds, PeakMemoryMiB(), progress.nashDistance);
+        if (options.seconds > 0.0 && progress.seconds >= options.seconds)
+            stop = true;
+        if (!progress.measured)
+            return;
+        std::printf("  iteration %4d  %8.2f s  processor %8.1f s  peak %7.1f MiB  mean distance %.4f %% of the pot\n",
+                    progress.iteration, progress.seconds, ProcessorSeconds(), PeakMemoryMiB(), progress.nashDistance);
+        std::fflush(stdout);
+        tracker.Measured(progress.iteration, progress.seconds, progress.nashDistance);
     };
+    const auto start = std::chrono::steady_clock::now();
     PreflopSolver solver(input);
     const double setUp = SecondsSince(start);
     if (!solver.Error().isEmpty()) {
         std::printf("%s: %s\n", spot.name, qPrintable(solver.Error()));
         return;
     }
-    std::printf("%s: %zu flops, %d flop subgames, estimate %.1f MiB, set-up %.2f s, %d threads, compression %d\n",
-                spot.name, input.flops.size(), solver.SubgameCount(), solver.MemoryEstimate() / 1048576.0, setUp,
-                options.threads, options.compression);
+    std::printf("%s: %zu flops, %d flop subgames built, estimate %.1f MiB of %lld MiB, set-up %.2f s, %d threads, "
+                "compression %d\n",
+                spot.name, input.flops.size(), solver.SubgameCount(), solver.MemoryEstimate() / 1048576.0,
+                memoryMB, setUp, options.threads, options.compression);
+    std::fflush(stdout);
     const PreflopResult result = solver.Solve();
+    if (!result.error.isEmpty()) {
+        std::printf("  not solved: %s (it needs about %.1f GiB)\n", qPrintable(result.error),
+                    solver.MemoryEstimate() / 1073741824.0);
+        return;
+    }
     std::printf("  done: %d iterations in %.2f s, peak %.1f MiB; distances %.4f / %.4f / %.4f %% of the pot at the "
-                "preflop root (%.1f), measured by best-response passes over every listed flop, turn and river\n",
+                "preflop root (%.2f), measured by best-response passes over the whole game (preflop, every listed "
+                "flop, turn and river)\n",
                 result.iterations, result.seconds, PeakMemoryMiB(), result.nashDistances[0], result.nashDistances[1],
                 result.nashDistances[2], solver.RootPot());
+    std::printf("  first measurement under each target:");
+    tracker.Print();
+    std::printf("\n");
     if (options.saveFlops)
         SaveFlops(solver, result, buffer, *contents);
 }
@@ -187,8 +218,11 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ReadOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: morvask_bench [--threads N] [--iterations N] [--target PCT] [--compression C] "
-                             "[--save-flops] [small|larger ...]\n");
+        std::fprintf(stderr, "usage: morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
+                             "[--compression C] [--memory MB] [--save-flops] [spot ...]\n  spots:");
+        for (const Spot& spot : kSpots)
+            std::fprintf(stderr, " %s", spot.name);
+        std::fprintf(stderr, "\n");
         return 2;
     }
     InitHandTables();

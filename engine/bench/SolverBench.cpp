@@ -12,15 +12,11 @@
 // goal of three-way-flop, 0 = never). The peak memory
 // is the process's, so one run per process tells each configuration's own.
 
+#include "engine/bench/BenchCommon.h"
 #include "engine/solver/CfrSolver.h"
 #include "model/cards/HandRankTable.h"
 #include "model/cards/HandTables.h"
-#include "model/ranges/RangeText.h"
 #include "model/tree/TreeGenerator.h"
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QStringList>
 
 #include <array>
 #include <atomic>
@@ -32,17 +28,6 @@
 #include <vector>
 
 namespace {
-
-struct Plan {
-    // Per street (flop, turn, river) the bet sizes of level 0; no sizes: no betting there.
-    std::array<std::vector<float>, kStreetCount> betSizes;
-    std::vector<float> raiseSizes;// levels 1 to raiseLevels
-    int raiseLevels;
-    int maxBets;
-    bool firstActionAllIn;
-    bool lastActionAllIn;
-    float threshold;
-};
 
 struct Spot {
     const char* name;
@@ -89,46 +74,6 @@ const Spot kSpots[] = {
      1000},
 };
 
-// "99:0.75" (weight 0.75 on every combo of 99) becomes the bracket form "[75]99[/75]".
-std::vector<float> ParseWeightedRange(const char* text)
-{
-    QStringList items;
-    for (const QString& item : QString::fromLatin1(text).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int colon = item.indexOf(QLatin1Char(':'));
-        if (colon < 0) {
-            items << item;
-            continue;
-        }
-        const QString percent = QString::number(item.mid(colon + 1).toDouble() * 100.0);
-        items << QStringLiteral("[%1]%2[/%1]").arg(percent, item.left(colon));
-    }
-    std::vector<float> weights(kComboCount, 0.0f);
-    if (!items.isEmpty() && !ParseRangeText(items.join(QLatin1Char(',')), weights.data()))
-        std::fprintf(stderr, "range not understood: %s\n", text);
-    return weights;
-}
-
-BetSizing MakePlan(const Plan& plan)
-{
-    BetSizing sizing;
-    for (auto& street : sizing.sizes)
-        for (auto& level : street)
-            std::fill(std::begin(level), std::end(level), 0.0f);
-    for (int street = 0; street < kStreetCount; ++street) {
-        const std::vector<float>& bets = plan.betSizes[size_t(street)];
-        if (bets.empty())
-            continue;
-        std::copy(bets.begin(), bets.end(), sizing.sizes[street][0]);
-        for (int level = 1; level <= plan.raiseLevels; ++level)
-            std::copy(plan.raiseSizes.begin(), plan.raiseSizes.end(), sizing.sizes[street][level]);
-    }
-    sizing.maxBets = plan.maxBets;
-    sizing.firstActionAllIn = plan.firstActionAllIn;
-    sizing.lastActionAllIn = plan.lastActionAllIn;
-    sizing.allInThreshold = plan.threshold;
-    return sizing;
-}
-
 int CountDecisions(const GameNode* n)
 {
     int count = n->type == kDecision ? 1 : 0;
@@ -153,18 +98,6 @@ struct Options {
     int compressionLevel = 0;
     qint64 fullPassMemoryMB = 4 * 1024;
 };
-
-// The resident peak of this process so far, in MiB (0 where the system does not tell).
-double PeakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0.0;
-}
 
 void RunSpot(const Spot& spot, const Options& options)
 {
@@ -221,11 +154,7 @@ void RunSpot(const Spot& spot, const Options& options)
             continue;
         std::atomic<bool> stop{false};
         input.stop = &stop;
-        constexpr int kTargets = 4;
-        const double targets[kTargets] = {2.0, 1.0, 0.5, 0.3};
-        int reachedIteration[kTargets] = {};
-        double reachedSeconds[kTargets] = {};
-        double reachedMemory[kTargets] = {};
+        TargetTracker tracker({2.0, 1.0, 0.5, 0.3});
         input.threadCount = threads;
         input.progress = [&](const SolverProgress& progress) {
             if (options.seconds > 0.0 && progress.seconds >= options.seconds)
@@ -234,26 +163,14 @@ void RunSpot(const Spot& spot, const Options& options)
                 return;
             std::printf("    %d it %.1f s: %.3f%%\n", progress.iteration, progress.seconds, progress.nashDistance);
             std::fflush(stdout);
-            for (int k = 0; k < kTargets; ++k) {
-                if (!reachedIteration[k] && progress.nashDistance <= targets[k]) {
-                    reachedIteration[k] = progress.iteration;
-                    reachedSeconds[k] = progress.seconds;
-                    reachedMemory[k] = PeakMemoryMiB();
-                }
-            }
+            tracker.Measured(progress.iteration, progress.seconds, progress.nashDistance);
         };
         CfrSolver solver(input);
         if (sampling && solver.FullPasses())
             std::printf("  full passes over every card fit: they run in place of the sampling\n");
         const SolverResult result = solver.Solve();
         std::printf("  %d thread(s):", threads);
-        for (int k = 0; k < kTargets; ++k) {
-            if (reachedIteration[k])
-                std::printf("  %.1f%%: %d it %.2f s %.0f MiB", targets[k], reachedIteration[k], reachedSeconds[k],
-                            reachedMemory[k]);
-            else
-                std::printf("  %.1f%%: not reached", targets[k]);
-        }
+        tracker.Print();
         std::printf("  | final %.3f%% after %d it, %.2f s, peak %.0f MiB\n", result.nashDistance, result.iterations,
                     result.seconds, PeakMemoryMiB());
         std::fflush(stdout);

@@ -238,6 +238,7 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         }
     }
     projectedBytes_ += lineBytes;
+    line.flopSeconds.assign(line.subgames.size(), 0.0f);
     node.line = int(lines_.size());
     lines_.push_back(std::move(line));
 }
@@ -312,8 +313,8 @@ int PreflopSolver::SubgameCount() const
 qint64 PreflopSolver::MemoryEstimate() const
 {
     qint64 bytes = strategies_.Bytes() + qint64(sizeof(TerminalEvaluator));
-    // Per line and flop, two combo vectors while the line's subgames run.
-    bytes += qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
+    // Per line and flop, two combo vectors that the subgames' values pass through.
+    bytes += qint64(lines_.size()) * qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
     return bytes + projectedBytes_;
 }
 
@@ -339,9 +340,6 @@ double PreflopSolver::RootMass(int player)
 
 void PreflopSolver::Measure(std::array<double, kPlayerCount>& distances)
 {
-    Reaches reach;
-    for (int q = 0; q < kPlayerCount; ++q)
-        reach[size_t(q)] = hands_[size_t(q)].Weights();
     distances.fill(0.0);
     for (int p = 0; p < kPlayerCount; ++p) {
         if (!(inHandMask_ & (1 << p)))
@@ -349,7 +347,7 @@ void PreflopSolver::Measure(std::array<double, kPlayerCount>& distances)
         const PlayerHands& own = hands_[size_t(p)];
         std::vector<float> values(size_t(own.Count()));
         std::vector<float> best(size_t(own.Count()));
-        Visit(Pass::Measure, p, 0, reach, values.data(), best.data());
+        Walk(Pass::Measure, p, values.data(), best.data());
         const double mass = rootMass_[size_t(p)];
         if (mass > 0.0)
             distances[size_t(p)]
@@ -395,9 +393,6 @@ PreflopResult PreflopSolver::Solve()
     for (int p = 0; p < kPlayerCount; ++p)
         rootMass_[size_t(p)] = (inHandMask_ & (1 << p)) ? RootMass(p) : 0.0;
 
-    Reaches reach;
-    for (int q = 0; q < kPlayerCount; ++q)
-        reach[size_t(q)] = hands_[size_t(q)].Weights();
     std::array<double, kPlayerCount> distances{};
     int iteration = 0;
     while (iteration < input_.maxIterations) {
@@ -415,7 +410,7 @@ PreflopResult PreflopSolver::Solve()
             if (!(inHandMask_ & (1 << p)))
                 continue;
             std::vector<float> values(size_t(hands_[size_t(p)].Count()));
-            Visit(Pass::Train, p, 0, reach, values.data(), nullptr);
+            Walk(Pass::Train, p, values.data(), nullptr);
         }
         const bool stopping = input_.stop && input_.stop->load();
         SolverProgress progress;

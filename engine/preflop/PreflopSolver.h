@@ -63,8 +63,15 @@
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
 // lines x flops x the postflop tree. The subgames of one flop share their river rankings
-// where the same players are in the hand; the subgames of one line run in parallel on a
-// TaskPool. Nothing postflop is sampled or abstracted.
+// where the same players are in the hand. Nothing postflop is sampled or abstracted.
+//
+// Threads. The preflop tree is small and the subgames are where the time goes, so a pass
+// runs in three steps: the reaches into every node go down the preflop tree; then every
+// subgame of every line the pass's player is in runs as one task of a single parallel loop
+// on a TaskPool (longest first, as the last pass timed them), each subgame on one thread;
+// then the values come up the preflop tree, where the regrets learn. That is the same walk as
+// a depth-first one, figure for figure: a decision's strategy is read before any regret of the
+// pass is written, and the subgames' values are added up in the list's order.
 // Needs the hand tables (InitHandTables).
 struct PreflopInput {
     const GameNode* root = nullptr;   // the preflop root; its subtree holds the flop trees
@@ -148,8 +155,21 @@ private:
         std::vector<std::unique_ptr<CfrSolver>> subgames;   // per flop of deal_
         // Per player the reach into the line, by hand of hands_, from the last measuring walk.
         std::array<std::vector<float>, kPlayerCount> reachAtFlop;
+        // The last pass's values and best responses of its player, per flop by combo,
+        // suit-averaged; the subgames' tasks write them, the line's value adds them up.
+        std::vector<float> flopValues;
+        std::vector<float> flopBest;
+        std::vector<float> flopSeconds;   // per flop, the last pass's time of its subgame
     };
     using Reaches = std::array<std::vector<float>, kPlayerCount>;   // per hand of hands_[p]
+    // What a pass keeps per node: everyone's reach into it, the actor's strategy at a
+    // decision, and the values (and best responses) of the pass's player per hand.
+    struct NodeFigures {
+        Reaches reach;
+        std::vector<float> strategy;   // actions x hands of the actor
+        std::vector<float> values;
+        std::vector<float> best;       // measuring passes only
+    };
     // A decision's fixed strategy: per action and hand of the actor, and which hands it fixes.
     struct Lock {
         std::vector<float> strategy;
@@ -172,10 +192,14 @@ private:
     double RootMass(int player);
     std::array<TerminalEvaluator::Opponent, 2> OpponentsOf(int player, const Reaches& reach) const;
 
-    // Passes (PreflopSolverWalk.cpp)
-    void Visit(Pass pass, int player, int index, const Reaches& reach, float* values, float* best);
-    void VisitDecision(Pass pass, int player, const Node& node, const Reaches& reach, float* values, float* best);
-    void VisitFlop(Pass pass, int player, const Node& node, const Reaches& reach, float* values, float* best);
+    // Passes (PreflopSolverWalk.cpp): the reaches down the preflop tree, every subgame of
+    // every line at once, then the values up the tree; `best` only for measuring.
+    void Walk(Pass pass, int player, float* values, float* best);
+    void SpreadReaches(bool average);
+    void SolveSubgames(Pass pass, int player);
+    void ValueNode(Pass pass, int player, int index);
+    void DecisionValues(Pass pass, int player, const Node& node, NodeFigures& figures);
+    void LineValues(int player, const Node& node, const Reaches& reach, float* values, float* best);
     // The reaches into a line by combo, suit-averaged; empty for the players out of it.
     Reaches LineReach(const Line& line, const Reaches& reach) const;
     // A subgame's reaches by its hands, kept in subReach; null for players out of its hand.
@@ -199,6 +223,7 @@ private:
     std::vector<TerminalPayoffs> payoffs_;
     std::vector<Line> lines_;
     std::vector<Lock> locks_;
+    std::vector<NodeFigures> walk_;            // per node of nodes_, the current pass's
     std::map<int, double> missingShares_;      // MissingShare by the mask of the players in the hand
     std::set<std::pair<size_t, int>> riverRanked_;   // (flop, players in the hand) with river rankings
     qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate

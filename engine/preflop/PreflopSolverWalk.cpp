@@ -5,6 +5,7 @@
 #include "engine/preflop/PreflopSolver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -17,66 +18,156 @@ void Scale(std::vector<float>& values, const float* factors)
 
 } // namespace
 
-void PreflopSolver::Visit(Pass pass, int player, int index, const Reaches& reach, float* values, float* best)
+void PreflopSolver::Walk(Pass pass, int player, float* values, float* best)
 {
-    const Node& node = nodes_[size_t(index)];
-    const PlayerHands& own = hands_[size_t(player)];
-    switch (node.kind) {
-    case Kind::Fold:
-        evaluator_->Evaluate(payoffs_[size_t(node.payoff)][size_t(player)], player, own, OpponentsOf(player, reach),
-                             nullptr, values);
-        if (best)
-            std::copy(values, values + own.Count(), best);
-        break;
-    case Kind::Flop:
-        VisitFlop(pass, player, node, reach, values, best);
-        break;
-    case Kind::Decision:
-        VisitDecision(pass, player, node, reach, values, best);
-        break;
+    SpreadReaches(pass == Pass::Measure);
+    SolveSubgames(pass, player);
+    // Breadth first: every child lies after its parent.
+    for (int i = int(nodes_.size()) - 1; i >= 0; --i) {
+        ValueNode(pass, player, i);
+        if (collecting_)
+            Remember(i, player, walk_[size_t(i)].reach, walk_[size_t(i)].values.data());
     }
-    if (collecting_)
-        Remember(index, player, reach, values);
+    const NodeFigures& root = walk_.front();
+    std::copy(root.values.begin(), root.values.end(), values);
+    if (best)
+        std::copy(root.best.begin(), root.best.end(), best);
 }
 
-void PreflopSolver::VisitDecision(Pass pass, int player, const Node& node, const Reaches& reach, float* values,
-                                  float* best)
+void PreflopSolver::SpreadReaches(bool average)
 {
-    const int count = hands_[size_t(player)].Count();
-    const int actorCount = hands_[size_t(node.player)].Count();
-    const size_t actions = size_t(node.childCount);
-    std::vector<float> strategy(actions * size_t(actorCount));
-    Strategy(node, pass == Pass::Measure, strategy.data());
-    std::vector<float> childValues(actions * size_t(count));
-    std::vector<float> childBest(best ? actions * size_t(count) : 0);
-    Reaches childReach = reach;
-    std::vector<float>& actorReach = childReach[size_t(node.player)];
-    for (size_t a = 0; a < actions; ++a) {
-        const float* share = strategy.data() + a * size_t(actorCount);
-        for (int h = 0; h < actorCount; ++h)
-            actorReach[size_t(h)] = reach[size_t(node.player)][size_t(h)] * share[h];
-        Visit(pass, player, node.firstChild + int(a), childReach, childValues.data() + a * size_t(count),
-              best ? childBest.data() + a * size_t(count) : nullptr);
-    }
-    std::fill(values, values + count, 0.0f);
-    if (best)
-        std::fill(best, best + count, node.player == player ? -std::numeric_limits<float>::max() : 0.0f);
-    for (size_t a = 0; a < actions; ++a) {
-        const float* actionValues = childValues.data() + a * size_t(count);
-        const float* actionBest = best ? childBest.data() + a * size_t(count) : nullptr;
-        for (int h = 0; h < count; ++h) {
-            // The player's own choice weighs his action values; the others' reach is in them already.
-            values[h] += node.player == player ? strategy[a * size_t(count) + size_t(h)] * actionValues[h] : actionValues[h];
-            if (best)
-                best[h] = node.player == player ? std::max(best[h], actionBest[h]) : best[h] + actionBest[h];
+    walk_.resize(nodes_.size());
+    for (int q = 0; q < kPlayerCount; ++q)
+        walk_.front().reach[size_t(q)] = hands_[size_t(q)].Weights();
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& node = nodes_[i];
+        if (node.kind != Kind::Decision)
+            continue;
+        NodeFigures& figures = walk_[i];
+        const int actorCount = hands_[size_t(node.player)].Count();
+        figures.strategy.resize(size_t(node.childCount) * size_t(actorCount));
+        Strategy(node, average, figures.strategy.data());
+        const std::vector<float>& actorReach = figures.reach[size_t(node.player)];
+        for (int a = 0; a < node.childCount; ++a) {
+            Reaches& childReach = walk_[size_t(node.firstChild + a)].reach;
+            childReach = figures.reach;
+            const float* share = figures.strategy.data() + size_t(a) * size_t(actorCount);
+            for (int h = 0; h < actorCount; ++h)
+                childReach[size_t(node.player)][size_t(h)] = actorReach[size_t(h)] * share[h];
         }
     }
-    if (pass == Pass::Train && node.player == player)
-        UpdateRegrets(node, strategy.data(), childValues.data(), values, reach[size_t(player)].data());
 }
 
-void PreflopSolver::VisitFlop(Pass pass, int player, const Node& node, const Reaches& reach, float* values,
-                              float* best)
+// Every subgame of every line the player is in runs as one task, so that a short flop list
+// still keeps every thread busy. The tasks start longest first, as the last pass timed them,
+// so that no long one is left to run alone at the end; each writes its own rows, so the
+// order changes no figure.
+void PreflopSolver::SolveSubgames(Pass pass, int player)
+{
+    struct Task {
+        Line* line;
+        size_t flop;
+        const Reaches* comboReach;
+    };
+    std::vector<Reaches> comboReaches(lines_.size());
+    std::vector<Task> tasks;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& node = nodes_[i];
+        if (node.kind != Kind::Flop)
+            continue;
+        Line& line = lines_[size_t(node.line)];
+        if (!(line.inHandMask & (1 << player)))
+            continue;
+        comboReaches[size_t(node.line)] = LineReach(line, walk_[i].reach);
+        line.flopValues.assign(line.subgames.size() * kComboCount, 0.0f);
+        line.flopBest.assign(pass == Pass::Measure ? line.subgames.size() * kComboCount : 0, 0.0f);
+        for (size_t f = 0; f < line.subgames.size(); ++f)
+            if (line.subgames[f])
+                tasks.push_back({&line, f, &comboReaches[size_t(node.line)]});
+    }
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
+        return a.line->flopSeconds[a.flop] > b.line->flopSeconds[b.flop];
+    });
+    pool_->ParallelFor(int(tasks.size()), [&](int k) {
+        const auto start = std::chrono::steady_clock::now();
+        const Task& task = tasks[size_t(k)];
+        CfrSolver& subgame = *task.line->subgames[task.flop];
+        Reaches subReach;
+        const CfrSolver::Reaches pointers = SubgameReach(subgame, *task.comboReach, subReach);
+        const PlayerHands& hands = subgame.Hands(player);
+        std::vector<float> subValues(size_t(hands.Count()));
+        std::vector<float> subBest(size_t(hands.Count()));
+        if (pass == Pass::Train)
+            subgame.TrainPass(player, pointers, subValues.data());
+        else
+            subgame.MeasurePass(player, pointers, subValues.data(), subBest.data());
+        // A hand's value over the class: the listed flop's values of its suit renamings.
+        std::vector<float> combos(kComboCount, 0.0f);
+        hands.ToCombos(subValues.data(), combos.data(), 0.0f);
+        FlopDeal::SuitAverage(combos.data(), task.line->flopValues.data() + task.flop * kComboCount);
+        if (pass == Pass::Measure) {
+            hands.ToCombos(subBest.data(), combos.data(), 0.0f);
+            FlopDeal::SuitAverage(combos.data(), task.line->flopBest.data() + task.flop * kComboCount);
+        }
+        task.line->flopSeconds[task.flop] = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+    });
+}
+
+void PreflopSolver::ValueNode(Pass pass, int player, int index)
+{
+    const Node& node = nodes_[size_t(index)];
+    NodeFigures& figures = walk_[size_t(index)];
+    const PlayerHands& own = hands_[size_t(player)];
+    figures.values.resize(size_t(own.Count()));
+    figures.best.resize(pass == Pass::Measure ? size_t(own.Count()) : 0);
+    float* best = pass == Pass::Measure ? figures.best.data() : nullptr;
+    switch (node.kind) {
+    case Kind::Fold:
+        evaluator_->Evaluate(payoffs_[size_t(node.payoff)][size_t(player)], player, own,
+                             OpponentsOf(player, figures.reach), nullptr, figures.values.data());
+        if (best)
+            std::copy(figures.values.begin(), figures.values.end(), best);
+        break;
+    case Kind::Flop:
+        LineValues(player, node, figures.reach, figures.values.data(), best);
+        break;
+    case Kind::Decision:
+        DecisionValues(pass, player, node, figures);
+        break;
+    }
+}
+
+void PreflopSolver::DecisionValues(Pass pass, int player, const Node& node, NodeFigures& figures)
+{
+    const int count = hands_[size_t(player)].Count();
+    const size_t actions = size_t(node.childCount);
+    const bool own = node.player == player;
+    float* values = figures.values.data();
+    float* best = pass == Pass::Measure ? figures.best.data() : nullptr;
+    std::fill(values, values + count, 0.0f);
+    if (best)
+        std::fill(best, best + count, own ? -std::numeric_limits<float>::max() : 0.0f);
+    for (size_t a = 0; a < actions; ++a) {
+        const NodeFigures& child = walk_[size_t(node.firstChild) + a];
+        for (int h = 0; h < count; ++h) {
+            // The player's own choice weighs his action values; the others' reach is in them already.
+            values[h] += own ? figures.strategy[a * size_t(count) + size_t(h)] * child.values[size_t(h)]
+                             : child.values[size_t(h)];
+            if (best)
+                best[h] = own ? std::max(best[h], child.best[size_t(h)]) : best[h] + child.best[size_t(h)];
+        }
+    }
+    if (pass != Pass::Train || !own)
+        return;
+    std::vector<float> childValues(actions * size_t(count));
+    for (size_t a = 0; a < actions; ++a) {
+        const std::vector<float>& child = walk_[size_t(node.firstChild) + a].values;
+        std::copy(child.begin(), child.end(), childValues.begin() + std::ptrdiff_t(a * size_t(count)));
+    }
+    UpdateRegrets(node, figures.strategy.data(), childValues.data(), values, figures.reach[size_t(player)].data());
+}
+
+void PreflopSolver::LineValues(int player, const Node& node, const Reaches& reach, float* values, float* best)
 {
     const Line& line = lines_[size_t(node.line)];
     if (!(line.inHandMask & (1 << player))) {
@@ -85,41 +176,16 @@ void PreflopSolver::VisitFlop(Pass pass, int player, const Node& node, const Rea
             std::copy(values, values + hands_[size_t(player)].Count(), best);
         return;
     }
-    const Reaches comboReach = LineReach(line, reach);
-    const int flops = int(line.subgames.size());
-    std::vector<float> flopValues(size_t(flops) * kComboCount, 0.0f);
-    std::vector<float> flopBest(best ? size_t(flops) * kComboCount : 0, 0.0f);
-    pool_->ParallelFor(flops, [&](int f) {
-        CfrSolver* subgame = line.subgames[size_t(f)].get();
-        if (!subgame)
-            return;
-        Reaches subReach;
-        const CfrSolver::Reaches pointers = SubgameReach(*subgame, comboReach, subReach);
-        const PlayerHands& hands = subgame->Hands(player);
-        std::vector<float> subValues(size_t(hands.Count()));
-        std::vector<float> subBest(size_t(hands.Count()));
-        if (pass == Pass::Train)
-            subgame->TrainPass(player, pointers, subValues.data());
-        else
-            subgame->MeasurePass(player, pointers, subValues.data(), subBest.data());
-        // A hand's value over the class: the listed flop's values of its suit renamings.
-        std::vector<float> combos(kComboCount, 0.0f);
-        hands.ToCombos(subValues.data(), combos.data(), 0.0f);
-        FlopDeal::SuitAverage(combos.data(), flopValues.data() + size_t(f) * kComboCount);
-        if (best) {
-            hands.ToCombos(subBest.data(), combos.data(), 0.0f);
-            FlopDeal::SuitAverage(combos.data(), flopBest.data() + size_t(f) * kComboCount);
-        }
-    });
     // Summed in the list's order, so the values do not depend on the threads.
+    const size_t flops = line.subgames.size();
     std::vector<double> total(kComboCount, 0.0);
     std::vector<double> totalBest(best ? kComboCount : 0, 0.0);
-    for (int f = 0; f < flops; ++f) {
-        const double share = deal_.Flops()[size_t(f)].share * line.scale;
+    for (size_t f = 0; f < flops; ++f) {
+        const double share = deal_.Flops()[f].share * line.scale;
         for (int c = 0; c < kComboCount; ++c) {
-            total[size_t(c)] += share * flopValues[size_t(f) * kComboCount + size_t(c)];
+            total[size_t(c)] += share * line.flopValues[f * kComboCount + size_t(c)];
             if (best)
-                totalBest[size_t(c)] += share * flopBest[size_t(f) * kComboCount + size_t(c)];
+                totalBest[size_t(c)] += share * line.flopBest[f * kComboCount + size_t(c)];
         }
     }
     const PlayerHands& own = hands_[size_t(player)];

@@ -317,3 +317,33 @@ TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
     EXPECT_LT(measured.SubgameCount(), whole.SubgameCount());
     EXPECT_FALSE(measured.Solve().error.isEmpty());
 }
+
+// All the lines' subgames of a pass run at once on the threads, and the subgames of one flop
+// share their river rankings across lines: the solve must still be the one-thread solve,
+// figure for figure, training and measuring alike.
+TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
+{
+    auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "KhKd2h\n7c8c9c", true);
+    game->input.maxIterations = 4;
+    game->input.measureEvery = 2;
+    std::vector<PreflopResult> results;
+    for (const int threads : {1, 4}) {
+        game->input.threadCount = threads;
+        PreflopSolver solver(game->input);
+        ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        results.push_back(solver.Solve());
+        ASSERT_TRUE(results.back().error.isEmpty());
+    }
+    const PreflopResult& one = results[0];
+    const PreflopResult& four = results[1];
+    EXPECT_GT(one.nashDistance, 0.0);
+    for (int p = 0; p < kPlayerCount; ++p)
+        EXPECT_EQ(one.nashDistances[size_t(p)], four.nashDistances[size_t(p)]) << p;
+    ASSERT_EQ(one.entries.size(), four.entries.size());
+    for (size_t i = 0; i < one.entries.size(); ++i) {
+        SCOPED_TRACE(one.entries[i].node->name.toStdString());
+        EXPECT_EQ(one.entries[i].strategy, four.entries[i].strategy);
+        for (int p = 0; p < kPlayerCount; ++p)
+            EXPECT_EQ(one.entries[i].ev[size_t(p)], four.entries[i].ev[size_t(p)]);
+    }
+}
