@@ -290,14 +290,17 @@ bool CfrSolver::FullPassesFit()
 
 double CfrSolver::IterationsUnderWay() const
 {
-    // The training passes of an iteration walk a pass per player in the hand; the measuring
-    // passes after them walk as much again, and count as the iteration's end.
     constexpr double kMostOfAnIteration = 0.99;
+    const double done = double(walked_.load(std::memory_order_relaxed));
+    const double planned = double(std::max<qint64>(1, planned_.load(std::memory_order_relaxed)));
+    return iterationsDone_.load(std::memory_order_relaxed) + std::min(kMostOfAnIteration, done / planned);
+}
+
+qint64 CfrSolver::PassUnits(Pass pass) const
+{
     const auto players = std::count_if(handsInHand_.begin(), handsInHand_.end(),
                                        [](const PlayerHands* hands) { return hands != nullptr; });
-    const double passes = double(walked_.load(std::memory_order_relaxed)) / kWalkUnits;
-    const double share = std::min(kMostOfAnIteration, passes / double(std::max<qint64>(1, players)));
-    return iterationsDone_.load(std::memory_order_relaxed) + share;
+    return qint64(std::llround(double(players) * kWalkUnits * (pass == Pass::Measure ? kMeasureWeight : 1.0)));
 }
 
 double CfrSolver::IterationShare() const
@@ -694,16 +697,18 @@ SolverResult CfrSolver::Solve()
         return refused;
     }
     const auto start = std::chrono::steady_clock::now();
+    int iteration = restored_ ? restored_->iterations : 0;
+    iterationsDone_ = iteration;
+    walked_ = 0;
+    // The first iteration plans a measurement: on a tree that takes long, one ends it.
+    planned_ = kSetUpUnits + PassUnits(Pass::Train) + PassUnits(Pass::Measure);
     PrepareRun();
 
     const Reach reach = InputReach();
     std::vector<float> values(size_t(kComboCount), 0.0f);
     std::array<double, kPlayerCount> distances{};
-    int iteration = 0;
-    if (restored_) {
-        iteration = restored_->iterations;
+    if (restored_)
         TakeRestoredState();
-    }
     const int lastIteration = int(std::min<qint64>(qint64(iteration) + input_.maxIterations, INT32_MAX));
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
@@ -718,8 +723,12 @@ SolverResult CfrSolver::Solve()
     int lastMeasured = 0;
     double lastDistance = 0.0;
     bool stalled = false;
-    walked_ = 0;
-    iterationsDone_ = iteration;
+    // Whether an iteration ends with a measurement once its training has brought the solve
+    // to `seconds`, and the training since the last measurement to `training`.
+    const auto measures = [&](int at, double seconds, double training) {
+        return Sampling() ? training >= kTrainingPerMeasure * measureSeconds
+                          : at >= nextMeasure || (lastMeasured == 0 && seconds >= input_.firstMeasureSeconds);
+    };
     while (iteration < lastIteration) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
@@ -728,13 +737,12 @@ SolverResult CfrSolver::Solve()
         for (int p = 0; p < kPlayerCount; ++p)
             if (handsInHand_[size_t(p)])
                 Visit({Pass::Train, p, false}, tree_->RootIndex(), 0, reach, values.data(), nullptr);
-        trainingSeconds += Seconds(training);
+        const double iterationTraining = Seconds(training);
+        trainingSeconds += iterationTraining;
 
         SolverProgress progress;
         progress.iteration = iteration;
-        const bool firstByTime = lastMeasured == 0 && Seconds(start) >= input_.firstMeasureSeconds;
-        progress.measured = Sampling() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
-                                       : iteration >= nextMeasure || firstByTime;
+        progress.measured = measures(iteration, Seconds(start), trainingSeconds);
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
             Measure(false, reach, distances);
@@ -756,7 +764,12 @@ SolverResult CfrSolver::Solve()
                 stall.Add(iteration, progress.nashDistance);
         }
         progress.seconds = Seconds(start);
+        // The next iteration's training is taken to last as long as this one's.
         walked_ = 0;
+        planned_ = PassUnits(Pass::Train)
+            + (measures(iteration + 1, progress.seconds + iterationTraining, trainingSeconds + iterationTraining)
+                   ? PassUnits(Pass::Measure)
+                   : 0);
         iterationsDone_ = iteration;
         if (input_.progress)
             input_.progress(progress);
@@ -772,6 +785,8 @@ SolverResult CfrSolver::Solve()
         }
     }
 
+    walked_ = 0;
+    planned_ = PassUnits(Pass::Measure);
     SolverResult result = CollectResult(reach);
     result.stalled = stalled;
     result.iterations = iteration;
@@ -791,10 +806,21 @@ void CfrSolver::PrepareRun()
         workspaces_.push_back(std::make_unique<Workspace>());
         workspaces_.back()->random.seed(input_.seed + quint64(i));
     }
+    FaultInStrategies();
     BuildRiverOrders();
     grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
     if (Sampling())
         trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
+}
+
+void CfrSolver::FaultInStrategies()
+{
+    const int pieces = strategies_.FaultPieces();
+    const qint64 units = pieces > 0 ? kSetUpUnits / pieces : 0;
+    pool_->ParallelFor(pieces, [&](int piece) {
+        strategies_.FaultIn(piece);
+        walked_.fetch_add(units, std::memory_order_relaxed);
+    });
 }
 
 bool CfrSolver::BeginSubgame()

@@ -71,7 +71,8 @@ public:
     // The share of a full pass's work that one training iteration does.
     double IterationShare() const;
     // While Solve runs, from any thread: the iterations done, and the share of the one under
-    // way that its training passes have walked (never quite a whole one).
+    // way that is done: its training passes walked, its measurement if one ends it, and for
+    // the first the storage's set-up (never quite a whole one).
     double IterationsUnderWay() const;
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
     // the tree display shows them rounded, every hand's actions in whole multiples of
@@ -171,6 +172,7 @@ private:
 
     // Set-up, iterations and results (CfrSolver.cpp)
     void PrepareRun();   // what every pass needs: storage, threads, river rankings, root masses
+    void FaultInStrategies();
     void ResolveLocks(const std::vector<SolverLock>& locks);
     void BuildDeals();
     static void GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf);
@@ -285,13 +287,22 @@ private:
     int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
     std::optional<SolverState> restored_;     // for the next Solve to start from
     int iterations_ = 0;                      // done by the last Solve, restored ones included
-    // What Solve has walked, for IterationsUnderWay: the iterations done, and the work its
-    // passes have walked since the last one began, counted per subtree below the last chance
-    // nodes, one per river card walked, so that the share moves while the long first pass of
-    // a full-range flop runs, kWalkUnits a pass.
+    // What Solve has done, for IterationsUnderWay: the iterations done, and of the one under
+    // way the work done and the work it is planned to take, so that the share moves through
+    // every long step of a full-range flop. A pass counts kWalkUnits, per subtree below the
+    // last chance nodes, one per river card walked; a measuring pass counts kMeasureWeight
+    // times as much, for it values the average strategies and a best response at once
+    // (1.7 times a training pass on three-way-flop). The first iteration also plans the
+    // storage's set-up, counted per piece made resident, as a third of a pass, about what it
+    // takes there.
     static constexpr double kWalkUnits = 1e9;
+    static constexpr double kMeasureWeight = 1.7;
+    static constexpr qint64 kSetUpUnits = qint64(kWalkUnits / 3.0);
+    // What the passes of one kind over every player in the hand count.
+    qint64 PassUnits(Pass pass) const;
     std::atomic<int> iterationsDone_{0};
     std::atomic<qint64> walked_{0};
+    std::atomic<qint64> planned_{1};
 };
 
 // What CfrSolver(input).MemoryEstimate() says, in bytes.

@@ -290,11 +290,13 @@ TEST_F(CfrSolverTest, ASamplingSolveRunsFullPassesFromTheStartWhereTheyFit)
     }
 }
 
-// While an iteration runs, the iterations under way count the share of its passes walked:
-// on a large tree the first iteration alone takes minutes, and the progress bar moves with it.
+// While an iteration runs, the iterations under way count the share of it that is done: on
+// a large tree the first iteration alone takes minutes, and the progress bar moves with it.
 // On a flop the share moves with every river card walked, far finer than the turn cards (a
-// two-tone flop: the turn cards of the two missing suits are walked once per pair), and by
-// the end of the first iteration its passes have counted about a whole one, not more.
+// two-tone flop: the turn cards of the two missing suits are walked once per pair), through
+// the training passes and the measurement that ends the first iteration where its time
+// budget is spent, and by the end of that measurement about a whole iteration is counted,
+// not more.
 TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
 {
     std::unique_ptr<EngineSpot> turn = HeadsUpTurnSpot();
@@ -304,6 +306,7 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
     flopInput.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
     flopInput.ranges = flop->ranges;
     flopInput.startPot = 10.0f;
+    flopInput.firstMeasureSeconds = 0.0;
     const struct {
         const char* name;
         SolverInput input;
@@ -341,7 +344,7 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
         if (!c.flop)
             continue;
         // Inside the first iteration: steps finer than one turn card's subtree, about a whole
-        // iteration counted by its end, and the top share (0.99) only at that end.
+        // iteration counted by the end of its measurement, and the top share only at that end.
         std::vector<double> first;
         std::copy_if(seen.begin(), seen.end(), std::back_inserter(first), [](double iterations) { return iterations < 1.0; });
         std::sort(first.begin(), first.end());
