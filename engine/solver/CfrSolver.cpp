@@ -290,17 +290,44 @@ bool CfrSolver::FullPassesFit()
 
 double CfrSolver::IterationsUnderWay() const
 {
-    constexpr double kMostOfAnIteration = 0.99;
-    const double done = double(walked_.load(std::memory_order_relaxed));
-    const double planned = double(std::max<qint64>(1, planned_.load(std::memory_order_relaxed)));
-    return iterationsDone_.load(std::memory_order_relaxed) + std::min(kMostOfAnIteration, done / planned);
+    constexpr double kMostOfAStep = 0.99;
+    double work = 0.0;
+    for (;;) {
+        const quint32 generation = workGeneration_.load(std::memory_order_acquire);
+        if (generation % 2 != 0)
+            continue;
+        const double planned = double(planned_.load(std::memory_order_relaxed));
+        const double walked = std::min(kMostOfAStep * planned, double(walked_.load(std::memory_order_relaxed)));
+        work = workDone_.load(std::memory_order_relaxed) + walked / double(PassUnits(Pass::Train));
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (workGeneration_.load(std::memory_order_relaxed) == generation)
+            break;
+    }
+    return work / WorkPerIteration();
+}
+
+void CfrSolver::EndWorkStep(qint64 planned)
+{
+    workGeneration_.fetch_add(1, std::memory_order_acq_rel);
+    workDone_ = workDone_.load(std::memory_order_relaxed) + double(walked_.load()) / double(PassUnits(Pass::Train));
+    walked_ = 0;
+    planned_ = std::max<qint64>(1, planned);
+    workGeneration_.fetch_add(1, std::memory_order_release);
+}
+
+double CfrSolver::WorkPerIteration() const
+{
+    const double measuring = Sampling() ? 1.0 / kTrainingPerMeasure
+                                        : double(PassUnits(Pass::Measure)) / PassUnits(Pass::Train) / kMeasureEvery;
+    return 1.0 + measuring;
 }
 
 qint64 CfrSolver::PassUnits(Pass pass) const
 {
     const auto players = std::count_if(handsInHand_.begin(), handsInHand_.end(),
                                        [](const PlayerHands* hands) { return hands != nullptr; });
-    return qint64(std::llround(double(players) * kWalkUnits * (pass == Pass::Measure ? kMeasureWeight : 1.0)));
+    const double units = pass == Pass::Measure ? kMeasureWeight * FullPassUnits() : kWalkUnits;
+    return std::max<qint64>(1, qint64(std::llround(double(players) * units)));
 }
 
 double CfrSolver::IterationShare() const
@@ -698,10 +725,10 @@ SolverResult CfrSolver::Solve()
     }
     const auto start = std::chrono::steady_clock::now();
     int iteration = restored_ ? restored_->iterations : 0;
-    iterationsDone_ = iteration;
     walked_ = 0;
+    workDone_ = iteration * WorkPerIteration();
     // The first iteration plans a measurement: on a tree that takes long, one ends it.
-    planned_ = kSetUpUnits + PassUnits(Pass::Train) + PassUnits(Pass::Measure);
+    planned_ = qint64(std::llround(SetUpUnits())) + PassUnits(Pass::Train) + PassUnits(Pass::Measure);
     PrepareRun();
 
     const Reach reach = InputReach();
@@ -765,12 +792,10 @@ SolverResult CfrSolver::Solve()
         }
         progress.seconds = Seconds(start);
         // The next iteration's training is taken to last as long as this one's.
-        walked_ = 0;
-        planned_ = PassUnits(Pass::Train)
-            + (measures(iteration + 1, progress.seconds + iterationTraining, trainingSeconds + iterationTraining)
-                   ? PassUnits(Pass::Measure)
-                   : 0);
-        iterationsDone_ = iteration;
+        EndWorkStep(PassUnits(Pass::Train)
+                    + (measures(iteration + 1, progress.seconds + iterationTraining, trainingSeconds + iterationTraining)
+                           ? PassUnits(Pass::Measure)
+                           : 0));
         if (input_.progress)
             input_.progress(progress);
         if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
@@ -785,8 +810,7 @@ SolverResult CfrSolver::Solve()
         }
     }
 
-    walked_ = 0;
-    planned_ = PassUnits(Pass::Measure);
+    EndWorkStep(PassUnits(Pass::Measure));
     SolverResult result = CollectResult(reach);
     result.stalled = stalled;
     result.iterations = iteration;
@@ -816,7 +840,7 @@ void CfrSolver::PrepareRun()
 void CfrSolver::FaultInStrategies()
 {
     const int pieces = strategies_.FaultPieces();
-    const qint64 units = pieces > 0 ? kSetUpUnits / pieces : 0;
+    const qint64 units = pieces > 0 ? qint64(std::llround(SetUpUnits() / pieces)) : 0;
     pool_->ParallelFor(pieces, [&](int piece) {
         strategies_.FaultIn(piece);
         walked_.fetch_add(units, std::memory_order_relaxed);
