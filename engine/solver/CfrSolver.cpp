@@ -290,14 +290,44 @@ bool CfrSolver::FullPassesFit()
 
 double CfrSolver::IterationsUnderWay() const
 {
-    // The training passes of an iteration walk a pass per player in the hand; the measuring
-    // passes after them walk as much again, and count as the iteration's end.
-    constexpr double kMostOfAnIteration = 0.99;
+    constexpr double kMostOfAStep = 0.99;
+    double work = 0.0;
+    for (;;) {
+        const quint32 generation = workGeneration_.load(std::memory_order_acquire);
+        if (generation % 2 != 0)
+            continue;
+        const double planned = double(planned_.load(std::memory_order_relaxed));
+        const double walked = std::min(kMostOfAStep * planned, double(walked_.load(std::memory_order_relaxed)));
+        work = workDone_.load(std::memory_order_relaxed) + walked / double(PassUnits(Pass::Train));
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (workGeneration_.load(std::memory_order_relaxed) == generation)
+            break;
+    }
+    return work / WorkPerIteration();
+}
+
+void CfrSolver::EndWorkStep(qint64 planned)
+{
+    workGeneration_.fetch_add(1, std::memory_order_acq_rel);
+    workDone_ = workDone_.load(std::memory_order_relaxed) + double(walked_.load()) / double(PassUnits(Pass::Train));
+    walked_ = 0;
+    planned_ = std::max<qint64>(1, planned);
+    workGeneration_.fetch_add(1, std::memory_order_release);
+}
+
+double CfrSolver::WorkPerIteration() const
+{
+    const double measuring = Sampling() ? 1.0 / kTrainingPerMeasure
+                                        : double(PassUnits(Pass::Measure)) / PassUnits(Pass::Train) / kMeasureEvery;
+    return 1.0 + measuring;
+}
+
+qint64 CfrSolver::PassUnits(Pass pass) const
+{
     const auto players = std::count_if(handsInHand_.begin(), handsInHand_.end(),
                                        [](const PlayerHands* hands) { return hands != nullptr; });
-    const double passes = double(walked_.load(std::memory_order_relaxed)) / kWalkUnits;
-    const double share = std::min(kMostOfAnIteration, passes / double(std::max<qint64>(1, players)));
-    return iterationsDone_.load(std::memory_order_relaxed) + share;
+    const double units = pass == Pass::Measure ? kMeasureWeight * FullPassUnits() : kWalkUnits;
+    return std::max<qint64>(1, qint64(std::llround(double(players) * units)));
 }
 
 double CfrSolver::IterationShare() const
@@ -694,16 +724,18 @@ SolverResult CfrSolver::Solve()
         return refused;
     }
     const auto start = std::chrono::steady_clock::now();
+    int iteration = restored_ ? restored_->iterations : 0;
+    walked_ = 0;
+    workDone_ = iteration * WorkPerIteration();
+    // The first iteration plans a measurement: on a tree that takes long, one ends it.
+    planned_ = qint64(std::llround(SetUpUnits())) + PassUnits(Pass::Train) + PassUnits(Pass::Measure);
     PrepareRun();
 
     const Reach reach = InputReach();
     std::vector<float> values(size_t(kComboCount), 0.0f);
     std::array<double, kPlayerCount> distances{};
-    int iteration = 0;
-    if (restored_) {
-        iteration = restored_->iterations;
+    if (restored_)
         TakeRestoredState();
-    }
     const int lastIteration = int(std::min<qint64>(qint64(iteration) + input_.maxIterations, INT32_MAX));
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
@@ -718,8 +750,12 @@ SolverResult CfrSolver::Solve()
     int lastMeasured = 0;
     double lastDistance = 0.0;
     bool stalled = false;
-    walked_ = 0;
-    iterationsDone_ = iteration;
+    // Whether an iteration ends with a measurement once its training has brought the solve
+    // to `seconds`, and the training since the last measurement to `training`.
+    const auto measures = [&](int at, double seconds, double training) {
+        return Sampling() ? training >= kTrainingPerMeasure * measureSeconds
+                          : at >= nextMeasure || (lastMeasured == 0 && seconds >= input_.firstMeasureSeconds);
+    };
     while (iteration < lastIteration) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
@@ -728,13 +764,12 @@ SolverResult CfrSolver::Solve()
         for (int p = 0; p < kPlayerCount; ++p)
             if (handsInHand_[size_t(p)])
                 Visit({Pass::Train, p, false}, tree_->RootIndex(), 0, reach, values.data(), nullptr);
-        trainingSeconds += Seconds(training);
+        const double iterationTraining = Seconds(training);
+        trainingSeconds += iterationTraining;
 
         SolverProgress progress;
         progress.iteration = iteration;
-        const bool firstByTime = lastMeasured == 0 && Seconds(start) >= input_.firstMeasureSeconds;
-        progress.measured = Sampling() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
-                                       : iteration >= nextMeasure || firstByTime;
+        progress.measured = measures(iteration, Seconds(start), trainingSeconds);
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
             Measure(false, reach, distances);
@@ -756,8 +791,11 @@ SolverResult CfrSolver::Solve()
                 stall.Add(iteration, progress.nashDistance);
         }
         progress.seconds = Seconds(start);
-        walked_ = 0;
-        iterationsDone_ = iteration;
+        // The next iteration's training is taken to last as long as this one's.
+        EndWorkStep(PassUnits(Pass::Train)
+                    + (measures(iteration + 1, progress.seconds + iterationTraining, trainingSeconds + iterationTraining)
+                           ? PassUnits(Pass::Measure)
+                           : 0));
         if (input_.progress)
             input_.progress(progress);
         if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
@@ -772,6 +810,7 @@ SolverResult CfrSolver::Solve()
         }
     }
 
+    EndWorkStep(PassUnits(Pass::Measure));
     SolverResult result = CollectResult(reach);
     result.stalled = stalled;
     result.iterations = iteration;
@@ -791,10 +830,21 @@ void CfrSolver::PrepareRun()
         workspaces_.push_back(std::make_unique<Workspace>());
         workspaces_.back()->random.seed(input_.seed + quint64(i));
     }
+    FaultInStrategies();
     BuildRiverOrders();
     grain_ = tree_->Node(tree_->RootIndex()).work / (threads * kTasksPerThread);
     if (Sampling())
         trainingGrain_ = trainingWork_[size_t(tree_->RootIndex())] / (threads * kTasksPerThread);
+}
+
+void CfrSolver::FaultInStrategies()
+{
+    const int pieces = strategies_.FaultPieces();
+    const qint64 units = pieces > 0 ? qint64(std::llround(SetUpUnits() / pieces)) : 0;
+    pool_->ParallelFor(pieces, [&](int piece) {
+        strategies_.FaultIn(piece);
+        walked_.fetch_add(units, std::memory_order_relaxed);
+    });
 }
 
 bool CfrSolver::BeginSubgame()

@@ -70,8 +70,10 @@ public:
     bool FullPasses() const { return !Sampling(); }
     // The share of a full pass's work that one training iteration does.
     double IterationShare() const;
-    // While Solve runs, from any thread: the iterations done, and the share of the one under
-    // way that its training passes have walked (never quite a whole one).
+    // While Solve runs, from any thread: the work done, in iterations of training as the solve
+    // spends them on average (measurements included), so that the count moves through every
+    // long step: the storage's set-up, the training passes and the measurements, of which a
+    // sampling solve's take as long as many of its iterations. Never falls.
     double IterationsUnderWay() const;
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
     // the tree display shows them rounded, every hand's actions in whole multiples of
@@ -171,6 +173,7 @@ private:
 
     // Set-up, iterations and results (CfrSolver.cpp)
     void PrepareRun();   // what every pass needs: storage, threads, river rankings, root masses
+    void FaultInStrategies();
     void ResolveLocks(const std::vector<SolverLock>& locks);
     void BuildDeals();
     static void GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf);
@@ -285,13 +288,30 @@ private:
     int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
     std::optional<SolverState> restored_;     // for the next Solve to start from
     int iterations_ = 0;                      // done by the last Solve, restored ones included
-    // What Solve has walked, for IterationsUnderWay: the iterations done, and the work its
-    // passes have walked since the last one began, counted per subtree below the last chance
-    // nodes, one per river card walked, so that the share moves while the long first pass of
-    // a full-range flop runs, kWalkUnits a pass.
+    // What Solve has done, for IterationsUnderWay, in units of work: a training pass counts
+    // kWalkUnits, per subtree below the last chance nodes, one per river card walked; a pass over
+    // every card FullPassUnits (as many, or of a sampling solve as many as the sampled passes it
+    // costs), and a measuring pass kMeasureWeight times that, for it values the average
+    // strategies and a best response at once (1.7 times a training pass on three-way-flop).
+    // The storage's set-up, counted per piece made resident, counts a third of a full pass,
+    // about what it takes there. The work of the iterations done is kept in training
+    // iterations; of the one under way, the work walked and the work it is planned to take.
     static constexpr double kWalkUnits = 1e9;
-    std::atomic<int> iterationsDone_{0};
+    static constexpr double kMeasureWeight = 1.7;
+    double FullPassUnits() const { return kWalkUnits / IterationShare(); }
+    double SetUpUnits() const { return FullPassUnits() / 3.0; }
+    // What the passes of one kind over every player in the hand count.
+    qint64 PassUnits(Pass pass) const;
+    // What the solve spends on average per iteration of training, in training iterations: a
+    // sampling solve measures a fifth of its time, full passes every kMeasureEvery iterations.
+    double WorkPerIteration() const;
+    // Ends the iteration under way (its work walked joins the work done) and plans the next.
+    void EndWorkStep(qint64 planned);
+    std::atomic<double> workDone_{0.0};
     std::atomic<qint64> walked_{0};
+    std::atomic<qint64> planned_{1};
+    // Odd while EndWorkStep writes, so that a reader never takes half of it.
+    std::atomic<quint32> workGeneration_{0};
 };
 
 // What CfrSolver(input).MemoryEstimate() says, in bytes.

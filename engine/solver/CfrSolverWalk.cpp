@@ -106,8 +106,7 @@ std::array<TerminalEvaluator::Opponent, 2> CfrSolver::OpponentsOf(int player, co
     return opponents;
 }
 
-// The share of a whole pass's work in each of the `walks` subtrees below `node`, in units of
-// kWalkUnits a pass.
+// The work of each of the `walks` subtrees below `node`, in the units of workDone_.
 qint64 CfrSolver::WalkedUnits(const Walk& walk, const SolverNode& node, int walks) const
 {
     const bool sampled = walk.pass == Pass::Train && Sampling();
@@ -121,7 +120,8 @@ qint64 CfrSolver::WalkedUnits(const Walk& walk, const SolverNode& node, int walk
     // the whole once per card dealt there: a full pass walks one card of each orbit.
     if (node.depth > 0 && !sampled)
         share *= double(tree_->CardsToDeal(0)) / double(deals_[0][0].solved.size());
-    return qint64(std::llround(kWalkUnits * share));
+    const double units = sampled ? kWalkUnits : FullPassUnits();
+    return qint64(std::llround(units * share * (walk.pass == Pass::Measure ? kMeasureWeight : 1.0)));
 }
 
 void CfrSolver::ForChildren(const Walk& walk, const SolverNode& node, int count, const std::function<void(int)>& body)

@@ -1,8 +1,14 @@
 #include "engine/solver/StrategyStorage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -48,6 +54,24 @@ quint32 RowSeed(quint32 seed, int array, qint64 row)
     x *= 0x94D049BB133111EBull;
     x ^= x >> 31;
     return quint32(x);
+}
+
+constexpr qint64 kFaultPieceBytes = qint64(16) << 20;
+
+// Asks for huge pages where the system gives them on request: a fault then brings in 2 MiB at
+// once instead of 4 KiB, and the passes miss the address cache less.
+void PreferHugePages(quint8* bytes, size_t size)
+{
+#ifdef __linux__
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(bytes) + page - 1) / page * page;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(bytes + size) / page * page;
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(size);
+#endif
 }
 
 } // namespace
@@ -97,18 +121,52 @@ qint64 StrategyStorage::Bytes() const
     return bytes;
 }
 
+qint64 StrategyStorage::ArrayBytes(const Figures& figures) const
+{
+    return starts_.back() * BitsOf(figures.form) / 8;
+}
+
 void StrategyStorage::Allocate()
 {
     for (Figures& figures : arrays_) {
-        const size_t size = size_t(starts_.back() * BitsOf(figures.form) / 8);
+        const size_t size = size_t(ArrayBytes(figures));
         figures.bytes.reset(static_cast<quint8*>(std::calloc(std::max<size_t>(size, 1), 1)));
         if (!figures.bytes)
             throw std::bad_alloc();
+        PreferHugePages(figures.bytes.get(), size);
         figures.scales.assign(IsNarrow(figures.form) ? widths_.size() : 0, RowScale());
     }
 }
 
 bool StrategyStorage::Allocated() const { return figureCount_ > 0 && arrays_[Regrets].bytes != nullptr; }
+
+int StrategyStorage::FaultPieces() const
+{
+    qint64 pieces = 0;
+    for (const Figures& figures : arrays_)
+        pieces += (ArrayBytes(figures) + kFaultPieceBytes - 1) / kFaultPieceBytes;
+    return int(pieces);
+}
+
+// Writes a 0 into every page of the piece, which holds 0 already: a write, unlike a read,
+// leaves the page resident rather than mapped to a shared page of zeros.
+void StrategyStorage::FaultIn(int piece)
+{
+    constexpr qint64 kPageBytes = 4096;
+    for (Figures& figures : arrays_) {
+        const qint64 bytes = ArrayBytes(figures);
+        const qint64 pieces = (bytes + kFaultPieceBytes - 1) / kFaultPieceBytes;
+        if (piece >= pieces) {
+            piece -= int(pieces);
+            continue;
+        }
+        volatile quint8* base = figures.bytes.get();
+        const qint64 end = std::min(bytes, (piece + 1) * kFaultPieceBytes);
+        for (qint64 at = piece * kFaultPieceBytes; at < end; at += kPageBytes)
+            base[at] = 0;
+        return;
+    }
+}
 
 quint8* StrategyStorage::RowBytes(Figures& figures, qint64 row)
 {

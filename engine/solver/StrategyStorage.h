@@ -38,6 +38,12 @@ public:
     // Makes room for every row added, all figures 0.
     void Allocate();
     bool Allocated() const;
+    // The allocated memory in pieces that threads can make resident side by side before the
+    // first pass: a fresh page costs the system a fault on its first touch, and on a flop of
+    // gigabytes those faults, taken one row at a time inside the first pass, made it several
+    // times as slow as the ones after it. Touching them in large runs is far quicker.
+    int FaultPieces() const;
+    void FaultIn(int piece);
 
     // `rows` rows of `width` figures from `firstRow`, one after another.
     void Load(Array array, qint64 firstRow, int rows, int width, float* out) const;
@@ -65,6 +71,8 @@ private:
     };
     quint8* RowBytes(Figures& figures, qint64 row);
     const quint8* RowBytes(const Figures& figures, qint64 row) const;
+
+    qint64 ArrayBytes(const Figures& figures) const;
 
     std::array<Figures, 2> arrays_;
     // Per row its first place (rows start on an even place, so that Int4 rows start on a

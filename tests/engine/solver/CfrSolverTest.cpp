@@ -290,11 +290,12 @@ TEST_F(CfrSolverTest, ASamplingSolveRunsFullPassesFromTheStartWhereTheyFit)
     }
 }
 
-// While an iteration runs, the iterations under way count the share of its passes walked:
+// While a solve runs, the iterations under way count the work done, measurements included:
 // on a large tree the first iteration alone takes minutes, and the progress bar moves with it.
-// On a flop the share moves with every river card walked, far finer than the turn cards (a
-// two-tone flop: the turn cards of the two missing suits are walked once per pair), and by
-// the end of the first iteration its passes have counted about a whole one, not more.
+// On a flop the count moves with every river card walked, far finer than the turn cards (a
+// two-tone flop: the turn cards of the two missing suits are walked once per pair), through
+// the set-up, the training passes and the measurement that ends the first iteration where its
+// time budget is spent; it never falls, and never runs far ahead of the work done.
 TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
 {
     std::unique_ptr<EngineSpot> turn = HeadsUpTurnSpot();
@@ -304,6 +305,7 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
     flopInput.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
     flopInput.ranges = flop->ranges;
     flopInput.startPot = 10.0f;
+    flopInput.firstMeasureSeconds = 0.0;
     const struct {
         const char* name;
         SolverInput input;
@@ -317,12 +319,23 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
         input.targetNashDistance = 0.0;
         input.maxIterations = c.iterations;
         input.threadCount = 2;
+        std::atomic<int> reports{0};
+        int measurements = 0;
+        input.progress = [&](const SolverProgress& progress) {
+            measurements += progress.measured ? 1 : 0;
+            ++reports;
+        };
         CfrSolver solver(input);
         std::atomic<bool> solving{true};
         std::vector<double> seen;
+        std::vector<double> first;   // before the first iteration's report
         std::thread watcher([&] {
             while (solving) {
-                seen.push_back(solver.IterationsUnderWay());
+                const bool before = reports == 0;
+                const double iterations = solver.IterationsUnderWay();
+                seen.push_back(iterations);
+                if (before)
+                    first.push_back(iterations);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
@@ -334,24 +347,24 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
         // Caught inside some iteration (a busy machine may leave the watcher out of the first).
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
                                 [](double iterations) { return iterations != std::floor(iterations); }));
-        // Never a whole iteration ahead of those done, the final measurement included.
-        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [&c](double iterations) {
-            return iterations >= 0.0 && iterations < c.iterations + 1.0;
-        }));
+        // Never falling, and never ahead of the work done: each measurement, the final one
+        // included, counts about two iterations of training.
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_GE(seen.front(), 0.0);
+        EXPECT_LT(seen.back(), c.iterations + 2.0 * (measurements + 1));
         if (!c.flop)
             continue;
-        // Inside the first iteration: steps finer than one turn card's subtree, about a whole
-        // iteration counted by its end, and the top share (0.99) only at that end.
-        std::vector<double> first;
-        std::copy_if(seen.begin(), seen.end(), std::back_inserter(first), [](double iterations) { return iterations < 1.0; });
-        std::sort(first.begin(), first.end());
+        // Inside the first iteration: steps finer than one turn card's subtree (a 49th of a
+        // pass, 0.02), more than a whole iteration counted by the end of its measurement, and
+        // the top count only at that end.
         ASSERT_FALSE(first.empty());
+        std::sort(first.begin(), first.end());
         double smallestStep = 1.0;
         for (size_t i = 1; i < first.size(); ++i)
             if (first[i] > first[i - 1])
                 smallestStep = std::min(smallestStep, first[i] - first[i - 1]);
-        EXPECT_LT(smallestStep, 1e-3);
-        EXPECT_GE(first.back(), 0.75);
+        EXPECT_LT(smallestStep, 5e-3);
+        EXPECT_GE(first.back(), 1.0);
         EXPECT_LT(std::count(first.begin(), first.end(), first.back()), std::ptrdiff_t(first.size() / 10));
     }
 }
