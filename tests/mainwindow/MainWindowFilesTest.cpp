@@ -91,11 +91,12 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Has the preflop engine solve a small preflop game with SaveFlops, in-process: it writes the
-// solved flops below the working folder. The files, in name order.
+// Has the preflop engine solve a small preflop game on one flop with SaveFlops, in-process: it
+// writes the solved flops below the working folder (one flop keeps the solve short under the
+// sanitizers). The files, in name order.
 QStringList WriteSolvedFlops()
 {
-    auto game = MakePreflopGame({30, 30, 30}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "AhKd7c\n8s8d2h:2", true);
+    auto game = MakePreflopGame({30, 30, 30}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "AhKd7c", true);
     QByteArray compressed;
     EXPECT_TRUE(CompressBlock(game->Buffer(), compressed));
     QBuffer in;
