@@ -17,8 +17,6 @@
 // form is the main window's fixed-record form. Every result belongs to the node's own board
 // (key 0); EVs are stored as solved, nothing is shifted.
 
-constexpr int kPreflopNashBlockSize = 16;
-
 // Appends the typed block of collected results: each entry's base strategy (hands outside a
 // locked entry's range marked with 2.0 added) and its absolute EV.
 void AppendPreflopStrategies(const std::vector<NodeInfo>& collected, QByteArray& block);
