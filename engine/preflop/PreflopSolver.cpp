@@ -14,6 +14,11 @@ constexpr int kMostDepth = 200;          // preflop nodes on one line at most
 constexpr int kMostThreads = 256;
 constexpr double kAlpha = 1.5;           // discounting of positive regrets
 constexpr double kGamma = 2.0;           // weighting of later strategies in the average
+// What the hand-rank table holds, through which the card abstraction ranks hands.
+constexpr qint64 kRankTableBytes = qint64(124) << 20;
+// Sampled passes measure once their training since the last measurement took this many times
+// as long as that measurement.
+constexpr double kTrainingPerMeasure = 4.0;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -94,6 +99,8 @@ PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(i
     const auto forms = StrategyStorage::FormsOfLevel(input.compressionLevel);
     strategies_ = StrategyStorage(forms[0], forms[1]);
     LayOut(root);
+    if (error_.isEmpty())
+        ChooseForm();
 }
 
 // The first lock of the node, in key order: before the flop every key is the empty board.
@@ -184,6 +191,7 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         return;
     }
     Line line;
+    line.end = n;
     line.flopRoot = n->children.front();
     line.inHandMask = ActiveMask(line.flopRoot) & inHandMask_;
     const double missing = MissingShare(line.inHandMask);
@@ -192,6 +200,58 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         return;
     }
     line.scale = 1.0 / missing;
+    node.line = int(lines_.size());
+    lines_.push_back(std::move(line));
+}
+
+void PreflopSolver::ChooseForm()
+{
+    const std::vector<SubgameForm> forms = FormsToTry();
+    size_t least = 0;
+    qint64 leastBytes = 0;
+    for (size_t k = 0; k < forms.size(); ++k) {
+        form_ = forms[k];
+        BuildSubgames();
+        if (!error_.isEmpty() || !overBudget_)
+            return;
+        if (k == 0 || MemoryEstimate() < leastBytes) {
+            least = k;
+            leastBytes = MemoryEstimate();
+        }
+    }
+    // Nothing fits: the game is measured in the form that needs the least.
+    if (least + 1 != forms.size()) {
+        form_ = forms[least];
+        BuildSubgames();
+    }
+}
+
+std::vector<SubgameForm> PreflopSolver::FormsToTry() const
+{
+    if (input_.form)
+        return {*input_.form};
+    std::vector<SubgameForm> forms{{SolverAlgorithm::Discounted, CardAbstraction::Perfect}};
+    for (int level = CardAbstraction::Perfect; level >= CardAbstraction::Small; --level)
+        forms.push_back({SolverAlgorithm::ChanceSampling, level});
+    return forms;
+}
+
+void PreflopSolver::BuildSubgames()
+{
+    projectedBytes_ = 0;
+    overBudget_ = false;
+    riverRanked_.clear();
+    for (Line& line : lines_)
+        line.subgames.clear();
+    for (Line& line : lines_) {
+        BuildLineSubgames(line);
+        if (!error_.isEmpty())
+            return;
+    }
+}
+
+void PreflopSolver::BuildLineSubgames(Line& line)
+{
     // The subgames see the ranges suit-averaged, as the reaches they are handed.
     std::array<std::vector<float>, kPlayerCount> ranges;
     for (int p = 0; p < kPlayerCount; ++p) {
@@ -217,12 +277,13 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         sub.startPot = input_.startPot;
         sub.payConfig = input_.payConfig;
         sub.threadCount = 1;
-        sub.algorithm = SolverAlgorithm::Discounted;
+        sub.algorithm = form_.algorithm;
+        sub.abstractionLevel = form_.abstractionLevel;
         sub.compressionLevel = input_.compressionLevel;
         CollectLocks(line.flopRoot, sub.locks);
         auto solver = std::make_unique<CfrSolver>(sub);
         if (!solver->Error().isEmpty()) {
-            error_ = QStringLiteral("The flop tree of %1: %2").arg(n->name, solver->Error());
+            error_ = QStringLiteral("The flop tree of %1: %2").arg(line.end->name, solver->Error());
             return;
         }
         lineBytes += SubgameBytes(*solver, f, line.inHandMask);
@@ -239,8 +300,6 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
     }
     projectedBytes_ += lineBytes;
     line.flopSeconds.assign(line.subgames.size(), 0.0f);
-    node.line = int(lines_.size());
-    lines_.push_back(std::move(line));
 }
 
 qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask)
@@ -256,8 +315,8 @@ qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop, int in
 // the machine's memory before the answer is the same.
 bool PreflopSolver::PastBudget(qint64 builtBytes, qint64 projectedBytes) const
 {
-    const qint64 budget = input_.memoryBudget;
-    return budget > 0 && (builtBytes > budget || projectedBytes / 2 > budget);
+    const qint64 budget = input_.memoryBudget - FixedBytes();
+    return input_.memoryBudget > 0 && (builtBytes > budget || projectedBytes / 2 > budget);
 }
 
 double PreflopSolver::MissingShare(int inHandMask)
@@ -310,12 +369,16 @@ int PreflopSolver::SubgameCount() const
     return count;
 }
 
-qint64 PreflopSolver::MemoryEstimate() const
+qint64 PreflopSolver::MemoryEstimate() const { return FixedBytes() + projectedBytes_; }
+
+qint64 PreflopSolver::FixedBytes() const
 {
     qint64 bytes = strategies_.Bytes() + qint64(sizeof(TerminalEvaluator));
     // Per line and flop, two combo vectors that the subgames' values pass through.
     bytes += qint64(lines_.size()) * qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
-    return bytes + projectedBytes_;
+    if (form_.abstractionLevel < CardAbstraction::Perfect)
+        bytes += kRankTableBytes;
+    return bytes;
 }
 
 std::array<TerminalEvaluator::Opponent, 2> PreflopSolver::OpponentsOf(int player, const Reaches& reach) const
@@ -395,6 +458,8 @@ PreflopResult PreflopSolver::Solve()
 
     std::array<double, kPlayerCount> distances{};
     int iteration = 0;
+    double trainingSeconds = 0.0;   // since the last measurement
+    double measureSeconds = 0.0;    // of the last measurement
     while (iteration < input_.maxIterations) {
         ++iteration;
         const double previous = iteration - 1;
@@ -406,19 +471,27 @@ PreflopResult PreflopSolver::Solve()
             for (auto& subgame : line.subgames)
                 if (subgame)
                     subgame->BeginIteration(iteration);
+        const auto training = std::chrono::steady_clock::now();
         for (int p = 0; p < kPlayerCount; ++p) {
             if (!(inHandMask_ & (1 << p)))
                 continue;
             std::vector<float> values(size_t(hands_[size_t(p)].Count()));
             Walk(Pass::Train, p, values.data(), nullptr);
         }
+        trainingSeconds += Seconds(training);
         const bool stopping = input_.stop && input_.stop->load();
         SolverProgress progress;
         progress.iteration = iteration;
-        progress.measured = iteration % std::max(1, input_.measureEvery) == 0 || stopping
-                            || iteration == input_.maxIterations;
+        // A sampled iteration costs a small share of a measurement, which walks every card:
+        // a fifth of the time goes to measuring, as in the postflop engine's sampling solves.
+        const bool due = form_.Sampled() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
+                                         : iteration % std::max(1, input_.measureEvery) == 0;
+        progress.measured = due || stopping || iteration == input_.maxIterations;
         if (progress.measured) {
+            const auto measuring = std::chrono::steady_clock::now();
             Measure(distances);
+            measureSeconds = Seconds(measuring);
+            trainingSeconds = 0.0;
             double sum = 0.0;
             for (int p = 0; p < kPlayerCount; ++p)
                 sum += distances[size_t(p)];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/preflop/FlopDeal.h"
+#include "engine/solver/CardAbstraction.h"
 #include "engine/solver/CfrSolver.h"
 #include "engine/solver/PlayerHands.h"
 #include "engine/solver/StrategyStorage.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -42,7 +44,13 @@
 // miss the holdings and the suit average turn into the line's values. A preflop all-in is a line like any other: its
 // flop tree has no decisions, so the subgame deals flop, turn and river to a showdown.
 // Every subgame takes part in every iteration, with the iteration's discounts, so the whole
-// game is one discounted-CFR solve.
+// game is one discounted-CFR solve. Where the game's full passes do not fit the memory budget,
+// the subgames train by chance sampling instead (SubgameForm, ChooseForm): each training pass
+// of a subgame deals one turn and every river below it, its values weighted to stand for every
+// turn (an unbiased estimate of the full pass's), and each of its strategies is discounted by
+// its own count of updates; where even that does not fit, the turns and rivers of each board
+// are grouped into buckets of cards that share one strategy (CardAbstraction), ever coarser.
+// The preflop decisions and every listed flop take part in every iteration whatever the form.
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
@@ -58,12 +66,22 @@
 // Distance = best-response value minus value, over the reach-weighted root, in % of the pot
 // at the preflop root (start pot plus forced bets). Nothing is sampled or estimated, over the
 // game described here: exact but for the flop deal's class rule (FlopDeal) and a folded
-// player's cards after the flop.
+// player's cards after the flop. Sampled training changes none of this: a measuring pass walks
+// every listed flop, turn and river, and a bucketed strategy is played on every card of its
+// bucket, so what is measured is what the average strategies give up in the whole game, floor
+// of the abstraction included. As a measurement then costs as much as many sampled iterations,
+// sampled games measure by time share (a fifth of the time) rather than every few iterations.
 //
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
 // lines x flops x the postflop tree. The subgames of one flop share their river rankings
-// where the same players are in the hand. Nothing postflop is sampled or abstracted.
+// where the same players are in the hand. Sampled passes keep float figures and a count of
+// updates per strategy, a little more than full passes, so they only pay where buckets follow;
+// buckets are per board, so the rivers below two turns of a bucket keep strategies of their
+// own: the coarsest level holds about a quarter of the full passes' strategies on a flop of
+// small bets (three-way-preflop-20bb), and adds the hand-rank table the buckets rank with. On
+// the benchmark's games full passes reach a given distance sooner than sampled ones where both
+// fit, so full passes come first.
 //
 // Threads. The preflop tree is small and the subgames are where the time goes, so a pass
 // runs in three steps: the reaches into every node go down the preflop tree; then every
@@ -73,6 +91,17 @@
 // a depth-first one, figure for figure: a decision's strategy is read before any regret of the
 // pass is written, and the subgames' values are added up in the list's order.
 // Needs the hand tables (InitHandTables).
+
+// What the subgames of a game are built as: the training algorithm (full passes of discounted
+// CFR, or chance sampling) and the card abstraction level of a sampling one
+// (CardAbstraction::Perfect = a strategy per card). Whatever trains, measuring passes walk
+// every card.
+struct SubgameForm {
+    SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
+    int abstractionLevel = CardAbstraction::Perfect;
+    bool Sampled() const { return algorithm != SolverAlgorithm::Discounted; }
+};
+
 struct PreflopInput {
     const GameNode* root = nullptr;   // the preflop root; its subtree holds the flop trees
     std::array<std::vector<float>, kPlayerCount> ranges;   // per combo, at the root
@@ -85,10 +114,15 @@ struct PreflopInput {
     int threadCount = 1;
     const std::atomic<bool>* stop = nullptr;   // polled between iterations
     std::function<void(const SolverProgress&)> progress;   // after every iteration
-    int measureEvery = 10;            // iterations between two measurements
-    // Bytes the game may take; 0 = no limit. A game past it is only measured (MemoryEstimate),
-    // never built whole, and does not solve.
+    // Iterations between two measurements of full passes; sampled passes measure by time
+    // share instead, for there a measurement costs as much as many iterations.
+    int measureEvery = 10;
+    // Bytes the game may take; 0 = no limit. A game past it in its smallest form is only
+    // measured (MemoryEstimate), never built whole, and does not solve.
     qint64 memoryBudget = 0;
+    // The subgames' form where the caller fixes it (checks, benchmarks); otherwise the solver
+    // chooses it per game (ChooseForm).
+    std::optional<SubgameForm> form;
 };
 
 // One preflop node's figures in combos: the action into it (strategy of the actor), and
@@ -122,6 +156,7 @@ public:
     qint64 MemoryEstimate() const;
     int SubgameCount() const;
     double RootPot() const { return rootPot_; }
+    const SubgameForm& Form() const { return form_; }
 
     PreflopResult Solve();
 
@@ -149,6 +184,7 @@ private:
     // A line that reaches the flop: per listed flop its subgame (null where a player in the
     // hand has no hand left on that flop: every holding touches it, and its value is 0).
     struct Line {
+        const GameNode* end = nullptr;   // the end of the preflop line
         const GameNode* flopRoot = nullptr;
         int inHandMask = 0;
         double scale = 0.0;     // 1 / D of FlopDeal: the deal's scale for the holdings that miss the flop
@@ -180,9 +216,19 @@ private:
     void LayOut(const GameNode* root);
     void ResolveLock(Node& node, const std::vector<SolverLock>& locks);
     void AddLine(Node& node, const GameNode* n);
+    // Builds every line's subgames in the first form that fits the budget: full passes, then
+    // sampled passes with a strategy per card, then ever coarser buckets of cards. A game that
+    // fits none is measured in the form that needs the least.
+    void ChooseForm();
+    std::vector<SubgameForm> FormsToTry() const;
+    // Builds the subgames of every line in form_, stopping once the game is past the budget.
+    void BuildSubgames();
+    void BuildLineSubgames(Line& line);
     // What a built subgame adds to MemoryEstimate.
     qint64 SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask);
     bool PastBudget(qint64 builtBytes, qint64 projectedBytes) const;
+    // What MemoryEstimate holds besides the subgames.
+    qint64 FixedBytes() const;
     // The chance that the root ranges' holdings of the players in `inHandMask` miss a flop
     // dealt from the list, with card removal between the holdings.
     double MissingShare(int inHandMask);
@@ -228,6 +274,7 @@ private:
     std::set<std::pair<size_t, int>> riverRanked_;   // (flop, players in the hand) with river rankings
     qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate
     bool overBudget_ = false;
+    SubgameForm form_;
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;
     std::unique_ptr<TerminalEvaluator> evaluator_;

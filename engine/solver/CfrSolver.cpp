@@ -851,10 +851,6 @@ bool CfrSolver::BeginSubgame()
 {
     if (!error_.isEmpty())
         return false;
-    if (Sampling()) {
-        error_ = QStringLiteral("A subgame is solved by full passes");
-        return false;
-    }
     PrepareRun();
     return true;
 }

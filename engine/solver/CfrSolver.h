@@ -85,7 +85,10 @@ public:
     // player out of the hand; values and best responses come back per hand of the pass's
     // player, as counterfactual values (weighted by the others' reach, not his own).
     // BeginSubgame prepares the passes once (false when the input cannot be solved),
-    // BeginIteration sets the discounts of an iteration (1, 2, ...) of discounted CFR.
+    // BeginIteration sets the discounts of an iteration (1, 2, ...) of discounted CFR. A
+    // subgame of a sampling algorithm deals a sample in each training pass, as its own solves
+    // do, and discounts each strategy by its own count of updates (the iteration's discounts
+    // would shrink the strategies a sample leaves alone); its measuring passes walk every card.
     bool BeginSubgame();
     void BeginIteration(int iteration);
     using Reaches = std::array<const float*, kPlayerCount>;
