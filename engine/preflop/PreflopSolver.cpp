@@ -1,6 +1,7 @@
 #include "engine/preflop/PreflopSolver.h"
 
 #include "engine/solver/SolverLocks.h"
+#include "engine/solver/StallWatch.h"
 
 #include <QtGlobal>
 
@@ -14,6 +15,10 @@ constexpr int kMostDepth = 200;          // preflop nodes on one line at most
 constexpr int kMostThreads = 256;
 constexpr double kAlpha = 1.5;           // discounting of positive regrets
 constexpr double kGamma = 2.0;           // weighting of later strategies in the average
+// Full passes are chosen while one player's pass over every subgame takes at most this much
+// work per thread (CfrSolver::FullPassWork), a few seconds: beyond it sampled passes come
+// down sooner (three-way-preflop-10bb takes about 4.5e9 on four threads).
+constexpr double kMostFullPassWork = 5e8;
 // What the hand-rank table holds, through which the card abstraction ranks hands.
 constexpr qint64 kRankTableBytes = qint64(124) << 20;
 // Sampled passes measure once their training since the last measurement took this many times
@@ -98,6 +103,7 @@ PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(i
     }
     const auto forms = StrategyStorage::FormsOfLevel(input.compressionLevel);
     strategies_ = StrategyStorage(forms[0], forms[1]);
+    pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
     LayOut(root);
     if (error_.isEmpty())
         ChooseForm();
@@ -207,31 +213,50 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
 void PreflopSolver::ChooseForm()
 {
     const std::vector<SubgameForm> forms = FormsToTry();
+    std::optional<size_t> slowFit;   // full passes that fit but take long
     size_t least = 0;
     qint64 leastBytes = 0;
     for (size_t k = 0; k < forms.size(); ++k) {
         form_ = forms[k];
         BuildSubgames();
-        if (!error_.isEmpty() || !overBudget_)
+        if (!error_.isEmpty())
             return;
-        if (k == 0 || MemoryEstimate() < leastBytes) {
+        if (!overBudget_) {
+            if (input_.form || form_.Sampled() || !FullPassesTooLong())
+                return;
+            slowFit = k;
+        } else if (leastBytes == 0 || MemoryEstimate() < leastBytes) {
             least = k;
             leastBytes = MemoryEstimate();
         }
     }
-    // Nothing fits: the game is measured in the form that needs the least.
-    if (least + 1 != forms.size()) {
-        form_ = forms[least];
+    // No sampled form fits: slow full passes where they fit, or else the game is measured in
+    // the form that needs the least.
+    const size_t chosen = slowFit ? *slowFit : least;
+    if (chosen + 1 != forms.size()) {
+        form_ = forms[chosen];
         BuildSubgames();
     }
 }
 
+bool PreflopSolver::FullPassesTooLong() const
+{
+    double work = 0.0;
+    for (const Line& line : lines_)
+        for (const auto& subgame : line.subgames)
+            work += subgame ? subgame->FullPassWork() : 0.0;
+    return work / std::clamp(input_.threadCount, 1, kMostThreads) > kMostFullPassWork;
+}
+
+// Full passes, then ever coarser buckets of cards. Sampled passes with a strategy per card
+// are no step: they hold a little more than full passes, and on the benchmark's games they
+// come down far slower than with buckets, whose rivers each pass deals one card of each.
 std::vector<SubgameForm> PreflopSolver::FormsToTry() const
 {
     if (input_.form)
         return {*input_.form};
     std::vector<SubgameForm> forms{{SolverAlgorithm::Discounted, CardAbstraction::Perfect}};
-    for (int level = CardAbstraction::Perfect; level >= CardAbstraction::Small; --level)
+    for (int level = CardAbstraction::Large; level >= CardAbstraction::Small; --level)
         forms.push_back({SolverAlgorithm::ChanceSampling, level});
     return forms;
 }
@@ -259,38 +284,29 @@ void PreflopSolver::BuildLineSubgames(Line& line)
         if (line.inHandMask & (1 << p))
             FlopDeal::SuitAverage(input_.ranges[size_t(p)].data(), ranges[size_t(p)].data());
     }
+    const size_t flops = deal_.Flops().size();
+    std::vector<std::unique_ptr<CfrSolver>> built(flops);
+    const auto build = [&](int f) { built[size_t(f)] = MakeSubgame(line, ranges, deal_.Flops()[size_t(f)]); };
+    // The first flop alone, for a game past the budget builds no more; the others at once,
+    // as a subgame's cards take a while to group into buckets.
+    build(0);
+    if (!overBudget_)
+        pool_->ParallelFor(int(flops) - 1, [&build](int k) { build(k + 1); });
     qint64 lineBytes = 0;
-    for (size_t f = 0; f < deal_.Flops().size(); ++f) {
-        const DealtFlop& flop = deal_.Flops()[f];
-        bool everyoneHasHands = true;
-        for (int p = 0; p < kPlayerCount; ++p)
-            if (line.inHandMask & (1 << p))
-                everyoneHasHands = everyoneHasHands && PlayerHands(ranges[size_t(p)], flop.mask).Count() > 0;
-        if (!everyoneHasHands) {
+    for (size_t f = 0; f < flops; ++f) {
+        if (!built[f]) {
             line.subgames.push_back(nullptr);
             continue;
         }
-        SolverInput sub;
-        sub.root = line.flopRoot;
-        sub.board = flop.cards;
-        sub.ranges = ranges;
-        sub.startPot = input_.startPot;
-        sub.payConfig = input_.payConfig;
-        sub.threadCount = 1;
-        sub.algorithm = form_.algorithm;
-        sub.abstractionLevel = form_.abstractionLevel;
-        sub.compressionLevel = input_.compressionLevel;
-        CollectLocks(line.flopRoot, sub.locks);
-        auto solver = std::make_unique<CfrSolver>(sub);
-        if (!solver->Error().isEmpty()) {
-            error_ = QStringLiteral("The flop tree of %1: %2").arg(line.end->name, solver->Error());
+        if (!built[f]->Error().isEmpty()) {
+            error_ = QStringLiteral("The flop tree of %1: %2").arg(line.end->name, built[f]->Error());
             return;
         }
-        lineBytes += SubgameBytes(*solver, f, line.inHandMask);
-        line.subgames.push_back(std::move(solver));
+        lineBytes += SubgameBytes(*built[f], f, line.inHandMask);
+        line.subgames.push_back(std::move(built[f]));
         // A game too large for the machine is measured, not built: the line's subgames so far
         // stand for the rest of its flops, and nothing more is built once it is past the budget.
-        const qint64 rest = qint64(deal_.Flops().size() - f - 1);
+        const qint64 rest = qint64(flops - f - 1);
         const qint64 lineProjection = lineBytes + lineBytes / qint64(line.subgames.size()) * rest;
         if (overBudget_ || PastBudget(projectedBytes_ + lineBytes, projectedBytes_ + lineProjection)) {
             overBudget_ = true;
@@ -300,6 +316,28 @@ void PreflopSolver::BuildLineSubgames(Line& line)
     }
     projectedBytes_ += lineBytes;
     line.flopSeconds.assign(line.subgames.size(), 0.0f);
+}
+
+// Null where a player in the hand has no hand left on the flop.
+std::unique_ptr<CfrSolver> PreflopSolver::MakeSubgame(const Line& line,
+                                                      const std::array<std::vector<float>, kPlayerCount>& ranges,
+                                                      const DealtFlop& flop) const
+{
+    for (int p = 0; p < kPlayerCount; ++p)
+        if ((line.inHandMask & (1 << p)) && PlayerHands(ranges[size_t(p)], flop.mask).Count() == 0)
+            return nullptr;
+    SolverInput sub;
+    sub.root = line.flopRoot;
+    sub.board = flop.cards;
+    sub.ranges = ranges;
+    sub.startPot = input_.startPot;
+    sub.payConfig = input_.payConfig;
+    sub.threadCount = 1;
+    sub.algorithm = form_.algorithm;
+    sub.abstractionLevel = form_.abstractionLevel;
+    sub.compressionLevel = input_.compressionLevel;
+    CollectLocks(line.flopRoot, sub.locks);
+    return std::make_unique<CfrSolver>(sub);
 }
 
 qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask)
@@ -427,7 +465,6 @@ PreflopResult PreflopSolver::Solve()
     }
     const auto start = std::chrono::steady_clock::now();
     strategies_.Allocate();
-    pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
     evaluator_ = std::make_unique<TerminalEvaluator>();
     // Each subgame ranks the hands on all its river boards first. The subgames of one flop
     // whose lines have the same players in the hand rank the same hands: the first of them
@@ -460,7 +497,9 @@ PreflopResult PreflopSolver::Solve()
     int iteration = 0;
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
-    while (iteration < input_.maxIterations) {
+    const int lastIteration = IterationCap();
+    StallWatch stall;
+    while (iteration < lastIteration) {
         ++iteration;
         const double previous = iteration - 1;
         const double grown = std::pow(previous, kAlpha);
@@ -486,7 +525,7 @@ PreflopResult PreflopSolver::Solve()
         // a fifth of the time goes to measuring, as in the postflop engine's sampling solves.
         const bool due = form_.Sampled() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
                                          : iteration % std::max(1, input_.measureEvery) == 0;
-        progress.measured = due || stopping || iteration == input_.maxIterations;
+        progress.measured = due || stopping || iteration == lastIteration;
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
             Measure(distances);
@@ -496,6 +535,8 @@ PreflopResult PreflopSolver::Solve()
             for (int p = 0; p < kPlayerCount; ++p)
                 sum += distances[size_t(p)];
             progress.nashDistance = sum / CountBits(inHandMask_);
+            if (form_.Sampled())
+                stall.Add(iteration, progress.nashDistance);
         }
         progress.seconds = Seconds(start);
         if (input_.progress)
@@ -504,11 +545,29 @@ PreflopResult PreflopSolver::Solve()
             break;
         if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
             break;
+        // Buckets of cards leave a floor, and samples their noise: a target under it is never
+        // reached, and the solve ends with the distance it measured.
+        if (stall.Stalled())
+            break;
     }
     Collect(result);
     result.iterations = iteration;
     result.seconds = Seconds(start);
     return result;
+}
+
+// Sampled iterations as many as do the work of the full passes' cap.
+int PreflopSolver::IterationCap() const
+{
+    if (!form_.Sampled())
+        return input_.maxIterations;
+    double shares = 0.0;
+    const int count = SubgameCount();
+    for (const Line& line : lines_)
+        for (const auto& subgame : line.subgames)
+            shares += subgame ? subgame->IterationShare() : 0.0;
+    const double share = count > 0 ? shares / count : 1.0;
+    return int(std::min<double>(INT32_MAX, std::ceil(input_.maxIterations / std::max(share, 1e-9))));
 }
 
 // A last measuring walk that keeps every node's values; the entries are made from them.

@@ -109,6 +109,8 @@ struct PreflopInput {
     ICMConfig payConfig;              // chips, or chips with rake
     FlopWeightList flops;
     double targetNashDistance = 0.5;  // % of the root pot; 0 = never stop early
+    // In iterations of full passes: a sampled solve runs as many as do the same work, and ends
+    // sooner where its distance has stopped falling (StallWatch).
     int maxIterations = 1000;
     int compressionLevel = 0;         // StrategyStorage::FormsOfLevel of every table
     int threadCount = 1;
@@ -221,9 +223,13 @@ private:
     // fits none is measured in the form that needs the least.
     void ChooseForm();
     std::vector<SubgameForm> FormsToTry() const;
+    // Whether a full training iteration takes so long that sampled passes come down sooner.
+    bool FullPassesTooLong() const;
     // Builds the subgames of every line in form_, stopping once the game is past the budget.
     void BuildSubgames();
     void BuildLineSubgames(Line& line);
+    std::unique_ptr<CfrSolver> MakeSubgame(const Line& line, const std::array<std::vector<float>, kPlayerCount>& ranges,
+                                           const DealtFlop& flop) const;
     // What a built subgame adds to MemoryEstimate.
     qint64 SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask);
     bool PastBudget(qint64 builtBytes, qint64 projectedBytes) const;
@@ -234,6 +240,7 @@ private:
     double MissingShare(int inHandMask);
     double JointMass(int inHandMask, BoardMask board, TerminalEvaluator& evaluator) const;
     void Measure(std::array<double, kPlayerCount>& distances);
+    int IterationCap() const;
     void Collect(PreflopResult& result);
     double RootMass(int player);
     std::array<TerminalEvaluator::Opponent, 2> OpponentsOf(int player, const Reaches& reach) const;

@@ -330,6 +330,11 @@ qint64 CfrSolver::PassUnits(Pass pass) const
     return std::max<qint64>(1, qint64(std::llround(double(players) * units)));
 }
 
+double CfrSolver::FullPassWork() const
+{
+    return error_.isEmpty() ? tree_->Node(tree_->RootIndex()).work * double(HandsInHandCount()) : 0.0;
+}
+
 double CfrSolver::IterationShare() const
 {
     if (!Sampling())

@@ -70,6 +70,9 @@ public:
     bool FullPasses() const { return !Sampling(); }
     // The share of a full pass's work that one training iteration does.
     double IterationShare() const;
+    // What a full pass for one player costs, in the tree's units of work per hand: the work
+    // over every card times the hands in the hand.
+    double FullPassWork() const;
     // While Solve runs, from any thread: the work done, in iterations of training as the solve
     // spends them on average (measurements included), so that the count moves through every
     // long step: the storage's set-up, the training passes and the measurements, of which a

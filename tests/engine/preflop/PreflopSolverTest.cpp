@@ -339,6 +339,8 @@ TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
 {
     const char* range = "22+,A2s+,K2s+,Q2s+,J7s+,T8s+,A2o+,K8o+,QTo+";
     auto game = MakePreflopGame({20, 20, 20}, {range, range, range}, "KhKd2h\n7c8c9c", true);
+    // Threads enough that its full passes are short.
+    game->input.threadCount = 4;
     const auto estimate = [&game](std::optional<SubgameForm> form, qint64 budget) {
         game->input.form = form;
         game->input.memoryBudget = budget;
@@ -376,7 +378,7 @@ TEST_F(PreflopSolverTest, SampledSubgamesAreMeasuredOnEveryCard)
     const PreflopResult even = full.Solve();
     ASSERT_GT(even.nashDistance, 0.0);
 
-    game->input.maxIterations = 150;
+    game->input.maxIterations = 4;
     for (const SubgameForm& form : {kSampledPerCard, kSampledBuckets}) {
         SCOPED_TRACE(form.abstractionLevel);
         std::vector<SolverProgress> measured;
