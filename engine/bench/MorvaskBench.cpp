@@ -123,15 +123,6 @@ bool ReadOptions(int argc, char** argv, Options& options)
     return true;
 }
 
-QString PassesText(const SubgameForm& form)
-{
-    if (!form.Sampled())
-        return QStringLiteral("full passes");
-    if (form.abstractionLevel >= CardAbstraction::Perfect)
-        return QStringLiteral("sampled passes, a strategy per card");
-    return QStringLiteral("sampled passes, card abstraction level %1").arg(form.abstractionLevel);
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -215,9 +206,9 @@ void Run(const Spot& spot, const Options& options)
         return;
     }
     std::printf("%s: %zu flops, %d flop subgames built, estimate %.1f MiB of %lld MiB, set-up %.2f s, %d threads, "
-                "compression %d, subgames train by %s\n",
+                "compression %d, subgames: %s\n",
                 spot.name, input.flops.size(), solver.SubgameCount(), solver.MemoryEstimate() / 1048576.0,
-                memoryMB, setUp, options.threads, options.compression, qPrintable(PassesText(solver.Form())));
+                memoryMB, setUp, options.threads, options.compression, qPrintable(solver.Form().Text()));
     std::fflush(stdout);
     const PreflopResult result = solver.Solve();
     if (!result.error.isEmpty()) {

@@ -59,6 +59,15 @@ QString PlayerText(int player) { return QStringLiteral("Player%1").arg(player + 
 
 } // namespace
 
+QString SubgameForm::Text() const
+{
+    if (!Sampled())
+        return QStringLiteral("full passes");
+    if (abstractionLevel >= CardAbstraction::Perfect)
+        return QStringLiteral("sampled passes, a strategy per card");
+    return QStringLiteral("sampled passes, card abstraction level %1").arg(abstractionLevel);
+}
+
 PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(input.flops)
 {
     const GameNode* root = input.root;
@@ -556,18 +565,22 @@ PreflopResult PreflopSolver::Solve()
     return result;
 }
 
-// Sampled iterations as many as do the work of the full passes' cap.
-int PreflopSolver::IterationCap() const
+double PreflopSolver::IterationShare() const
 {
-    if (!form_.Sampled())
-        return input_.maxIterations;
-    double shares = 0.0;
     const int count = SubgameCount();
+    if (!form_.Sampled() || count == 0)
+        return 1.0;
+    double shares = 0.0;
     for (const Line& line : lines_)
         for (const auto& subgame : line.subgames)
             shares += subgame ? subgame->IterationShare() : 0.0;
-    const double share = count > 0 ? shares / count : 1.0;
-    return int(std::min<double>(INT32_MAX, std::ceil(input_.maxIterations / std::max(share, 1e-9))));
+    return std::max(shares / count, 1e-9);
+}
+
+// Sampled iterations as many as do the work of the full passes' cap.
+int PreflopSolver::IterationCap() const
+{
+    return int(std::min<double>(INT32_MAX, std::ceil(input_.maxIterations / IterationShare())));
 }
 
 // A last measuring walk that keeps every node's values; the entries are made from them.

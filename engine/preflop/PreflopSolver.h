@@ -100,6 +100,8 @@ struct SubgameForm {
     SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
     int abstractionLevel = CardAbstraction::Perfect;
     bool Sampled() const { return algorithm != SolverAlgorithm::Discounted; }
+    // How the subgames train, for logs and benchmarks.
+    QString Text() const;
 };
 
 struct PreflopInput {
@@ -159,6 +161,9 @@ public:
     int SubgameCount() const;
     double RootPot() const { return rootPot_; }
     const SubgameForm& Form() const { return form_; }
+    // The share of a full iteration's work that one iteration does: 1 but for sampled passes,
+    // the mean over the subgames.
+    double IterationShare() const;
 
     PreflopResult Solve();
 
