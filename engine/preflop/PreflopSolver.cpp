@@ -257,17 +257,15 @@ bool PreflopSolver::FullPassesTooLong() const
     return work / std::clamp(input_.threadCount, 1, kMostThreads) > kMostFullPassWork;
 }
 
-// Full passes, then ever coarser buckets of cards. Sampled passes with a strategy per card
-// are no step: they hold a little more than full passes, and on the benchmark's games they
-// come down far slower than with buckets, whose rivers each pass deals one card of each.
+// Full passes, then sampled passes with the coarsest buckets of cards. Finer buckets, or a
+// strategy per card, hold more and came down far slower on the benchmark's games: each
+// bucket's strategy learns from every card of it, and each pass deals one river per bucket.
 std::vector<SubgameForm> PreflopSolver::FormsToTry() const
 {
     if (input_.form)
         return {*input_.form};
-    std::vector<SubgameForm> forms{{SolverAlgorithm::Discounted, CardAbstraction::Perfect}};
-    for (int level = CardAbstraction::Large; level >= CardAbstraction::Small; --level)
-        forms.push_back({SolverAlgorithm::ChanceSampling, level});
-    return forms;
+    return {{SolverAlgorithm::Discounted, CardAbstraction::Perfect},
+            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small}};
 }
 
 void PreflopSolver::BuildSubgames()

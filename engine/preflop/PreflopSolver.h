@@ -44,13 +44,16 @@
 // miss the holdings and the suit average turn into the line's values. A preflop all-in is a line like any other: its
 // flop tree has no decisions, so the subgame deals flop, turn and river to a showdown.
 // Every subgame takes part in every iteration, with the iteration's discounts, so the whole
-// game is one discounted-CFR solve. Where the game's full passes do not fit the memory budget,
-// the subgames train by chance sampling instead (SubgameForm, ChooseForm): each training pass
-// of a subgame deals one turn and every river below it, its values weighted to stand for every
-// turn (an unbiased estimate of the full pass's), and each of its strategies is discounted by
-// its own count of updates; where even that does not fit, the turns and rivers of each board
-// are grouped into buckets of cards that share one strategy (CardAbstraction), ever coarser.
-// The preflop decisions and every listed flop take part in every iteration whatever the form.
+// game is one discounted-CFR solve.
+//
+// Sampled subgames (SubgameForm, ChooseForm). Where the game's full passes do not fit the
+// memory budget, or one of its full iterations takes long, the subgames train by chance
+// sampling with card abstraction instead: the turns of each flop, and the rivers of each turn,
+// are grouped into buckets of cards that share one strategy (CardAbstraction), and each
+// training pass of a subgame deals one turn and below it one river of each bucket, its values
+// weighted to stand for every card (an unbiased estimate of the full pass's); each strategy is
+// discounted by its own count of updates. The preflop decisions and every listed flop still
+// take part in every iteration.
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
@@ -75,13 +78,15 @@
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
 // lines x flops x the postflop tree. The subgames of one flop share their river rankings
-// where the same players are in the hand. Sampled passes keep float figures and a count of
-// updates per strategy, a little more than full passes, so they only pay where buckets follow;
-// buckets are per board, so the rivers below two turns of a bucket keep strategies of their
-// own: the coarsest level holds about a quarter of the full passes' strategies on a flop of
-// small bets (three-way-preflop-20bb), and adds the hand-rank table the buckets rank with. On
-// the benchmark's games full passes reach a given distance sooner than sampled ones where both
-// fit, so full passes come first.
+// where the same players are in the hand. Sampled subgames keep float figures and a count of
+// updates per strategy, and buckets are per board: the rivers below two turns of one bucket
+// keep strategies of their own, so the coarsest level (CardAbstraction::Small, a fifth of the
+// cards as buckets) holds about a quarter of the full passes' strategies on
+// three-way-preflop-20bb (56 of 198 GiB), plus the hand-rank table the buckets rank with. It
+// is the only sampled form chosen: on three-way-preflop-10bb (four threads, five minutes) it
+// came down to 3.6 % of the pot, where full passes reached 23 % in three, the finest bucket level 29 %
+// after two and a half minutes and a strategy per card 27 %. On small games full passes come
+// down sooner, and they leave no floor.
 //
 // Threads. The preflop tree is small and the subgames are where the time goes, so a pass
 // runs in three steps: the reaches into every node go down the preflop tree; then every
@@ -223,9 +228,9 @@ private:
     void LayOut(const GameNode* root);
     void ResolveLock(Node& node, const std::vector<SolverLock>& locks);
     void AddLine(Node& node, const GameNode* n);
-    // Builds every line's subgames in the first form that fits the budget: full passes, then
-    // sampled passes with a strategy per card, then ever coarser buckets of cards. A game that
-    // fits none is measured in the form that needs the least.
+    // Builds every line's subgames in the first form that fits the budget: full passes unless
+    // an iteration of them takes long, then sampled passes with buckets of cards. A game that
+    // fits neither is measured in the form that needs the least.
     void ChooseForm();
     std::vector<SubgameForm> FormsToTry() const;
     // Whether a full training iteration takes so long that sampled passes come down sooner.

@@ -332,9 +332,9 @@ TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
 
 }
 
-// Where full passes do not fit the budget, the subgames train by samples, with ever coarser
-// buckets of cards until the game fits; the estimate is what is built. A budget that no form
-// fits is answered with the least the game needs, and the game does not solve.
+// Where full passes do not fit the budget, the subgames train by samples with buckets of
+// cards; the estimate is what is built. A budget that no form fits is answered with the least
+// the game needs, and the game does not solve.
 TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
 {
     const char* range = "22+,A2s+,K2s+,Q2s+,J7s+,T8s+,A2o+,K8o+,QTo+";
@@ -355,7 +355,8 @@ TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
     EXPECT_FALSE(estimate(std::nullopt, full).second.Sampled());
     const auto [fitted, form] = estimate(std::nullopt, buckets);
     EXPECT_TRUE(form.Sampled());
-    EXPECT_LE(fitted, buckets);
+    EXPECT_EQ(form.abstractionLevel, kSampledBuckets.abstractionLevel);
+    EXPECT_EQ(fitted, buckets);
 
     game->input.memoryBudget = buckets / 2;
     PreflopSolver tooLarge(game->input);
