@@ -294,20 +294,17 @@ void PreflopSolver::BuildLineSubgames(Line& line)
     const size_t flops = deal_.Flops().size();
     std::vector<std::unique_ptr<CfrSolver>> built(flops);
     const auto build = [&](int f) { built[size_t(f)] = MakeSubgame(line, ranges, deal_.Flops()[size_t(f)]); };
-    // The first flop alone, for a game past the budget builds no more; the others at once,
-    // as a subgame's cards take a while to group into buckets.
-    build(0);
-    if (!overBudget_)
-        pool_->ParallelFor(int(flops) - 1, [&build](int k) { build(k + 1); });
     qint64 lineBytes = 0;
-    for (size_t f = 0; f < flops; ++f) {
+    // Takes in the subgame of flop f; false once the game is past the budget or a subgame
+    // cannot be solved.
+    const auto add = [&](size_t f) {
         if (!built[f]) {
             line.subgames.push_back(nullptr);
-            continue;
+            return true;
         }
         if (!built[f]->Error().isEmpty()) {
             error_ = QStringLiteral("The flop tree of %1: %2").arg(line.end->name, built[f]->Error());
-            return;
+            return false;
         }
         lineBytes += SubgameBytes(*built[f], f, line.inHandMask);
         line.subgames.push_back(std::move(built[f]));
@@ -318,8 +315,18 @@ void PreflopSolver::BuildLineSubgames(Line& line)
         if (overBudget_ || PastBudget(projectedBytes_ + lineBytes, projectedBytes_ + lineProjection)) {
             overBudget_ = true;
             lineBytes = lineProjection;
-            break;
+            return false;
         }
+        return true;
+    };
+    // The first flop alone, so that a game past the budget builds no more; the others at once,
+    // as a subgame's cards take a while to group into buckets.
+    build(0);
+    if (add(0) && flops > 1) {
+        pool_->ParallelFor(int(flops) - 1, [&build](int k) { build(k + 1); });
+        for (size_t f = 1; f < flops; ++f)
+            if (!add(f))
+                break;
     }
     projectedBytes_ += lineBytes;
     line.flopSeconds.assign(line.subgames.size(), 0.0f);
