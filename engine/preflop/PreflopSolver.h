@@ -83,10 +83,11 @@
 // keep strategies of their own, so the coarsest level (CardAbstraction::Small, a fifth of the
 // cards as buckets) holds about a quarter of the full passes' strategies on
 // three-way-preflop-20bb (56 of 198 GiB), plus the hand-rank table the buckets rank with. It
-// is the only sampled form chosen: on three-way-preflop-10bb (four threads, five minutes) it
-// came down to 3.6 % of the pot, where full passes reached 23 % in three, the finest bucket level 29 %
-// after two and a half minutes and a strategy per card 27 %. On small games full passes come
-// down sooner, and they leave no floor.
+// is the only sampled form chosen: on three-way-preflop-10bb (four threads of a shared machine)
+// it came down to 8.5 % of the pot in 160 s and 3.8 % in 290 s, where full passes reached
+// 10.8 % in 255 s and 7.5 % in 360 s; the finest bucket level reached 15 % in 285 s, and a strategy
+// per card 27 % in 300 s. On small games full passes come down sooner, and they leave no
+// floor.
 //
 // Threads. The preflop tree is small and the subgames are where the time goes, so a pass
 // runs in three steps: the reaches into every node go down the preflop tree; then every

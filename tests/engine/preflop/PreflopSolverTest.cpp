@@ -329,7 +329,6 @@ TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
     EXPECT_LT(measured.MemoryEstimate(), exact * 2);
     EXPECT_LT(measured.SubgameCount(), whole.SubgameCount());
     EXPECT_FALSE(measured.Solve().error.isEmpty());
-
 }
 
 // Where full passes do not fit the budget, the subgames train by samples with buckets of
