@@ -127,7 +127,7 @@ struct PreflopInput {
     // Iterations between two measurements of full passes; sampled passes measure by time
     // share instead, for there a measurement costs as much as many iterations.
     int measureEvery = 10;
-    // Bytes the game may take; 0 = no limit. A game past it in its smallest form is only
+    // Bytes the game may take; 0 = no limit. A game past it in every form is only
     // measured (MemoryEstimate), never built whole, and does not solve.
     qint64 memoryBudget = 0;
     // The subgames' form where the caller fixes it (checks, benchmarks); otherwise the solver
