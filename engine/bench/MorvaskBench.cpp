@@ -3,10 +3,12 @@
 // threads (what a shared machine gave the run), peak memory and Nash distance, and the first
 // measurement under 1 %, 0.5 % and 0.1 % of the pot. Run by hand:
 //   morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] [--compression C]
-//                 [--memory MB] [--save-flops] [spot ...]
+//                 [--memory MB] [--passes full|sampled[:L]] [--save-flops] [spot ...]
 // (default: small, all threads, 1000 iterations, no time limit, target 0.1 % of the pot at
 // the preflop root, compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4; MB the memory the
-// game may take, default what the machine has available). The distance is measured, never
+// game may take, default what the machine has available; the subgames' passes as the solver
+// chooses them unless --passes fixes them: full, or sampled with a strategy per card or with
+// card abstraction level L, 0 to 2). The distance is measured, never
 // estimated: a best-response pass for each player over the preflop tree and, below every
 // line, every listed flop with every turn and river, against the others' average strategies.
 // A game past the memory is not built: its estimate is printed instead. With --save-flops
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -74,6 +77,7 @@ struct Options {
     int compression = 0;
     bool saveFlops = false;
     qint64 memoryMB = 0;    // 0 = what the machine has available
+    std::optional<SubgameForm> form;   // empty = as the solver chooses
     std::vector<const Spot*> spots;
 };
 
@@ -95,6 +99,17 @@ bool ReadOptions(int argc, char** argv, Options& options)
             options.saveFlops = true;
         } else if (std::strcmp(argv[i], "--memory") == 0 && hasValue) {
             options.memoryMB = std::max(1LL, std::atoll(argv[++i]));
+        } else if (std::strcmp(argv[i], "--passes") == 0 && hasValue) {
+            const QString passes = QString::fromLatin1(argv[++i]);
+            if (passes == QLatin1String("full"))
+                options.form = SubgameForm{SolverAlgorithm::Discounted, CardAbstraction::Perfect};
+            else if (passes == QLatin1String("sampled"))
+                options.form = SubgameForm{SolverAlgorithm::ChanceSampling, CardAbstraction::Perfect};
+            else if (passes.startsWith(QLatin1String("sampled:")))
+                options.form = SubgameForm{SolverAlgorithm::ChanceSampling,
+                                           std::clamp(passes.mid(8).toInt(), 0, int(CardAbstraction::Perfect))};
+            else
+                return false;
         } else {
             const auto spot = std::find_if(std::begin(kSpots), std::end(kSpots),
                                            [&](const Spot& s) { return std::strcmp(s.name, argv[i]) == 0; });
@@ -167,6 +182,7 @@ void Run(const Spot& spot, const Options& options)
     input.targetNashDistance = options.target;
     input.compressionLevel = options.compression;
     input.threadCount = options.threads;
+    input.form = options.form;
     const qint64 memoryMB = options.memoryMB > 0 ? options.memoryMB : Platform::AvailableMemoryMB();
     input.memoryBudget = memoryMB * 1024 * 1024;
     std::atomic<bool> stop{false};
@@ -190,9 +206,9 @@ void Run(const Spot& spot, const Options& options)
         return;
     }
     std::printf("%s: %zu flops, %d flop subgames built, estimate %.1f MiB of %lld MiB, set-up %.2f s, %d threads, "
-                "compression %d\n",
+                "compression %d, subgames: %s\n",
                 spot.name, input.flops.size(), solver.SubgameCount(), solver.MemoryEstimate() / 1048576.0,
-                memoryMB, setUp, options.threads, options.compression);
+                memoryMB, setUp, options.threads, options.compression, qPrintable(solver.Form().Text()));
     std::fflush(stdout);
     const PreflopResult result = solver.Solve();
     if (!result.error.isEmpty()) {
@@ -219,7 +235,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ReadOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
-                             "[--compression C] [--memory MB] [--save-flops] [spot ...]\n  spots:");
+                             "[--compression C] [--memory MB] [--passes full|sampled[:L]] [--save-flops] [spot ...]\n  spots:");
         for (const Spot& spot : kSpots)
             std::fprintf(stderr, " %s", spot.name);
         std::fprintf(stderr, "\n");

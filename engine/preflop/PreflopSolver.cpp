@@ -1,6 +1,7 @@
 #include "engine/preflop/PreflopSolver.h"
 
 #include "engine/solver/SolverLocks.h"
+#include "engine/solver/StallWatch.h"
 
 #include <QtGlobal>
 
@@ -14,6 +15,15 @@ constexpr int kMostDepth = 200;          // preflop nodes on one line at most
 constexpr int kMostThreads = 256;
 constexpr double kAlpha = 1.5;           // discounting of positive regrets
 constexpr double kGamma = 2.0;           // weighting of later strategies in the average
+// Full passes are chosen while one player's pass over every subgame takes at most this much
+// work per thread (CfrSolver::FullPassWork), a few seconds: beyond it sampled passes come
+// down sooner (three-way-preflop-10bb takes about 4.5e9 on four threads).
+constexpr double kMostFullPassWork = 5e8;
+// What the hand-rank table holds, through which the card abstraction ranks hands.
+constexpr qint64 kRankTableBytes = qint64(124) << 20;
+// Sampled passes measure once their training since the last measurement took this many times
+// as long as that measurement.
+constexpr double kTrainingPerMeasure = 4.0;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -48,6 +58,15 @@ double WeightedSum(const std::vector<float>& weights, const std::vector<float>& 
 QString PlayerText(int player) { return QStringLiteral("Player%1").arg(player + 1); }
 
 } // namespace
+
+QString SubgameForm::Text() const
+{
+    if (!Sampled())
+        return QStringLiteral("full passes");
+    if (abstractionLevel >= CardAbstraction::Perfect)
+        return QStringLiteral("sampled passes, a strategy per card");
+    return QStringLiteral("sampled passes, card abstraction level %1").arg(abstractionLevel);
+}
 
 PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(input.flops)
 {
@@ -93,7 +112,10 @@ PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(i
     }
     const auto forms = StrategyStorage::FormsOfLevel(input.compressionLevel);
     strategies_ = StrategyStorage(forms[0], forms[1]);
+    pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
     LayOut(root);
+    if (error_.isEmpty())
+        ChooseForm();
 }
 
 // The first lock of the node, in key order: before the flop every key is the empty board.
@@ -184,6 +206,7 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         return;
     }
     Line line;
+    line.end = n;
     line.flopRoot = n->children.front();
     line.inHandMask = ActiveMask(line.flopRoot) & inHandMask_;
     const double missing = MissingShare(line.inHandMask);
@@ -192,6 +215,75 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         return;
     }
     line.scale = 1.0 / missing;
+    node.line = int(lines_.size());
+    lines_.push_back(std::move(line));
+}
+
+void PreflopSolver::ChooseForm()
+{
+    const std::vector<SubgameForm> forms = FormsToTry();
+    std::optional<size_t> slowFit;   // full passes that fit but take long
+    size_t least = 0;
+    qint64 leastBytes = 0;
+    for (size_t k = 0; k < forms.size(); ++k) {
+        form_ = forms[k];
+        BuildSubgames();
+        if (!error_.isEmpty())
+            return;
+        if (!overBudget_) {
+            if (input_.form || form_.Sampled() || !FullPassesTooLong())
+                return;
+            slowFit = k;
+        } else if (leastBytes == 0 || MemoryEstimate() < leastBytes) {
+            least = k;
+            leastBytes = MemoryEstimate();
+        }
+    }
+    // No sampled form fits: slow full passes where they fit, or else the game is measured in
+    // the form that needs the least.
+    const size_t chosen = slowFit ? *slowFit : least;
+    if (chosen + 1 != forms.size()) {
+        form_ = forms[chosen];
+        BuildSubgames();
+    }
+}
+
+bool PreflopSolver::FullPassesTooLong() const
+{
+    double work = 0.0;
+    for (const Line& line : lines_)
+        for (const auto& subgame : line.subgames)
+            work += subgame ? subgame->FullPassWork() : 0.0;
+    return work / std::clamp(input_.threadCount, 1, kMostThreads) > kMostFullPassWork;
+}
+
+// Full passes, then sampled passes with the coarsest buckets of cards. Finer buckets, or a
+// strategy per card, hold more and came down far slower on the benchmark's games: each
+// bucket's strategy learns from every card of it, and each pass deals one river per bucket.
+std::vector<SubgameForm> PreflopSolver::FormsToTry() const
+{
+    if (input_.form)
+        return {*input_.form};
+    return {{SolverAlgorithm::Discounted, CardAbstraction::Perfect},
+            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small}};
+}
+
+void PreflopSolver::BuildSubgames()
+{
+    projectedBytes_ = 0;
+    overBudget_ = false;
+    riverRanked_.clear();
+    for (Line& line : lines_)
+        line.subgames.clear();
+    for (Line& line : lines_) {
+        BuildLineSubgames(line);
+        if (!error_.isEmpty())
+            return;
+    }
+}
+
+void PreflopSolver::BuildLineSubgames(Line& line)
+{
     // The subgames see the ranges suit-averaged, as the reaches they are handed.
     std::array<std::vector<float>, kPlayerCount> ranges;
     for (int p = 0; p < kPlayerCount; ++p) {
@@ -199,48 +291,67 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
         if (line.inHandMask & (1 << p))
             FlopDeal::SuitAverage(input_.ranges[size_t(p)].data(), ranges[size_t(p)].data());
     }
+    const size_t flops = deal_.Flops().size();
+    std::vector<std::unique_ptr<CfrSolver>> built(flops);
+    const auto build = [&](int f) { built[size_t(f)] = MakeSubgame(line, ranges, deal_.Flops()[size_t(f)]); };
     qint64 lineBytes = 0;
-    for (size_t f = 0; f < deal_.Flops().size(); ++f) {
-        const DealtFlop& flop = deal_.Flops()[f];
-        bool everyoneHasHands = true;
-        for (int p = 0; p < kPlayerCount; ++p)
-            if (line.inHandMask & (1 << p))
-                everyoneHasHands = everyoneHasHands && PlayerHands(ranges[size_t(p)], flop.mask).Count() > 0;
-        if (!everyoneHasHands) {
+    // Takes in the subgame of flop f; false once the game is past the budget or a subgame
+    // cannot be solved.
+    const auto add = [&](size_t f) {
+        if (!built[f]) {
             line.subgames.push_back(nullptr);
-            continue;
+            return true;
         }
-        SolverInput sub;
-        sub.root = line.flopRoot;
-        sub.board = flop.cards;
-        sub.ranges = ranges;
-        sub.startPot = input_.startPot;
-        sub.payConfig = input_.payConfig;
-        sub.threadCount = 1;
-        sub.algorithm = SolverAlgorithm::Discounted;
-        sub.compressionLevel = input_.compressionLevel;
-        CollectLocks(line.flopRoot, sub.locks);
-        auto solver = std::make_unique<CfrSolver>(sub);
-        if (!solver->Error().isEmpty()) {
-            error_ = QStringLiteral("The flop tree of %1: %2").arg(n->name, solver->Error());
-            return;
+        if (!built[f]->Error().isEmpty()) {
+            error_ = QStringLiteral("The flop tree of %1: %2").arg(line.end->name, built[f]->Error());
+            return false;
         }
-        lineBytes += SubgameBytes(*solver, f, line.inHandMask);
-        line.subgames.push_back(std::move(solver));
+        lineBytes += SubgameBytes(*built[f], f, line.inHandMask);
+        line.subgames.push_back(std::move(built[f]));
         // A game too large for the machine is measured, not built: the line's subgames so far
         // stand for the rest of its flops, and nothing more is built once it is past the budget.
-        const qint64 rest = qint64(deal_.Flops().size() - f - 1);
+        const qint64 rest = qint64(flops - f - 1);
         const qint64 lineProjection = lineBytes + lineBytes / qint64(line.subgames.size()) * rest;
         if (overBudget_ || PastBudget(projectedBytes_ + lineBytes, projectedBytes_ + lineProjection)) {
             overBudget_ = true;
             lineBytes = lineProjection;
-            break;
+            return false;
         }
+        return true;
+    };
+    // The first flop alone, so that a game past the budget builds no more; the others at once,
+    // as a subgame's cards take a while to group into buckets.
+    build(0);
+    if (add(0) && flops > 1) {
+        pool_->ParallelFor(int(flops) - 1, [&build](int k) { build(k + 1); });
+        for (size_t f = 1; f < flops; ++f)
+            if (!add(f))
+                break;
     }
     projectedBytes_ += lineBytes;
     line.flopSeconds.assign(line.subgames.size(), 0.0f);
-    node.line = int(lines_.size());
-    lines_.push_back(std::move(line));
+}
+
+// Null where a player in the hand has no hand left on the flop.
+std::unique_ptr<CfrSolver> PreflopSolver::MakeSubgame(const Line& line,
+                                                      const std::array<std::vector<float>, kPlayerCount>& ranges,
+                                                      const DealtFlop& flop) const
+{
+    for (int p = 0; p < kPlayerCount; ++p)
+        if ((line.inHandMask & (1 << p)) && PlayerHands(ranges[size_t(p)], flop.mask).Count() == 0)
+            return nullptr;
+    SolverInput sub;
+    sub.root = line.flopRoot;
+    sub.board = flop.cards;
+    sub.ranges = ranges;
+    sub.startPot = input_.startPot;
+    sub.payConfig = input_.payConfig;
+    sub.threadCount = 1;
+    sub.algorithm = form_.algorithm;
+    sub.abstractionLevel = form_.abstractionLevel;
+    sub.compressionLevel = input_.compressionLevel;
+    CollectLocks(line.flopRoot, sub.locks);
+    return std::make_unique<CfrSolver>(sub);
 }
 
 qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask)
@@ -256,8 +367,8 @@ qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop, int in
 // the machine's memory before the answer is the same.
 bool PreflopSolver::PastBudget(qint64 builtBytes, qint64 projectedBytes) const
 {
-    const qint64 budget = input_.memoryBudget;
-    return budget > 0 && (builtBytes > budget || projectedBytes / 2 > budget);
+    const qint64 budget = input_.memoryBudget - FixedBytes();
+    return input_.memoryBudget > 0 && (builtBytes > budget || projectedBytes / 2 > budget);
 }
 
 double PreflopSolver::MissingShare(int inHandMask)
@@ -310,12 +421,16 @@ int PreflopSolver::SubgameCount() const
     return count;
 }
 
-qint64 PreflopSolver::MemoryEstimate() const
+qint64 PreflopSolver::MemoryEstimate() const { return FixedBytes() + projectedBytes_; }
+
+qint64 PreflopSolver::FixedBytes() const
 {
     qint64 bytes = strategies_.Bytes() + qint64(sizeof(TerminalEvaluator));
     // Per line and flop, two combo vectors that the subgames' values pass through.
     bytes += qint64(lines_.size()) * qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
-    return bytes + projectedBytes_;
+    if (form_.abstractionLevel < CardAbstraction::Perfect)
+        bytes += kRankTableBytes;
+    return bytes;
 }
 
 std::array<TerminalEvaluator::Opponent, 2> PreflopSolver::OpponentsOf(int player, const Reaches& reach) const
@@ -364,7 +479,6 @@ PreflopResult PreflopSolver::Solve()
     }
     const auto start = std::chrono::steady_clock::now();
     strategies_.Allocate();
-    pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
     evaluator_ = std::make_unique<TerminalEvaluator>();
     // Each subgame ranks the hands on all its river boards first. The subgames of one flop
     // whose lines have the same players in the hand rank the same hands: the first of them
@@ -395,7 +509,11 @@ PreflopResult PreflopSolver::Solve()
 
     std::array<double, kPlayerCount> distances{};
     int iteration = 0;
-    while (iteration < input_.maxIterations) {
+    double trainingSeconds = 0.0;   // since the last measurement
+    double measureSeconds = 0.0;    // of the last measurement
+    const int lastIteration = IterationCap();
+    StallWatch stall;
+    while (iteration < lastIteration) {
         ++iteration;
         const double previous = iteration - 1;
         const double grown = std::pow(previous, kAlpha);
@@ -406,23 +524,33 @@ PreflopResult PreflopSolver::Solve()
             for (auto& subgame : line.subgames)
                 if (subgame)
                     subgame->BeginIteration(iteration);
+        const auto training = std::chrono::steady_clock::now();
         for (int p = 0; p < kPlayerCount; ++p) {
             if (!(inHandMask_ & (1 << p)))
                 continue;
             std::vector<float> values(size_t(hands_[size_t(p)].Count()));
             Walk(Pass::Train, p, values.data(), nullptr);
         }
+        trainingSeconds += Seconds(training);
         const bool stopping = input_.stop && input_.stop->load();
         SolverProgress progress;
         progress.iteration = iteration;
-        progress.measured = iteration % std::max(1, input_.measureEvery) == 0 || stopping
-                            || iteration == input_.maxIterations;
+        // A sampled iteration costs a small share of a measurement, which walks every card:
+        // a fifth of the time goes to measuring, as in the postflop engine's sampling solves.
+        const bool due = form_.Sampled() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
+                                         : iteration % std::max(1, input_.measureEvery) == 0;
+        progress.measured = due || stopping || iteration == lastIteration;
         if (progress.measured) {
+            const auto measuring = std::chrono::steady_clock::now();
             Measure(distances);
+            measureSeconds = Seconds(measuring);
+            trainingSeconds = 0.0;
             double sum = 0.0;
             for (int p = 0; p < kPlayerCount; ++p)
                 sum += distances[size_t(p)];
             progress.nashDistance = sum / CountBits(inHandMask_);
+            if (form_.Sampled())
+                stall.Add(iteration, progress.nashDistance);
         }
         progress.seconds = Seconds(start);
         if (input_.progress)
@@ -431,11 +559,33 @@ PreflopResult PreflopSolver::Solve()
             break;
         if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
             break;
+        // Buckets of cards leave a floor, and samples their noise: a target under it is never
+        // reached, and the solve ends with the distance it measured.
+        if (stall.Stalled())
+            break;
     }
     Collect(result);
     result.iterations = iteration;
     result.seconds = Seconds(start);
     return result;
+}
+
+double PreflopSolver::IterationShare() const
+{
+    const int count = SubgameCount();
+    if (!form_.Sampled() || count == 0)
+        return 1.0;
+    double shares = 0.0;
+    for (const Line& line : lines_)
+        for (const auto& subgame : line.subgames)
+            shares += subgame ? subgame->IterationShare() : 0.0;
+    return std::max(shares / count, 1e-9);
+}
+
+// Sampled iterations as many as do the work of the full passes' cap.
+int PreflopSolver::IterationCap() const
+{
+    return int(std::min<double>(INT32_MAX, std::ceil(input_.maxIterations / IterationShare())));
 }
 
 // A last measuring walk that keeps every node's values; the entries are made from them.

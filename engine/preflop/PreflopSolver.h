@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/preflop/FlopDeal.h"
+#include "engine/solver/CardAbstraction.h"
 #include "engine/solver/CfrSolver.h"
 #include "engine/solver/PlayerHands.h"
 #include "engine/solver/StrategyStorage.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -44,6 +46,15 @@
 // Every subgame takes part in every iteration, with the iteration's discounts, so the whole
 // game is one discounted-CFR solve.
 //
+// Sampled subgames (SubgameForm, ChooseForm). Where the game's full passes do not fit the
+// memory budget, or one of its full iterations takes long, the subgames train by chance
+// sampling with card abstraction instead: the turns of each flop, and the rivers of each turn,
+// are grouped into buckets of cards that share one strategy (CardAbstraction), and each
+// training pass of a subgame deals one turn and below it one river of each bucket, its values
+// weighted to stand for every card (an unbiased estimate of the full pass's); each strategy is
+// discounted by its own count of updates. The preflop decisions and every listed flop still
+// take part in every iteration.
+//
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
 // values are the whole game's). A player who folded before the flop is out of the line's
@@ -58,12 +69,25 @@
 // Distance = best-response value minus value, over the reach-weighted root, in % of the pot
 // at the preflop root (start pot plus forced bets). Nothing is sampled or estimated, over the
 // game described here: exact but for the flop deal's class rule (FlopDeal) and a folded
-// player's cards after the flop.
+// player's cards after the flop. Sampled training changes none of this: a measuring pass walks
+// every listed flop, turn and river, and a bucketed strategy is played on every card of its
+// bucket, so what is measured is what the average strategies give up in the whole game, floor
+// of the abstraction included. As a measurement then costs as much as many sampled iterations,
+// sampled games measure by time share (a fifth of the time) rather than every few iterations.
 //
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
 // lines x flops x the postflop tree. The subgames of one flop share their river rankings
-// where the same players are in the hand. Nothing postflop is sampled or abstracted.
+// where the same players are in the hand. Sampled subgames keep float figures and a count of
+// updates per strategy, and buckets are per board: the rivers below two turns of one bucket
+// keep strategies of their own, so the coarsest level (CardAbstraction::Small, a fifth of the
+// cards as buckets) holds about a quarter of the full passes' strategies on
+// three-way-preflop-20bb (56 of 198 GiB), plus the hand-rank table the buckets rank with. It
+// is the only sampled form chosen: on three-way-preflop-10bb (four threads of a shared machine)
+// it came down to 8.5 % of the pot in 160 s and 3.8 % in 290 s, where full passes reached
+// 10.8 % in 255 s and 7.5 % in 360 s; the finest bucket level reached 15 % in 285 s, and a strategy
+// per card 27 % in 300 s. On small games full passes come down sooner, and they leave no
+// floor.
 //
 // Threads. The preflop tree is small and the subgames are where the time goes, so a pass
 // runs in three steps: the reaches into every node go down the preflop tree; then every
@@ -73,6 +97,19 @@
 // a depth-first one, figure for figure: a decision's strategy is read before any regret of the
 // pass is written, and the subgames' values are added up in the list's order.
 // Needs the hand tables (InitHandTables).
+
+// What the subgames of a game are built as: the training algorithm (full passes of discounted
+// CFR, or chance sampling) and the card abstraction level of a sampling one
+// (CardAbstraction::Perfect = a strategy per card). Whatever trains, measuring passes walk
+// every card.
+struct SubgameForm {
+    SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
+    int abstractionLevel = CardAbstraction::Perfect;
+    bool Sampled() const { return algorithm != SolverAlgorithm::Discounted; }
+    // How the subgames train, for logs and benchmarks.
+    QString Text() const;
+};
+
 struct PreflopInput {
     const GameNode* root = nullptr;   // the preflop root; its subtree holds the flop trees
     std::array<std::vector<float>, kPlayerCount> ranges;   // per combo, at the root
@@ -80,15 +117,22 @@ struct PreflopInput {
     ICMConfig payConfig;              // chips, or chips with rake
     FlopWeightList flops;
     double targetNashDistance = 0.5;  // % of the root pot; 0 = never stop early
+    // In iterations of full passes: a sampled solve runs as many as do the same work, and ends
+    // sooner where its distance has stopped falling (StallWatch).
     int maxIterations = 1000;
     int compressionLevel = 0;         // StrategyStorage::FormsOfLevel of every table
     int threadCount = 1;
     const std::atomic<bool>* stop = nullptr;   // polled between iterations
     std::function<void(const SolverProgress&)> progress;   // after every iteration
-    int measureEvery = 10;            // iterations between two measurements
-    // Bytes the game may take; 0 = no limit. A game past it is only measured (MemoryEstimate),
-    // never built whole, and does not solve.
+    // Iterations between two measurements of full passes; sampled passes measure by time
+    // share instead, for there a measurement costs as much as many iterations.
+    int measureEvery = 10;
+    // Bytes the game may take; 0 = no limit. A game past it in every form is only
+    // measured (MemoryEstimate), never built whole, and does not solve.
     qint64 memoryBudget = 0;
+    // The subgames' form where the caller fixes it (checks, benchmarks); otherwise the solver
+    // chooses it per game (ChooseForm).
+    std::optional<SubgameForm> form;
 };
 
 // One preflop node's figures in combos: the action into it (strategy of the actor), and
@@ -122,6 +166,10 @@ public:
     qint64 MemoryEstimate() const;
     int SubgameCount() const;
     double RootPot() const { return rootPot_; }
+    const SubgameForm& Form() const { return form_; }
+    // The share of a full iteration's work that one iteration does: 1 but for sampled passes,
+    // the mean over the subgames.
+    double IterationShare() const;
 
     PreflopResult Solve();
 
@@ -149,6 +197,7 @@ private:
     // A line that reaches the flop: per listed flop its subgame (null where a player in the
     // hand has no hand left on that flop: every holding touches it, and its value is 0).
     struct Line {
+        const GameNode* end = nullptr;   // the end of the preflop line
         const GameNode* flopRoot = nullptr;
         int inHandMask = 0;
         double scale = 0.0;     // 1 / D of FlopDeal: the deal's scale for the holdings that miss the flop
@@ -180,14 +229,29 @@ private:
     void LayOut(const GameNode* root);
     void ResolveLock(Node& node, const std::vector<SolverLock>& locks);
     void AddLine(Node& node, const GameNode* n);
+    // Builds every line's subgames in the first form that fits the budget: full passes unless
+    // an iteration of them takes long, then sampled passes with buckets of cards. A game that
+    // fits neither is measured in the form that needs the least.
+    void ChooseForm();
+    std::vector<SubgameForm> FormsToTry() const;
+    // Whether a full training iteration takes so long that sampled passes come down sooner.
+    bool FullPassesTooLong() const;
+    // Builds the subgames of every line in form_, stopping once the game is past the budget.
+    void BuildSubgames();
+    void BuildLineSubgames(Line& line);
+    std::unique_ptr<CfrSolver> MakeSubgame(const Line& line, const std::array<std::vector<float>, kPlayerCount>& ranges,
+                                           const DealtFlop& flop) const;
     // What a built subgame adds to MemoryEstimate.
     qint64 SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask);
     bool PastBudget(qint64 builtBytes, qint64 projectedBytes) const;
+    // What MemoryEstimate holds besides the subgames.
+    qint64 FixedBytes() const;
     // The chance that the root ranges' holdings of the players in `inHandMask` miss a flop
     // dealt from the list, with card removal between the holdings.
     double MissingShare(int inHandMask);
     double JointMass(int inHandMask, BoardMask board, TerminalEvaluator& evaluator) const;
     void Measure(std::array<double, kPlayerCount>& distances);
+    int IterationCap() const;
     void Collect(PreflopResult& result);
     double RootMass(int player);
     std::array<TerminalEvaluator::Opponent, 2> OpponentsOf(int player, const Reaches& reach) const;
@@ -228,6 +292,7 @@ private:
     std::set<std::pair<size_t, int>> riverRanked_;   // (flop, players in the hand) with river rankings
     qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate
     bool overBudget_ = false;
+    SubgameForm form_;
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;
     std::unique_ptr<TerminalEvaluator> evaluator_;

@@ -31,6 +31,11 @@ constexpr qint64 kBytesPerMB = qint64(1) << 20;
 class MorvaskSession::SharedProgress {
 public:
     explicit SharedProgress(const ProgressEstimate& estimate) : estimate_(estimate) {}
+    void Begin(const ProgressEstimate& estimate)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        estimate_ = estimate;
+    }
     void Report(const SolverProgress& progress)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -158,7 +163,14 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
              WordBytes(qint32(std::clamp<qint64>(neededMB - clientMB, INT32_MIN, INT32_MAX))));
         return Outcome::Served;
     }
-    Log(QStringLiteral("%1 flop subgames on %2 threads, about %3 MB").arg(solver.SubgameCount()).arg(input.threadCount).arg(neededMB));
+    // A sampled iteration does a share of a full one's work, so the solve runs that many more.
+    progress.Begin(ProgressEstimate(input.targetNashDistance,
+                                    ProgressEstimate::UsualIterations(input.targetNashDistance) / solver.IterationShare()));
+    Log(QStringLiteral("%1 flop subgames on %2 threads, about %3 MB, %4")
+            .arg(solver.SubgameCount())
+            .arg(input.threadCount)
+            .arg(neededMB)
+            .arg(solver.Form().Text()));
     PreflopResult result;
     if (RunIterations(solver, stop, progress, result) == Outcome::InputEnded)
         return Outcome::InputEnded;

@@ -330,6 +330,11 @@ qint64 CfrSolver::PassUnits(Pass pass) const
     return std::max<qint64>(1, qint64(std::llround(double(players) * units)));
 }
 
+double CfrSolver::FullPassWork() const
+{
+    return error_.isEmpty() ? tree_->Node(tree_->RootIndex()).work * double(HandsInHandCount()) : 0.0;
+}
+
 double CfrSolver::IterationShare() const
 {
     if (!Sampling())
@@ -851,10 +856,6 @@ bool CfrSolver::BeginSubgame()
 {
     if (!error_.isEmpty())
         return false;
-    if (Sampling()) {
-        error_ = QStringLiteral("A subgame is solved by full passes");
-        return false;
-    }
     PrepareRun();
     return true;
 }

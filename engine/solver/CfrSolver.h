@@ -70,6 +70,9 @@ public:
     bool FullPasses() const { return !Sampling(); }
     // The share of a full pass's work that one training iteration does.
     double IterationShare() const;
+    // What a full pass for one player costs, in the tree's units of work per hand: the work
+    // over every card times the hands in the hand.
+    double FullPassWork() const;
     // While Solve runs, from any thread: the work done, in iterations of training as the solve
     // spends them on average (measurements included), so that the count moves through every
     // long step: the storage's set-up, the training passes and the measurements, of which a
@@ -85,7 +88,10 @@ public:
     // player out of the hand; values and best responses come back per hand of the pass's
     // player, as counterfactual values (weighted by the others' reach, not his own).
     // BeginSubgame prepares the passes once (false when the input cannot be solved),
-    // BeginIteration sets the discounts of an iteration (1, 2, ...) of discounted CFR.
+    // BeginIteration sets the discounts of an iteration (1, 2, ...) of discounted CFR. A
+    // subgame of a sampling algorithm deals a sample in each training pass, as its own solves
+    // do, and discounts each strategy by its own count of updates (the iteration's discounts
+    // would shrink the strategies a sample leaves alone); its measuring passes walk every card.
     bool BeginSubgame();
     void BeginIteration(int iteration);
     using Reaches = std::array<const float*, kPlayerCount>;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -19,6 +20,10 @@ class PreflopSolverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitHandTables(); }
 };
+
+const SubgameForm kFullPasses{SolverAlgorithm::Discounted, CardAbstraction::Perfect};
+const SubgameForm kSampledPerCard{SolverAlgorithm::ChanceSampling, CardAbstraction::Perfect};
+const SubgameForm kSampledBuckets{SolverAlgorithm::ChanceSampling, CardAbstraction::Small};
 
 const PreflopEntry* EntryOf(const PreflopResult& result, const GameNode* node)
 {
@@ -186,13 +191,20 @@ TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
 // Player1's only decision is to fold or call all-in; the others have none. His best response
 // takes the better of the two per hand, valued by enumeration; the solver's measured distance
 // after a few iterations (strategies still mixed), or with his strategy locked to folding
-// aces and calling with 72o, must be that, and the others' must be 0.
+// aces and calling with 72o, must be that, and the others' must be 0. Subgames that train on
+// sampled turns and rivers must still be measured on every one.
 TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
 {
-    for (const bool locked : {false, true}) {
-        SCOPED_TRACE(locked);
+    const struct {
+        SubgameForm form;
+        bool locked;
+    } cases[] = {{kFullPasses, false}, {kFullPasses, true}, {kSampledPerCard, false}, {kSampledBuckets, true}};
+    for (const auto& [form, locked] : cases) {
+        SCOPED_TRACE(testing::Message() << "sampled " << form.Sampled() << ", abstraction " << form.abstractionLevel
+                                        << ", locked " << locked);
         auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
         game->input.maxIterations = 3;
+        game->input.form = form;
         GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
         GameNode* fold = Follow(game->root, {"Player1 Fold"});
         ASSERT_NE(call, nullptr);
@@ -299,6 +311,7 @@ TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
 {
     const char* flops = "KhKd2h\n7c8c9c\nAs5d2c\nQhJhTs";
     auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,QQ,JJ,AKs", "TT,99,AQs", "88,77,KQs"}, flops, true);
+    game->input.form = kFullPasses;
     PreflopSolver whole(game->input);
     ASSERT_TRUE(whole.Error().isEmpty()) << whole.Error().toStdString();
     const qint64 exact = whole.MemoryEstimate();
@@ -318,32 +331,104 @@ TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
     EXPECT_FALSE(measured.Solve().error.isEmpty());
 }
 
+// Where full passes do not fit the budget, the subgames train by samples with buckets of
+// cards; the estimate is what is built. A budget that no form fits is answered with the least
+// the game needs, and the game does not solve.
+TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
+{
+    const char* range = "22+,A2s+,K2s+,Q2s+,J7s+,T8s+,A2o+,K8o+,QTo+";
+    auto game = MakePreflopGame({20, 20, 20}, {range, range, range}, "KhKd2h\n7c8c9c", true);
+    // Threads enough that its full passes are short.
+    game->input.threadCount = 4;
+    const auto estimate = [&game](std::optional<SubgameForm> form, qint64 budget) {
+        game->input.form = form;
+        game->input.memoryBudget = budget;
+        const PreflopSolver solver(game->input);
+        EXPECT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        return std::make_pair(solver.MemoryEstimate(), solver.Form());
+    };
+    const qint64 full = estimate(kFullPasses, 0).first;
+    const qint64 buckets = estimate(kSampledBuckets, 0).first;
+    ASSERT_LT(buckets, full);
+
+    EXPECT_FALSE(estimate(std::nullopt, full).second.Sampled());
+    const auto [fitted, form] = estimate(std::nullopt, buckets);
+    EXPECT_TRUE(form.Sampled());
+    EXPECT_EQ(form.abstractionLevel, kSampledBuckets.abstractionLevel);
+    EXPECT_EQ(fitted, buckets);
+
+    game->input.memoryBudget = buckets / 2;
+    PreflopSolver tooLarge(game->input);
+    EXPECT_GT(tooLarge.MemoryEstimate(), game->input.memoryBudget);
+    EXPECT_LT(tooLarge.MemoryEstimate(), 2 * buckets);
+    EXPECT_FALSE(tooLarge.Solve().error.isEmpty());
+}
+
+// Sampled subgames train on a sample of turns and rivers, with a strategy per card or per
+// bucket of cards, but are measured on every card: after one iteration every form's average
+// strategies are still even, so each must measure what full passes measure there. Further
+// sampled iterations must bring the distance down.
+TEST_F(PreflopSolverTest, SampledSubgamesAreMeasuredOnEveryCard)
+{
+    auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,QQ,AKs", "JJ,TT,AQs", "99,88,KQs"}, "KhKd2h\n7c8c9c", true);
+    game->input.maxIterations = 1;
+    game->input.form = kFullPasses;
+    PreflopSolver full(game->input);
+    ASSERT_TRUE(full.Error().isEmpty()) << full.Error().toStdString();
+    const PreflopResult even = full.Solve();
+    ASSERT_GT(even.nashDistance, 0.0);
+
+    game->input.maxIterations = 4;
+    for (const SubgameForm& form : {kSampledPerCard, kSampledBuckets}) {
+        SCOPED_TRACE(form.abstractionLevel);
+        std::vector<SolverProgress> measured;
+        game->input.progress = [&measured](const SolverProgress& progress) {
+            if (progress.measured)
+                measured.push_back(progress);
+        };
+        game->input.form = form;
+        PreflopSolver sampled(game->input);
+        ASSERT_TRUE(sampled.Error().isEmpty()) << sampled.Error().toStdString();
+        const PreflopResult result = sampled.Solve();
+        ASSERT_TRUE(result.error.isEmpty());
+        ASSERT_FALSE(measured.empty());
+        ASSERT_EQ(measured.front().iteration, 1);
+        EXPECT_NEAR(measured.front().nashDistance, even.nashDistance, 1e-4 * even.nashDistance);
+        EXPECT_LT(result.nashDistance, 0.5 * even.nashDistance);
+    }
+}
+
 // All the lines' subgames of a pass run at once on the threads, and the subgames of one flop
 // share their river rankings across lines: the solve must still be the one-thread solve,
-// figure for figure, training and measuring alike.
+// figure for figure, training and measuring alike, sampled subgames included (each draws its
+// own samples).
 TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
 {
-    auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "KhKd2h\n7c8c9c", true);
-    game->input.maxIterations = 4;
-    game->input.measureEvery = 2;
-    std::vector<PreflopResult> results;
-    for (const int threads : {1, 4}) {
-        game->input.threadCount = threads;
-        PreflopSolver solver(game->input);
-        ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
-        results.push_back(solver.Solve());
-        ASSERT_TRUE(results.back().error.isEmpty());
-    }
-    const PreflopResult& one = results[0];
-    const PreflopResult& four = results[1];
-    EXPECT_GT(one.nashDistance, 0.0);
-    for (int p = 0; p < kPlayerCount; ++p)
-        EXPECT_EQ(one.nashDistances[size_t(p)], four.nashDistances[size_t(p)]) << p;
-    ASSERT_EQ(one.entries.size(), four.entries.size());
-    for (size_t i = 0; i < one.entries.size(); ++i) {
-        SCOPED_TRACE(one.entries[i].node->name.toStdString());
-        EXPECT_EQ(one.entries[i].strategy, four.entries[i].strategy);
+    for (const SubgameForm& form : {kFullPasses, kSampledPerCard}) {
+        SCOPED_TRACE(form.Sampled());
+        auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "KhKd2h\n7c8c9c", true);
+        game->input.maxIterations = 4;
+        game->input.measureEvery = 2;
+        game->input.form = form;
+        std::vector<PreflopResult> results;
+        for (const int threads : {1, 4}) {
+            game->input.threadCount = threads;
+            PreflopSolver solver(game->input);
+            ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+            results.push_back(solver.Solve());
+            ASSERT_TRUE(results.back().error.isEmpty());
+        }
+        const PreflopResult& one = results[0];
+        const PreflopResult& four = results[1];
+        EXPECT_GT(one.nashDistance, 0.0);
         for (int p = 0; p < kPlayerCount; ++p)
-            EXPECT_EQ(one.entries[i].ev[size_t(p)], four.entries[i].ev[size_t(p)]);
+            EXPECT_EQ(one.nashDistances[size_t(p)], four.nashDistances[size_t(p)]) << p;
+        ASSERT_EQ(one.entries.size(), four.entries.size());
+        for (size_t i = 0; i < one.entries.size(); ++i) {
+            SCOPED_TRACE(one.entries[i].node->name.toStdString());
+            EXPECT_EQ(one.entries[i].strategy, four.entries[i].strategy);
+            for (int p = 0; p < kPlayerCount; ++p)
+                EXPECT_EQ(one.entries[i].ev[size_t(p)], four.entries[i].ev[size_t(p)]);
+        }
     }
 }
