@@ -29,16 +29,18 @@ double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
 
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
 using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+using HalfLanes = double __attribute__((vector_size(kLanes / 2 * sizeof(double))));
 
-// Lanes go through memory by reference: a vector passed by value changes the calling
-// convention between the AVX2 build and the other.
-inline void LoadLanes(const float* from, Lanes& lanes) { std::memcpy(&lanes, from, sizeof lanes); }
-inline void AddToLanes(float* to, const Lanes& lanes)
+// The lanes' sum in double, added as a tree: a chain of eight additions would take about
+// as long as the loop that filled them.
+inline double LaneSum(const float (&lanes)[kLanes])
 {
-    Lanes sum;
-    LoadLanes(to, sum);
-    sum += lanes;
-    std::memcpy(to, &sum, sizeof sum);
+    Lanes all;
+    std::memcpy(&all, lanes, sizeof all);
+    const HalfLanes low = __builtin_convertvector(__builtin_shufflevector(all, all, 0, 1, 2, 3), HalfLanes);
+    const HalfLanes high = __builtin_convertvector(__builtin_shufflevector(all, all, 4, 5, 6, 7), HalfLanes);
+    const HalfLanes sum = low + high;
+    return (sum[0] + sum[2]) + (sum[1] + sum[3]);
 }
 
 // The sum over cards x outside {a, b} of Q_x R_x, where Q_x is q's reach on hands that
@@ -59,9 +61,7 @@ inline double SharedCardMass(const TerminalEvaluator::CardReach& q, const Termin
             lanes[k] += qx * rx;
         }
     }
-    double sum = 0.0;
-    for (float lane : lanes)
-        sum += lane;
+    double sum = LaneSum(lanes);
     // The loop ran over a and b too (their own pair entries are 0): take them out.
     sum -= double(q.perCard[a] - qb[a]) * double(r.perCard[a] - rb[a]);
     sum -= double(q.perCard[b] - qa[b]) * double(r.perCard[b] - ra[b]);
@@ -85,59 +85,6 @@ inline double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, co
 {
     return q.Disjoint(a, b) * r.Disjoint(a, b) - SharedCardMass(q, r, a, b) + product.Disjoint(a, b)
         + double(q.pair[a][b]) * double(r.pair[a][b]);
-}
-
-void TerminalEvaluator::SharedSums::Reset()
-{
-    std::fill(std::begin(w), std::end(w), 0.0f);
-    std::memset(z, 0, sizeof z);
-    c = 0.0;
-}
-
-// The changes that q[c][d] += qValue and r[c][d] += rValue (both ways round, with the
-// per-card sums) make, from the sums before them (u = qValue, v = rValue):
-//   C       += u (S_c + S_d) + v (P_c + P_d) + 2 u v
-//   W_e     += u (r[c][e] + r[d][e]) + v (q[c][e] + q[d][e]),
-//              W_c += v (P_d + u) + u (S_d + v), W_d likewise
-//   z[c][f] += u r[d][f] + v q[d][f], z[d][f] += u r[c][f] + v q[c][f],
-//              z[c][c] and z[d][d] += u v
-inline void TerminalEvaluator::SharedSums::Add(const CardReach& q, const CardReach& r, int low, int high, float qValue,
-                                               float rValue)
-{
-    c += double(qValue) * (double(r.perCard[low]) + double(r.perCard[high]))
-        + double(rValue) * (double(q.perCard[low]) + double(q.perCard[high])) + 2.0 * double(qValue) * double(rValue);
-    const float* qLow = q.pair[low];
-    const float* qHigh = q.pair[high];
-    const float* rLow = r.pair[low];
-    const float* rHigh = r.pair[high];
-    // Written with vector types: the compiler cannot tell that the rows do not overlap.
-    const Lanes qLanes = Lanes{} + qValue;
-    const Lanes rLanes = Lanes{} + rValue;
-    for (int x = 0; x < kCardStride; x += kLanes) {
-        Lanes ql, qh, rl, rh;
-        LoadLanes(qLow + x, ql);
-        LoadLanes(qHigh + x, qh);
-        LoadLanes(rLow + x, rl);
-        LoadLanes(rHigh + x, rh);
-        const Lanes fromLow = qLanes * rl + rLanes * ql;
-        const Lanes fromHigh = qLanes * rh + rLanes * qh;
-        AddToLanes(w + x, fromLow + fromHigh);
-        AddToLanes(z[low] + x, fromHigh);
-        AddToLanes(z[high] + x, fromLow);
-    }
-    w[low] += rValue * (q.perCard[high] + qValue) + qValue * (r.perCard[high] + rValue);
-    w[high] += rValue * (q.perCard[low] + qValue) + qValue * (r.perCard[low] + rValue);
-    z[low][low] += qValue * rValue;
-    z[high][high] += qValue * rValue;
-}
-
-// The sum over every card, less the terms of x = a and x = b (their own pair entries are 0).
-inline double TerminalEvaluator::SharedSums::Shared(const CardReach& q, const CardReach& r, int a, int b) const
-{
-    const double all
-        = c - double(w[a]) - double(w[b]) + double(z[a][a]) + double(z[b][b]) + double(z[a][b]) + double(z[b][a]);
-    return all - double(q.perCard[a] - q.pair[b][a]) * double(r.perCard[a] - r.pair[b][a])
-        - double(q.perCard[b] - q.pair[a][b]) * double(r.perCard[b] - r.pair[a][b]);
 }
 
 // Hands of no reach are added too: a branch on them would be mispredicted, adding 0 costs
@@ -295,16 +242,6 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
     const int firstPlayer = opponents[0].player;
     const int secondPlayer = opponents[1].player;
 
-    // M(weaker, weaker) of h from the sums kept up to date as hands are added, in constant
-    // time instead of a pass over the cards for each hand.
-    const bool shared = threeWay || payoff.alpha != 0.0;
-    if (shared)
-        weakerShared_.Reset();
-    auto WeakerMass = [&](int a, int b) {
-        return weaker_[0].Disjoint(a, b) * weaker_[1].Disjoint(a, b) - weakerShared_.Shared(weaker_[0], weaker_[1], a, b)
-            + weakerProduct_.Disjoint(a, b) + double(weaker_[0].pair[a][b]) * double(weaker_[1].pair[a][b]);
-    };
-
     // Part of h's value from the opponents' hands counted as weaker so far; `afterGroup`
     // once h's own tie group is in.
     auto accumulate = [&](const RiverHand& entry, bool afterGroup) {
@@ -319,7 +256,7 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
                 * Mass(full_[0], weaker_[1], weakerProduct_, a, b);
         if (threeWay) {
             // Three-way share = 1/2 (M(weaker) + M(weaker or equal)) - 1/6 M(tied, tied).
-            value += 0.5 * payoff.threeWay * WeakerMass(a, b);
+            value += 0.5 * payoff.threeWay * Mass(weaker_[0], weaker_[1], weakerProduct_, a, b);
             if (afterGroup)
                 value -= payoff.threeWay / 6.0 * Mass(tied_[0], tied_[1], tiedProduct_, a, b);
         }
@@ -340,8 +277,6 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
             const int second = entry.hand[secondPlayer];
             const float q = first >= 0 ? opponents[0].reach[first] : 0.0f;
             const float r = second >= 0 ? opponents[1].reach[second] : 0.0f;
-            if (shared && (q != 0.0f || r != 0.0f))   // a hand neither opponent reaches changes nothing
-                weakerShared_.Add(weaker_[0], weaker_[1], entry.low, entry.high, q, r);
             weaker_[0].Add(entry.low, entry.high, q);
             weaker_[1].Add(entry.low, entry.high, r);
             weakerProduct_.Add(entry.low, entry.high, q * r);
@@ -373,7 +308,7 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
         for (const RiverHand& entry : hands)
             if (entry.hand[player] >= 0)
                 values[entry.hand[player]]
-                    += float(payoff.alpha * WeakerMass(entry.low, entry.high));
+                    += float(payoff.alpha * Mass(weaker_[0], weaker_[1], weakerProduct_, entry.low, entry.high));
     for (const RiverHand& entry : hands)
         for (CardReach& side : weaker_)
             side.Clear(entry.low, entry.high);

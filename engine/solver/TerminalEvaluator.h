@@ -79,25 +79,6 @@ public:
     };
 
 private:
-    // The sums that give sum_x Q_x R_x of the weaker sums for any hand in constant time,
-    // kept up to date as the sweep adds hands. With P (S) q's (r's) per-card sums,
-    //   sum over every card x of (P_x - q[a][x] - q[b][x]) (S_x - r[a][x] - r[b][x])
-    //   = C - W_a - W_b + X[a][a] + X[b][b] + X[a][b] + X[b][a], where
-    //   C = sum_x P_x S_x, W_e = sum_x (P_x r[e][x] + S_x q[e][x]),
-    //   X[e][f] = sum_x q[e][x] r[f][x], kept as z with X[e][f] + X[f][e] = z[e][f] + z[f][e].
-    // Adding a hand {c, d} changes W and the rows c and d of z only, so keeping them costs
-    // a few row updates per hand added, and each hand's masses cost no pass over the cards.
-    struct SharedSums {
-        alignas(64) float w[kCardStride];
-        alignas(64) float z[kCardCount][kCardStride];
-        double c;
-
-        void Reset();
-        // Before q[low][high] += qValue and r[low][high] += rValue.
-        void Add(const CardReach& q, const CardReach& r, int low, int high, float qValue, float rValue);
-        // The sum over cards x outside {a, b} of Q_x R_x.
-        double Shared(const CardReach& q, const CardReach& r, int a, int b) const;
-    };
 
     void Fill(const std::array<Opponent, 2>& opponents);
     void ClearFull(const std::array<Opponent, 2>& opponents);
@@ -114,5 +95,4 @@ private:
     ProductReach fullProduct_;
     ProductReach weakerProduct_;
     ProductReach tiedProduct_;
-    SharedSums weakerShared_;
 };

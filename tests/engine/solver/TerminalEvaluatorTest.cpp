@@ -61,9 +61,9 @@ const Spot kSpots[] = {
     {"heads-up, player 3 out with dead chips", "Jc8c3h2dAs", 3, 3, {30, 12, 6}, 0, 0},
     // Wide ranges: the three-way sums grow over hundreds of hands, in tie groups of many
     // hands over many ranks.
-    {"three-way showdown, wide ranges", "Kd7c2s5h9d", 7, 7, {25, 25, 25}, 0, 0, 0.3f},
-    {"three-way side pots, wide ranges, paired board", "Kc9h4s4d2c", 7, 7, {100, 40, 70}, 0, 0, 0.3f},
-    {"board plays for everyone, wide ranges", "AhKdQcJsTh", 7, 7, {30, 30, 30}, 0, 0, 0.3f},
+    {"three-way showdown, wide ranges", "Kd7c2s5h9d", 7, 7, {25, 25, 25}, 0, 0, 0.25f},
+    {"three-way side pots, wide ranges, paired board", "Kc9h4s4d2c", 7, 7, {100, 40, 70}, 0, 0, 0.25f},
+    {"board plays for everyone, wide ranges", "AhKdQcJsTh", 7, 7, {30, 30, 30}, 0, 0, 0.25f},
 };
 
 void PrintTo(const Spot& spot, std::ostream* out) { *out << spot.name; }
