@@ -70,7 +70,7 @@ inline double SharedCardMass(const TerminalEvaluator::CardReach& q, const Termin
 
 } // namespace
 
-TerminalEvaluator::TerminalEvaluator()
+TerminalEvaluator::TerminalEvaluator() : groupReach_(kRiverLiveHandCount)
 {
     for (auto* sides : {&full_, &weaker_, &tied_})
         for (CardReach& side : *sides) {
@@ -232,6 +232,11 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
 
 // Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
 // whatever the cards are taken from them before they are cleared.
+//
+// A tie group that neither opponent reaches leaves the weaker sums as they were: its hands'
+// masses after the group are those before it, so each is taken once, with both weights. The
+// tied mass needs both opponents in the group: where one has no reach there, it is 0. Narrow
+// ranges, and the many hands a solve stops playing, make such groups common.
 TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                               const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
 {
@@ -242,24 +247,30 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
     const int firstPlayer = opponents[0].player;
     const int secondPlayer = opponents[1].player;
 
-    // Part of h's value from the opponents' hands counted as weaker so far; `afterGroup`
-    // once h's own tie group is in.
-    auto accumulate = [&](const RiverHand& entry, bool afterGroup) {
+    // The weights of h's masses against the opponents' hands counted as weaker so far.
+    // Three-way share = 1/2 (M(weaker) + M(weaker or equal)) - 1/6 M(tied, tied).
+    struct Weights {
+        double first;    // of M(weaker, all)
+        double second;   // of M(all, weaker)
+        double both;     // of M(weaker, weaker)
+        double tied;     // of M(tied, tied)
+    };
+    const Weights before{payoff.below[0], payoff.below[1], 0.5 * payoff.threeWay, 0.0};
+    const Weights after{payoff.notAbove[0], payoff.notAbove[1], 0.5 * payoff.threeWay, -payoff.threeWay / 6.0};
+    const Weights unreached{payoff.below[0] + payoff.notAbove[0], payoff.below[1] + payoff.notAbove[1],
+                            payoff.threeWay, 0.0};
+    auto accumulate = [&](const RiverHand& entry, const Weights& weights) {
         const int a = entry.low;
         const int b = entry.high;
         double value = 0.0;
         if (againstFirst)
-            value += (afterGroup ? payoff.notAbove[0] : payoff.below[0])
-                * Mass(weaker_[0], full_[1], weakerProduct_, a, b);
+            value += weights.first * Mass(weaker_[0], full_[1], weakerProduct_, a, b);
         if (againstSecond)
-            value += (afterGroup ? payoff.notAbove[1] : payoff.below[1])
-                * Mass(full_[0], weaker_[1], weakerProduct_, a, b);
-        if (threeWay) {
-            // Three-way share = 1/2 (M(weaker) + M(weaker or equal)) - 1/6 M(tied, tied).
-            value += 0.5 * payoff.threeWay * Mass(weaker_[0], weaker_[1], weakerProduct_, a, b);
-            if (afterGroup)
-                value -= payoff.threeWay / 6.0 * Mass(tied_[0], tied_[1], tiedProduct_, a, b);
-        }
+            value += weights.second * Mass(full_[0], weaker_[1], weakerProduct_, a, b);
+        if (threeWay)
+            value += weights.both * Mass(weaker_[0], weaker_[1], weakerProduct_, a, b);
+        if (weights.tied != 0.0)
+            value += weights.tied * Mass(tied_[0], tied_[1], tiedProduct_, a, b);
         values[entry.hand[player]] += float(value);
     };
 
@@ -268,15 +279,31 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
         size_t end = begin + 1;
         while (end < hands.size() && hands[end].strength == hands[begin].strength)
             ++end;
-        for (size_t k = begin; k < end; ++k)
-            if (hands[k].hand[player] >= 0)
-                accumulate(hands[k], false);
+        bool firstReaches = false;
+        bool secondReaches = false;
         for (size_t k = begin; k < end; ++k) {
             const RiverHand& entry = hands[k];
             const int first = entry.hand[firstPlayer];
             const int second = entry.hand[secondPlayer];
-            const float q = first >= 0 ? opponents[0].reach[first] : 0.0f;
-            const float r = second >= 0 ? opponents[1].reach[second] : 0.0f;
+            groupReach_[k - begin] = {first >= 0 ? opponents[0].reach[first] : 0.0f,
+                                      second >= 0 ? opponents[1].reach[second] : 0.0f};
+            firstReaches = firstReaches || groupReach_[k - begin][0] != 0.0f;
+            secondReaches = secondReaches || groupReach_[k - begin][1] != 0.0f;
+        }
+        if (!firstReaches && !secondReaches) {
+            for (size_t k = begin; k < end; ++k)
+                if (hands[k].hand[player] >= 0)
+                    accumulate(hands[k], unreached);
+            begin = end;
+            continue;
+        }
+        for (size_t k = begin; k < end; ++k)
+            if (hands[k].hand[player] >= 0)
+                accumulate(hands[k], before);
+        for (size_t k = begin; k < end; ++k) {
+            const RiverHand& entry = hands[k];
+            const float q = groupReach_[k - begin][0];
+            const float r = groupReach_[k - begin][1];
             weaker_[0].Add(entry.low, entry.high, q);
             weaker_[1].Add(entry.low, entry.high, r);
             weakerProduct_.Add(entry.low, entry.high, q * r);
@@ -286,9 +313,12 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
                 tiedProduct_.Add(entry.low, entry.high, q * r);
             }
         }
+        Weights afterGroup = after;
+        if (!firstReaches || !secondReaches)
+            afterGroup.tied = 0.0;
         for (size_t k = begin; k < end; ++k)
             if (hands[k].hand[player] >= 0)
-                accumulate(hands[k], true);
+                accumulate(hands[k], afterGroup);
         if (threeWay) {
             // A group touches a few cards only: their entries are cleared, not whole rows.
             for (size_t k = begin; k < end; ++k) {
