@@ -233,10 +233,10 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
 // Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
 // whatever the cards are taken from them before they are cleared.
 //
-// A tie group that neither opponent reaches leaves the weaker sums as they were: its hands'
-// masses after the group are those before it, so each is taken once, with both weights. The
-// tied mass needs both opponents in the group: where one has no reach there, it is 0. Narrow
-// ranges, and the many hands a solve stops playing, make such groups common.
+// A mass whose opponent hands in a tie group have no reach is the same after the group as
+// before it: it is taken once, with both weights. The tied mass needs both opponents in the
+// group: where one has no reach there, it is 0. Narrow ranges, and the many hands a solve
+// stops playing, make such groups common.
 TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                               const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
 {
@@ -247,29 +247,26 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
     const int firstPlayer = opponents[0].player;
     const int secondPlayer = opponents[1].player;
 
-    // The weights of h's masses against the opponents' hands counted as weaker so far.
-    // Three-way share = 1/2 (M(weaker) + M(weaker or equal)) - 1/6 M(tied, tied).
+    // The weights of h's masses against the opponents' hands counted as weaker so far; a
+    // mass of weight 0 is not taken. Three-way share = 1/2 (M(weaker) + M(weaker or equal))
+    // - 1/6 M(tied, tied).
     struct Weights {
         double first;    // of M(weaker, all)
         double second;   // of M(all, weaker)
         double both;     // of M(weaker, weaker)
         double tied;     // of M(tied, tied)
     };
-    const Weights before{payoff.below[0], payoff.below[1], 0.5 * payoff.threeWay, 0.0};
-    const Weights after{payoff.notAbove[0], payoff.notAbove[1], 0.5 * payoff.threeWay, -payoff.threeWay / 6.0};
-    const Weights unreached{payoff.below[0] + payoff.notAbove[0], payoff.below[1] + payoff.notAbove[1],
-                            payoff.threeWay, 0.0};
     auto accumulate = [&](const RiverHand& entry, const Weights& weights) {
         const int a = entry.low;
         const int b = entry.high;
         double value = 0.0;
-        if (againstFirst)
+        if (againstFirst && weights.first != 0.0)
             value += weights.first * Mass(weaker_[0], full_[1], weakerProduct_, a, b);
-        if (againstSecond)
+        if (againstSecond && weights.second != 0.0)
             value += weights.second * Mass(full_[0], weaker_[1], weakerProduct_, a, b);
-        if (threeWay)
+        if (threeWay && weights.both != 0.0)
             value += weights.both * Mass(weaker_[0], weaker_[1], weakerProduct_, a, b);
-        if (weights.tied != 0.0)
+        if (threeWay && weights.tied != 0.0)
             value += weights.tied * Mass(tied_[0], tied_[1], tiedProduct_, a, b);
         values[entry.hand[player]] += float(value);
     };
@@ -290,16 +287,21 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
             firstReaches = firstReaches || groupReach_[k - begin][0] != 0.0f;
             secondReaches = secondReaches || groupReach_[k - begin][1] != 0.0f;
         }
-        if (!firstReaches && !secondReaches) {
-            for (size_t k = begin; k < end; ++k)
-                if (hands[k].hand[player] >= 0)
-                    accumulate(hands[k], unreached);
-            begin = end;
-            continue;
-        }
+        const bool eitherReaches = firstReaches || secondReaches;
+        const double half = 0.5 * payoff.threeWay;
+        const Weights before{firstReaches ? payoff.below[0] : payoff.below[0] + payoff.notAbove[0],
+                             secondReaches ? payoff.below[1] : payoff.below[1] + payoff.notAbove[1],
+                             eitherReaches ? half : payoff.threeWay, 0.0};
+        const Weights after{firstReaches ? payoff.notAbove[0] : 0.0, secondReaches ? payoff.notAbove[1] : 0.0,
+                            eitherReaches ? half : 0.0,
+                            firstReaches && secondReaches ? -payoff.threeWay / 6.0 : 0.0};
         for (size_t k = begin; k < end; ++k)
             if (hands[k].hand[player] >= 0)
                 accumulate(hands[k], before);
+        if (!eitherReaches) {   // the sums stay as they are
+            begin = end;
+            continue;
+        }
         for (size_t k = begin; k < end; ++k) {
             const RiverHand& entry = hands[k];
             const float q = groupReach_[k - begin][0];
@@ -313,12 +315,9 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
                 tiedProduct_.Add(entry.low, entry.high, q * r);
             }
         }
-        Weights afterGroup = after;
-        if (!firstReaches || !secondReaches)
-            afterGroup.tied = 0.0;
         for (size_t k = begin; k < end; ++k)
             if (hands[k].hand[player] >= 0)
-                accumulate(hands[k], afterGroup);
+                accumulate(hands[k], after);
         if (threeWay) {
             // A group touches a few cards only: their entries are cleared, not whole rows.
             for (size_t k = begin; k < end; ++k) {
