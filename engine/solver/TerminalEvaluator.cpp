@@ -31,8 +31,8 @@ constexpr int kLanes = 8;   // independent sums, so the loop runs in vector regi
 using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
 using HalfLanes = double __attribute__((vector_size(kLanes / 2 * sizeof(double))));
 
-// The lanes' sum in double, added as a tree: a chain of eight additions would take about
-// as long as the loop that filled them.
+// The lanes' sum in double, added as a tree: eight additions one after the other would
+// each wait for the last, after a loop of only seven steps.
 inline double LaneSum(const float (&lanes)[kLanes])
 {
     Lanes all;
