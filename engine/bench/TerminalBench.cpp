@@ -2,8 +2,9 @@
 // showdowns of the preflop solves spend their time: per board and terminal kind the
 // microseconds one Evaluate takes, averaged over the three players, the best of five runs
 // (the machine is shared: the best run is the one least disturbed). Run by hand:
-//   terminal_bench [--rounds N] [kind]   (rounds a run, default 100; kind: only the
-//   terminals whose name holds it, e.g. "all-in")
+//   terminal_bench [--rounds N] [--unreached S] [kind]   (rounds a run, default 100; S the
+//   share of each range without reach, default 0.3; a converging solve leaves most hands
+//   without reach at an all-in; kind: only the terminals whose name holds it, e.g. "all-in")
 
 #include "engine/solver/TerminalEvaluator.h"
 #include "model/cards/HandTables.h"
@@ -59,10 +60,13 @@ BoardMask ParseBoard(const char* text)
 int main(int argc, char** argv)
 {
     int rounds = 100;
+    float unreached = 0.3f;
     const char* kind = "";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--unreached") == 0 && i + 1 < argc)
+            unreached = float(std::atof(argv[++i]));
         else
             kind = argv[i];
     }
@@ -83,7 +87,7 @@ int main(int argc, char** argv)
             inHand[size_t(p)] = &hands[size_t(p)];
             for (int h = 0; h < hands[size_t(p)].Count(); ++h) {
                 const bool blocked = ComboMasks[hands[size_t(p)].Combo(h)] & river;
-                reach[size_t(p)].push_back(blocked || unit(random) < 0.3f ? 0.0f : unit(random));
+                reach[size_t(p)].push_back(blocked || unit(random) < unreached ? 0.0f : unit(random));
             }
         }
         const RiverOrder order(inHand, river);
