@@ -28,6 +28,20 @@ double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
 #define TRELVIK_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
+using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+using HalfLanes = double __attribute__((vector_size(kLanes / 2 * sizeof(double))));
+
+// The lanes' sum in double, added as a tree: eight additions one after the other would
+// each wait for the last, after a loop of only seven steps.
+inline double LaneSum(const float (&lanes)[kLanes])
+{
+    Lanes all;
+    std::memcpy(&all, lanes, sizeof all);
+    const HalfLanes low = __builtin_convertvector(__builtin_shufflevector(all, all, 0, 1, 2, 3), HalfLanes);
+    const HalfLanes high = __builtin_convertvector(__builtin_shufflevector(all, all, 4, 5, 6, 7), HalfLanes);
+    const HalfLanes sum = low + high;
+    return (sum[0] + sum[2]) + (sum[1] + sum[3]);
+}
 
 // The sum over cards x outside {a, b} of Q_x R_x, where Q_x is q's reach on hands that
 // hold x but neither a nor b (likewise R_x for r). Three-way showdowns spend most of their
@@ -47,9 +61,7 @@ inline double SharedCardMass(const TerminalEvaluator::CardReach& q, const Termin
             lanes[k] += qx * rx;
         }
     }
-    double sum = 0.0;
-    for (float lane : lanes)
-        sum += lane;
+    double sum = LaneSum(lanes);
     // The loop ran over a and b too (their own pair entries are 0): take them out.
     sum -= double(q.perCard[a] - qb[a]) * double(r.perCard[a] - rb[a]);
     sum -= double(q.perCard[b] - qa[b]) * double(r.perCard[b] - ra[b]);
@@ -58,7 +70,7 @@ inline double SharedCardMass(const TerminalEvaluator::CardReach& q, const Termin
 
 } // namespace
 
-TerminalEvaluator::TerminalEvaluator()
+TerminalEvaluator::TerminalEvaluator() : groupReach_(kRiverLiveHandCount)
 {
     for (auto* sides : {&full_, &weaker_, &tied_})
         for (CardReach& side : *sides) {
@@ -220,6 +232,11 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
 
 // Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid
 // whatever the cards are taken from them before they are cleared.
+//
+// A mass whose opponent hands in a tie group have no reach is the same after the group as
+// before it: it is taken once, with both weights. The tied mass needs both opponents in the
+// group: where one has no reach there, it is 0. Narrow ranges, and the many hands a solve
+// stops playing, make such groups common.
 TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                               const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values)
 {
@@ -230,24 +247,27 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
     const int firstPlayer = opponents[0].player;
     const int secondPlayer = opponents[1].player;
 
-    // Part of h's value from the opponents' hands counted as weaker so far; `afterGroup`
-    // once h's own tie group is in.
-    auto accumulate = [&](const RiverHand& entry, bool afterGroup) {
+    // The weights of h's masses against the opponents' hands counted as weaker so far; a
+    // mass of weight 0 is not taken. Three-way share = 1/2 (M(weaker) + M(weaker or equal))
+    // - 1/6 M(tied, tied).
+    struct Weights {
+        double first;    // of M(weaker, all)
+        double second;   // of M(all, weaker)
+        double both;     // of M(weaker, weaker)
+        double tied;     // of M(tied, tied)
+    };
+    auto accumulate = [&](const RiverHand& entry, const Weights& weights) {
         const int a = entry.low;
         const int b = entry.high;
         double value = 0.0;
-        if (againstFirst)
-            value += (afterGroup ? payoff.notAbove[0] : payoff.below[0])
-                * Mass(weaker_[0], full_[1], weakerProduct_, a, b);
-        if (againstSecond)
-            value += (afterGroup ? payoff.notAbove[1] : payoff.below[1])
-                * Mass(full_[0], weaker_[1], weakerProduct_, a, b);
-        if (threeWay) {
-            // Three-way share = 1/2 (M(weaker) + M(weaker or equal)) - 1/6 M(tied, tied).
-            value += 0.5 * payoff.threeWay * Mass(weaker_[0], weaker_[1], weakerProduct_, a, b);
-            if (afterGroup)
-                value -= payoff.threeWay / 6.0 * Mass(tied_[0], tied_[1], tiedProduct_, a, b);
-        }
+        if (againstFirst && weights.first != 0.0)
+            value += weights.first * Mass(weaker_[0], full_[1], weakerProduct_, a, b);
+        if (againstSecond && weights.second != 0.0)
+            value += weights.second * Mass(full_[0], weaker_[1], weakerProduct_, a, b);
+        if (threeWay && weights.both != 0.0)
+            value += weights.both * Mass(weaker_[0], weaker_[1], weakerProduct_, a, b);
+        if (threeWay && weights.tied != 0.0)
+            value += weights.tied * Mass(tied_[0], tied_[1], tiedProduct_, a, b);
         values[entry.hand[player]] += float(value);
     };
 
@@ -256,15 +276,36 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
         size_t end = begin + 1;
         while (end < hands.size() && hands[end].strength == hands[begin].strength)
             ++end;
-        for (size_t k = begin; k < end; ++k)
-            if (hands[k].hand[player] >= 0)
-                accumulate(hands[k], false);
+        bool firstReaches = false;
+        bool secondReaches = false;
         for (size_t k = begin; k < end; ++k) {
             const RiverHand& entry = hands[k];
             const int first = entry.hand[firstPlayer];
             const int second = entry.hand[secondPlayer];
-            const float q = first >= 0 ? opponents[0].reach[first] : 0.0f;
-            const float r = second >= 0 ? opponents[1].reach[second] : 0.0f;
+            groupReach_[k - begin] = {first >= 0 ? opponents[0].reach[first] : 0.0f,
+                                      second >= 0 ? opponents[1].reach[second] : 0.0f};
+            firstReaches = firstReaches || groupReach_[k - begin][0] != 0.0f;
+            secondReaches = secondReaches || groupReach_[k - begin][1] != 0.0f;
+        }
+        const bool eitherReaches = firstReaches || secondReaches;
+        const double half = 0.5 * payoff.threeWay;
+        const Weights before{firstReaches ? payoff.below[0] : payoff.below[0] + payoff.notAbove[0],
+                             secondReaches ? payoff.below[1] : payoff.below[1] + payoff.notAbove[1],
+                             eitherReaches ? half : payoff.threeWay, 0.0};
+        const Weights after{firstReaches ? payoff.notAbove[0] : 0.0, secondReaches ? payoff.notAbove[1] : 0.0,
+                            eitherReaches ? half : 0.0,
+                            firstReaches && secondReaches ? -payoff.threeWay / 6.0 : 0.0};
+        for (size_t k = begin; k < end; ++k)
+            if (hands[k].hand[player] >= 0)
+                accumulate(hands[k], before);
+        if (!eitherReaches) {   // the sums stay as they are
+            begin = end;
+            continue;
+        }
+        for (size_t k = begin; k < end; ++k) {
+            const RiverHand& entry = hands[k];
+            const float q = groupReach_[k - begin][0];
+            const float r = groupReach_[k - begin][1];
             weaker_[0].Add(entry.low, entry.high, q);
             weaker_[1].Add(entry.low, entry.high, r);
             weakerProduct_.Add(entry.low, entry.high, q * r);
@@ -276,7 +317,7 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
         }
         for (size_t k = begin; k < end; ++k)
             if (hands[k].hand[player] >= 0)
-                accumulate(hands[k], true);
+                accumulate(hands[k], after);
         if (threeWay) {
             // A group touches a few cards only: their entries are cleared, not whole rows.
             for (size_t k = begin; k < end; ++k) {

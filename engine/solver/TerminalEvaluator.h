@@ -5,6 +5,7 @@
 #include "engine/solver/TerminalPayoff.h"
 
 #include <array>
+#include <vector>
 
 // Per-hand values of one player at a terminal, with exact card removal between all three
 // hands, in time linear in the ranges times the card count. An opponent's reach is held as
@@ -95,4 +96,5 @@ private:
     ProductReach fullProduct_;
     ProductReach weakerProduct_;
     ProductReach tiedProduct_;
+    std::vector<std::array<float, 2>> groupReach_;   // per entry of a tie group: the opponents' reaches
 };

@@ -45,6 +45,7 @@ struct Spot {
     float committed[kPlayerCount];
     float rakePercent;
     float rakeCap;
+    float density = 0.12f;  // share of the combos in each range
 };
 
 const Spot kSpots[] = {
@@ -58,6 +59,11 @@ const Spot kSpots[] = {
     {"four of a kind on board", "2c2d2h2s3c", 7, 3, {20, 20, 5}, 3, 1},
     {"heads-up showdown", "Jc8c3h2dAs", 3, 3, {30, 30, 0}, 0, 0},
     {"heads-up, player 3 out with dead chips", "Jc8c3h2dAs", 3, 3, {30, 12, 6}, 0, 0},
+    // Wide ranges: the three-way sums grow over hundreds of hands, in tie groups of many
+    // hands over many ranks.
+    {"three-way showdown, wide ranges", "Kd7c2s5h9d", 7, 7, {25, 25, 25}, 0, 0, 0.25f},
+    {"three-way side pots, wide ranges, paired board", "Kc9h4s4d2c", 7, 7, {100, 40, 70}, 0, 0, 0.25f},
+    {"board plays for everyone, wide ranges", "AhKdQcJsTh", 7, 7, {30, 30, 30}, 0, 0, 0.25f},
 };
 
 void PrintTo(const Spot& spot, std::ostream* out) { *out << spot.name; }
@@ -67,13 +73,13 @@ protected:
     static void SetUpTestSuite() { InitHandTables(); }
 };
 
-// A range over a random third of the combos, with some combos of weight zero.
-std::vector<float> RandomRange(std::mt19937& random)
+// A range over a random share of the combos, with some combos of weight zero.
+std::vector<float> RandomRange(std::mt19937& random, float density)
 {
     std::uniform_real_distribution<float> weight(0.0f, 1.0f);
     std::vector<float> range(kComboCount, 0.0f);
     for (float& w : range)
-        if (weight(random) < 0.12f)
+        if (weight(random) < density)
             w = weight(random) < 0.1f ? 0.0f : weight(random);
     return range;
 }
@@ -94,7 +100,7 @@ TEST_P(TerminalEvaluatorTest, MatchesNaiveEnumeration)
     for (int p = 0; p < kPlayerCount; ++p) {
         if (!(spot.inHand >> p & 1))
             continue;
-        hands[size_t(p)] = PlayerHands(RandomRange(random), boardMask);
+        hands[size_t(p)] = PlayerHands(RandomRange(random, spot.density), boardMask);
         inHand[size_t(p)] = &hands[size_t(p)];
         // The reach at the terminal differs from the range weights.
         std::uniform_real_distribution<float> scale(0.0f, 1.0f);
