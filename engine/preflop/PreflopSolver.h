@@ -105,6 +105,9 @@
 struct SubgameForm {
     SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
     int abstractionLevel = CardAbstraction::Perfect;
+    // Of sampled passes: 0 keeps floats, a level above it the narrow forms of
+    // StrategyStorage::FormsOfLevel. Full passes keep the forms of the input's level.
+    int compressionLevel = 0;
     bool Sampled() const { return algorithm != SolverAlgorithm::Discounted; }
     // How the subgames train, for logs and benchmarks.
     QString Text() const;
