@@ -95,7 +95,8 @@
 // where floats reached 8.9 % after 582 in 328 s; it streams less memory per pass. It brings
 // three-way-preflop-20bb to an estimate of 9.1 GiB and a peak of 8.8 GiB; there a measuring
 // pass over every card takes about ten minutes on four threads of a loaded machine, so a
-// half-hour solve shows few distances (137 % of the pot after the first iteration).
+// half-hour solve shows few distances (137 % of the pot after the first iteration in 603 s,
+// 56.9 % after 252 iterations in 2038 s).
 //
 // Threads. The preflop tree is small and the subgames are where the time goes, so a pass
 // runs in three steps: the reaches into every node go down the preflop tree; then every
