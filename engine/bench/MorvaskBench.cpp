@@ -3,14 +3,15 @@
 // threads (what a shared machine gave the run), peak memory and Nash distance, and the first
 // measurement under 1 %, 0.5 % and 0.1 % of the pot. Run by hand:
 //   morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] [--compression C]
-//                 [--memory MB] [--passes full|sampled[:L]] [--save-flops] [spot ...]
+//                 [--memory MB] [--passes full|sampled[:L[:S]]] [--save-flops] [spot ...]
 // (default: small, all threads, 1000 iterations, no time limit, target 0.1 % of the pot at
 // the preflop root, compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4; MB the memory the
 // game may take, default what the machine has available; the subgames' passes as the solver
 // chooses them unless --passes fixes them: full, or sampled with a strategy per card or with
-// card abstraction level L, 0 to 2). The distance is measured, never
-// estimated: a best-response pass for each player over the preflop tree and, below every
-// line, every listed flop with every turn and river, against the others' average strategies.
+// card abstraction level L, 0 to 2, in floats or in the forms of compression level S). The
+// distance is measured, never estimated: a best-response pass for each player over the
+// preflop tree and, below every line, every listed flop with every turn and river, against
+// the others' average strategies.
 // A game past the memory is not built: its estimate is printed instead. With --save-flops
 // the solved flops are then written as SaveFlops writes them, into a temporary folder:
 // files, seconds and milliseconds a file.
@@ -25,6 +26,7 @@
 #include "platform/Platform.h"
 
 #include <QDirIterator>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -105,10 +107,12 @@ bool ReadOptions(int argc, char** argv, Options& options)
                 options.form = SubgameForm{SolverAlgorithm::Discounted, CardAbstraction::Perfect};
             else if (passes == QLatin1String("sampled"))
                 options.form = SubgameForm{SolverAlgorithm::ChanceSampling, CardAbstraction::Perfect};
-            else if (passes.startsWith(QLatin1String("sampled:")))
+            else if (passes.startsWith(QLatin1String("sampled:"))) {
+                const QStringList levels = passes.mid(8).split(QLatin1Char(':'));
                 options.form = SubgameForm{SolverAlgorithm::ChanceSampling,
-                                           std::clamp(passes.mid(8).toInt(), 0, int(CardAbstraction::Perfect))};
-            else
+                                           std::clamp(levels.front().toInt(), 0, int(CardAbstraction::Perfect)),
+                                           levels.size() > 1 ? std::clamp(levels[1].toInt(), 0, 3) : 0};
+            } else
                 return false;
         } else {
             const auto spot = std::find_if(std::begin(kSpots), std::end(kSpots),
@@ -235,7 +239,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ReadOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
-                             "[--compression C] [--memory MB] [--passes full|sampled[:L]] [--save-flops] [spot ...]\n  spots:");
+                             "[--compression C] [--memory MB] [--passes full|sampled[:L[:S]]] [--save-flops] [spot ...]\n  spots:");
         for (const Spot& spot : kSpots)
             std::fprintf(stderr, " %s", spot.name);
         std::fprintf(stderr, "\n");

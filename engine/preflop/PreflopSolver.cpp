@@ -63,9 +63,11 @@ QString SubgameForm::Text() const
 {
     if (!Sampled())
         return QStringLiteral("full passes");
+    const QString figures = compressionLevel > 0 ? QStringLiteral(", compression level %1").arg(compressionLevel)
+                                                 : QString();
     if (abstractionLevel >= CardAbstraction::Perfect)
-        return QStringLiteral("sampled passes, a strategy per card");
-    return QStringLiteral("sampled passes, card abstraction level %1").arg(abstractionLevel);
+        return QStringLiteral("sampled passes, a strategy per card") + figures;
+    return QStringLiteral("sampled passes, card abstraction level %1").arg(abstractionLevel) + figures;
 }
 
 PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(input.flops)
@@ -257,15 +259,17 @@ bool PreflopSolver::FullPassesTooLong() const
     return work / std::clamp(input_.threadCount, 1, kMostThreads) > kMostFullPassWork;
 }
 
-// Full passes, then sampled passes with the coarsest buckets of cards. Finer buckets, or a
-// strategy per card, hold more and came down far slower on the benchmark's games: each
-// bucket's strategy learns from every card of it, and each pass deals one river per bucket.
+// Full passes, then sampled passes with the coarsest buckets of cards, in floats and then in
+// the narrowest forms. Finer buckets, or a strategy per card, hold more and came down far
+// slower on the benchmark's games: each bucket's strategy learns from every card of it, and
+// each pass deals one river per bucket.
 std::vector<SubgameForm> PreflopSolver::FormsToTry() const
 {
     if (input_.form)
         return {*input_.form};
     return {{SolverAlgorithm::Discounted, CardAbstraction::Perfect},
-            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small}};
+            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small},
+            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small, StrategyStorage::kMostCompressionLevel}};
 }
 
 void PreflopSolver::BuildSubgames()
@@ -349,7 +353,8 @@ std::unique_ptr<CfrSolver> PreflopSolver::MakeSubgame(const Line& line,
     sub.threadCount = 1;
     sub.algorithm = form_.algorithm;
     sub.abstractionLevel = form_.abstractionLevel;
-    sub.compressionLevel = input_.compressionLevel;
+    sub.compressionLevel = form_.Sampled() ? form_.compressionLevel : input_.compressionLevel;
+    sub.narrowSampling = form_.Sampled() && form_.compressionLevel > 0;
     CollectLocks(line.flopRoot, sub.locks);
     return std::make_unique<CfrSolver>(sub);
 }

@@ -78,16 +78,25 @@
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
 // lines x flops x the postflop tree. The subgames of one flop share their river rankings
-// where the same players are in the hand. Sampled subgames keep float figures and a count of
-// updates per strategy, and buckets are per board: the rivers below two turns of one bucket
-// keep strategies of their own, so the coarsest level (CardAbstraction::Small, a fifth of the
+// where the same players are in the hand. Sampled subgames keep a count of updates per
+// strategy, and buckets are per board: the rivers below two turns of one bucket keep
+// strategies of their own, so the coarsest level (CardAbstraction::Small, a fifth of the
 // cards as buckets) holds about a quarter of the full passes' strategies on
-// three-way-preflop-20bb (56 of 198 GiB), plus the hand-rank table the buckets rank with. It
-// is the only sampled form chosen: on three-way-preflop-10bb (four threads of a shared machine)
-// it came down to 8.5 % of the pot in 160 s and 3.8 % in 290 s, where full passes reached
-// 10.8 % in 255 s and 7.5 % in 360 s; the finest bucket level reached 15 % in 285 s, and a strategy
-// per card 27 % in 300 s. On small games full passes come down sooner, and they leave no
-// floor.
+// three-way-preflop-20bb (56 of 198 GiB in floats), plus the hand-rank table the buckets rank
+// with. It is the only abstraction level chosen: on three-way-preflop-10bb (four threads of a
+// shared machine) it came down to 8.5 % of the pot in 160 s and 3.8 % in 290 s, where full
+// passes reached 10.8 % in 255 s and 7.5 % in 360 s; the finest bucket level reached 15 % in
+// 285 s, and a strategy per card 27 % in 300 s. On small games full passes come down sooner,
+// and they leave no floor. Its figures are floats where they fit, else the strongest
+// compression level's narrow codes (SubgameForm::compressionLevel): a strategy here takes
+// thousands of updates, not the millions of a flop solve's own sampling, and the codes' stochastic
+// rounding takes them in. On three-way-preflop-10bb, side by side under the same load, the
+// narrow form (1.6 GiB peak against 2.5) reached 6.5 % of the pot after 825 iterations in 342 s
+// where floats reached 8.9 % after 582 in 328 s; it streams less memory per pass. It brings
+// three-way-preflop-20bb to an estimate of 9.1 GiB and a peak of 8.8 GiB; there a measuring
+// pass over every card takes about ten minutes on four threads of a loaded machine, so a
+// half-hour solve shows few distances (137 % of the pot after the first iteration in 603 s,
+// 56.9 % after 252 iterations in 2038 s).
 //
 // Threads. The preflop tree is small and the subgames are where the time goes, so a pass
 // runs in three steps: the reaches into every node go down the preflop tree; then every
@@ -105,6 +114,10 @@
 struct SubgameForm {
     SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
     int abstractionLevel = CardAbstraction::Perfect;
+    // Of sampled passes: 0 keeps floats, a level above it the forms of
+    // StrategyStorage::FormsOfLevel (at 1 half sums, which round to nearest and so stop taking
+    // in small updates). Full passes keep the forms of the input's level.
+    int compressionLevel = 0;
     bool Sampled() const { return algorithm != SolverAlgorithm::Discounted; }
     // How the subgames train, for logs and benchmarks.
     QString Text() const;

@@ -228,7 +228,7 @@ void CfrSolver::LayOutStrategies()
         }
         slotCounts_.push_back(slots);
     }
-    if (Sampling()) {
+    if (Sampling() && !input_.narrowSampling) {
         strategies_ = StrategyStorage();
     } else {
         const std::array<FigureForm, 2> forms = StrategyStorage::FormsOfLevel(input_.compressionLevel);

@@ -276,7 +276,8 @@ private:
     bool riverOrdersShared_ = false;
     // Regrets and strategy sums. The sampling algorithms keep floats (their sums are means):
     // a strategy is updated millions of times, and half precision would stop taking in
-    // updates long before. The full-pass algorithms keep the forms of the compression level.
+    // updates long before; with narrowSampling, and always for the full-pass algorithms,
+    // the forms of the compression level.
     StrategyStorage strategies_;
     quint32 roundingSeed_ = 0;                // of the current iteration's narrow rows
     std::unique_ptr<TaskPool> pool_;

@@ -90,6 +90,11 @@ struct SolverInput {
     // The full-pass algorithms keep their regrets and strategy sums narrower at levels 1, 2
     // and 3 ("x2", "x3", "x4"): about a half, a third and a quarter of the memory of level 0
     // ("None"), for some accuracy (StrategyStorage::FormsOfLevel). The sampling
-    // algorithms keep floats whatever the level.
+    // algorithms keep floats whatever the level unless narrowSampling is set.
     int compressionLevel = 0;
+    // The sampling algorithms keep the level's forms too. A solve of its own updates a
+    // strategy millions of times, too many for narrow figures to go on taking in; the preflop
+    // engine's sampled subgames update theirs thousands of times, which the stochastic
+    // rounding of the narrow codes takes in (not half figures, which round to nearest).
+    bool narrowSampling = false;
 };

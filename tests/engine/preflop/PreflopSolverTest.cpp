@@ -24,6 +24,8 @@ protected:
 const SubgameForm kFullPasses{SolverAlgorithm::Discounted, CardAbstraction::Perfect};
 const SubgameForm kSampledPerCard{SolverAlgorithm::ChanceSampling, CardAbstraction::Perfect};
 const SubgameForm kSampledBuckets{SolverAlgorithm::ChanceSampling, CardAbstraction::Small};
+const SubgameForm kSampledNarrow{SolverAlgorithm::ChanceSampling, CardAbstraction::Small,
+                                 StrategyStorage::kMostCompressionLevel};
 
 const PreflopEntry* EntryOf(const PreflopResult& result, const GameNode* node)
 {
@@ -332,8 +334,9 @@ TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
 }
 
 // Where full passes do not fit the budget, the subgames train by samples with buckets of
-// cards; the estimate is what is built. A budget that no form fits is answered with the least
-// the game needs, and the game does not solve.
+// cards, in floats where they fit and else in narrow figures; the estimate is what is built.
+// A budget that no form fits is answered with the least the game needs, and the game does not
+// solve.
 TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
 {
     const char* range = "22+,A2s+,K2s+,Q2s+,J7s+,T8s+,A2o+,K8o+,QTo+";
@@ -349,18 +352,28 @@ TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
     };
     const qint64 full = estimate(kFullPasses, 0).first;
     const qint64 buckets = estimate(kSampledBuckets, 0).first;
+    const qint64 narrow = estimate(kSampledNarrow, 0).first;
     ASSERT_LT(buckets, full);
+    ASSERT_LT(narrow, buckets);
 
     EXPECT_FALSE(estimate(std::nullopt, full).second.Sampled());
-    const auto [fitted, form] = estimate(std::nullopt, buckets);
-    EXPECT_TRUE(form.Sampled());
-    EXPECT_EQ(form.abstractionLevel, kSampledBuckets.abstractionLevel);
-    EXPECT_EQ(fitted, buckets);
+    const struct {
+        qint64 budget;
+        int compressionLevel;
+    } fits[] = {{buckets, 0}, {narrow, kSampledNarrow.compressionLevel}};
+    for (const auto& [budget, compressionLevel] : fits) {
+        SCOPED_TRACE(compressionLevel);
+        const auto [fitted, form] = estimate(std::nullopt, budget);
+        EXPECT_TRUE(form.Sampled());
+        EXPECT_EQ(form.abstractionLevel, kSampledBuckets.abstractionLevel);
+        EXPECT_EQ(form.compressionLevel, compressionLevel);
+        EXPECT_EQ(fitted, budget);
+    }
 
-    game->input.memoryBudget = buckets / 2;
+    game->input.memoryBudget = narrow / 2;
     PreflopSolver tooLarge(game->input);
     EXPECT_GT(tooLarge.MemoryEstimate(), game->input.memoryBudget);
-    EXPECT_LT(tooLarge.MemoryEstimate(), 2 * buckets);
+    EXPECT_LT(tooLarge.MemoryEstimate(), 2 * narrow);
     EXPECT_FALSE(tooLarge.Solve().error.isEmpty());
 }
 
@@ -379,8 +392,9 @@ TEST_F(PreflopSolverTest, SampledSubgamesAreMeasuredOnEveryCard)
     ASSERT_GT(even.nashDistance, 0.0);
 
     game->input.maxIterations = 4;
-    for (const SubgameForm& form : {kSampledPerCard, kSampledBuckets}) {
-        SCOPED_TRACE(form.abstractionLevel);
+    for (const SubgameForm& form : {kSampledPerCard, kSampledBuckets, kSampledNarrow}) {
+        SCOPED_TRACE(testing::Message() << "abstraction " << form.abstractionLevel << ", compression "
+                                        << form.compressionLevel);
         std::vector<SolverProgress> measured;
         game->input.progress = [&measured](const SolverProgress& progress) {
             if (progress.measured)
