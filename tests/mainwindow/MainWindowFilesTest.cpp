@@ -1,25 +1,22 @@
 #include "mainwindow/MainWindow.h"
 
 #include "analysis/ICMWindow.h"
-#include "engine/program/MorvaskSession.h"
 #include "mainwindow/HeadsUpSituation.h"
 #include "mainwindow/TableWindowFixture.h"
 #include "model/formats/SituationFile.h"
 #include "model/formats/TreeBuffer.h"
-#include "model/formats/Zlib.h"
 #include "model/preflop/PreflopSituationFile.h"
 #include "model/settings/IcmEquity.h"
 #include "model/tree/StrategyLookup.h"
 
 #include "support/EngineSpotSupport.h"
 #include "support/GameTreeSupport.h"
+#include "support/MorvaskSaveFlops.h"
 #include "support/PreflopEngineSupport.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
@@ -97,26 +94,7 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
 QStringList WriteSolvedFlops()
 {
     auto game = MakePreflopGame({30, 30, 30}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "AhKd7c", true);
-    QByteArray compressed;
-    EXPECT_TRUE(CompressBlock(game->Buffer(), compressed));
-    QBuffer in;
-    ByteWriter request(in.buffer());
-    PutMorvaskRequest(request, {MorvaskCompressionCode(0), MorvaskLow, 1}, compressed);
-    in.open(QIODevice::ReadOnly);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    EngineEnvironment environment;
-    environment.availableMemoryMB = [] { return qint64(1) << 20; };
-    environment.threadCount = 2;
-    // No progress message, which would wait for an answer.
-    environment.progressIntervalMs = 600000;
-    MorvaskSession::Run(in, out, environment);
-    QStringList files;
-    for (QDirIterator it(QDir::currentPath(), {QStringLiteral("*.bin")}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();)
-        files << it.next();
-    files.sort();
-    return files;
+    return SolveAndSaveFlops(*game);
 }
 
 // What a user sees of the situation on show, and the tree behind it.

@@ -1,7 +1,5 @@
 #include "engine/program/MorvaskFlopFiles.h"
 
-#include "engine/program/MorvaskProtocol.h"
-#include "engine/program/MorvaskSession.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/SituationFile.h"
 #include "model/formats/SituationReader.h"
@@ -10,12 +8,11 @@
 #include "model/tree/StrategyLookup.h"
 #include "support/EngineSessionSupport.h"
 #include "support/GameTreeSupport.h"
+#include "support/MorvaskSaveFlops.h"
 #include "support/PreflopEngineSupport.h"
 #include "support/TemporaryWorkingFolder.h"
 #include "support/TreeBufferSupport.h"
 
-#include <QBuffer>
-#include <QDirIterator>
 
 #include <gtest/gtest.h>
 
@@ -44,23 +41,7 @@ bool IsLimpedPastTheSmallBlind(const GameNode* flopRoot)
 // window asks it; the path of the line's file.
 QString SolvedLimpedFlop(PreflopGame& game)
 {
-    QByteArray compressed;
-    EXPECT_TRUE(CompressBlock(game.Buffer(), compressed));
-    QBuffer in;
-    ByteWriter request(in.buffer());
-    PutMorvaskRequest(request, {MorvaskCompressionCode(0), MorvaskLow, 1}, compressed);
-    in.open(QIODevice::ReadOnly);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    EngineEnvironment environment;
-    environment.availableMemoryMB = [] { return qint64(1) << 20; };
-    environment.threadCount = 2;
-    // No progress message, which would wait for an answer.
-    environment.progressIntervalMs = 600000;
-    MorvaskSession::Run(in, out, environment);
-    for (QDirIterator it(QDir::currentPath(), {QStringLiteral("*.bin")}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString path = it.next();
+    for (const QString& path : SolveAndSaveFlops(game)) {
         ReadSituation read;
         if (ReadSituationFile(SituationContext(), path, read) && IsLimpedPastTheSmallBlind(read.root.get()))
             return path;
