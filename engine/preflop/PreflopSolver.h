@@ -55,6 +55,21 @@
 // discounted by its own count of updates. The preflop decisions and every listed flop still
 // take part in every iteration.
 //
+// From sampled to full passes (FullPassesDue, SwitchToFullPasses). Sampled subgames come down
+// fast and then settle on a floor of their buckets and samples (three-way-preflop-10bb, idle
+// machine, 8 threads: 5.6 % of the pot after 92 s, 1.8 % after 252 s, 1.26 % after 462 s,
+// 1.15 % after 609 s). Where their full passes were left only for taking long, and fit beside
+// them in the budget, full passes take over once a measurement finds the distance down by less
+// than a third: every line's subgames are built again for them, one line at a time, take the
+// sampled subgames' river rankings, and start from their strategies, each card from its
+// bucket's, weighed as a few iterations (CfrSolver::SeedFrom). The first full iterations play
+// far from the buckets' average, so the distance climbs for a while before it falls below the
+// floor (the same spot, 8 threads beside some builds: 2.3 % when they took over after 263 s,
+// 6.8 % ten full iterations later, then 2.3 %, 1.15 %, 0.76 % and 0.62 % after 932 s, halving
+// about every ten). Seeding the regrets so that the first full pass plays the buckets'
+// average strategy climbed as high (7.0 %), and weighing the sums as 100 iterations kept the
+// climb low (2.6 %, 2.8 %) but came down later (2.0 % after 24 full iterations).
+//
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
 // values are the whole game's). A player who folded before the flop is out of the line's
@@ -146,6 +161,10 @@ struct PreflopInput {
     // The subgames' form where the caller fixes it (checks, benchmarks); otherwise the solver
     // chooses it per game (ChooseForm).
     std::optional<SubgameForm> form;
+    // Sampled subgames hand over to full passes after this many iterations (a caller that
+    // fixes the form vouches that full passes fit); 0 = where full passes fit, once the
+    // sampled distance has slowed to a crawl (FullPassesDue).
+    int fullPassesAfter = 0;
 };
 
 // One preflop node's figures in combos: the action into it (strategy of the actor), and
@@ -164,6 +183,7 @@ struct PreflopResult {
     int iterations = 0;
     double seconds = 0.0;
     double nashDistance = 0.0;                          // mean over the players in the hand
+    int fullPassesFrom = 0;   // the iteration after which full passes took over; 0 = none
     std::array<double, kPlayerCount> nashDistances{};   // % of the root pot
     std::vector<PreflopEntry> entries;                  // the root, then every decision's children
 };
@@ -252,6 +272,15 @@ private:
     // Builds the subgames of every line in form_, stopping once the game is past the budget.
     void BuildSubgames();
     void BuildLineSubgames(Line& line);
+    // The ranges a line's subgames start from: the root ranges of the players in its hand,
+    // suit-averaged, as the reaches they are handed.
+    std::array<std::vector<float>, kPlayerCount> LineRanges(const Line& line) const;
+    // Sampled subgames come down fast, then slow to the floor of their buckets. Where full
+    // passes fit, they take over: every subgame is built again for them and goes on from its
+    // sampled strategies.
+    bool FullPassesDue(int iteration, const SolverProgress& progress, double previousDistance,
+                       bool stalled) const;
+    void SwitchToFullPasses(int iteration);
     std::unique_ptr<CfrSolver> MakeSubgame(const Line& line, const std::array<std::vector<float>, kPlayerCount>& ranges,
                                            const DealtFlop& flop) const;
     // What a built subgame adds to MemoryEstimate.
@@ -305,6 +334,8 @@ private:
     std::set<std::pair<size_t, int>> riverRanked_;   // (flop, players in the hand) with river rankings
     qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate
     bool overBudget_ = false;
+    bool fullPassesFit_ = false;               // beside the sampled form, within the budget
+    int fullPassesFrom_ = 0;                   // the iteration after which they took over
     SubgameForm form_;
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;

@@ -186,10 +186,13 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
         Refuse(QStringLiteral("The result does not compress"));
         return Outcome::Served;
     }
-    Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot")
+    Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot%4")
             .arg(result.iterations)
             .arg(result.seconds, 0, 'f', 2)
-            .arg(result.nashDistance, 0, 'f', 3));
+            .arg(result.nashDistance, 0, 'f', 3)
+            .arg(result.fullPassesFrom > 0
+                     ? QStringLiteral(", full passes from iteration %1 on").arg(result.fullPassesFrom + 1)
+                     : QString()));
     Send({ResultMessage, qint32(compressed.size()), 0}, compressed);
     return Outcome::Served;
 }

@@ -105,6 +105,12 @@ public:
     // instead of building its own, where they fit (the same board and depth, the same hands in
     // the hand); false where they do not. Subgames of one flop share them, read only.
     bool ShareRiverOrders(const CfrSolver& other);
+    // After BeginSubgame of a full-pass subgame: starts from what a sampling subgame of the
+    // same game has learned, every card from its bucket's strategy (a full pass then plays
+    // the sampled average strategies on every card). Its regrets and strategy sums weigh as
+    // `iterations` iterations of discounted CFR, the next one being iterations + 1. False, and
+    // nothing changes, where the games differ.
+    bool SeedFrom(const CfrSolver& sampled, int iterations);
     // What the river rankings take of MemoryEstimate, shared or not.
     qint64 RiverOrderBytes() const;
     bool InHand(int player) const { return handsInHand_[size_t(player)] != nullptr; }
@@ -185,6 +191,8 @@ private:
     static void GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf);
     void LayOutStrategies();
     void BuildRiverOrders();
+    // Whether `other` deals the same board to the same depth, to the same hands in the hand.
+    bool SameDeal(const CfrSolver& other) const;
     void TakeRestoredState();
     double RootMass(int player, const Reach& reach) const;
     Reach InputReach() const;

@@ -194,19 +194,26 @@ TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
 // takes the better of the two per hand, valued by enumeration; the solver's measured distance
 // after a few iterations (strategies still mixed), or with his strategy locked to folding
 // aces and calling with 72o, must be that, and the others' must be 0. Subgames that train on
-// sampled turns and rivers must still be measured on every one.
+// sampled turns and rivers must still be measured on every one, and so must full passes that
+// took over from them.
 TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
 {
     const struct {
         SubgameForm form;
         bool locked;
-    } cases[] = {{kFullPasses, false}, {kFullPasses, true}, {kSampledPerCard, false}, {kSampledBuckets, true}};
-    for (const auto& [form, locked] : cases) {
+        int fullPassesAfter;
+    } cases[] = {{kFullPasses, false, 0},
+                 {kFullPasses, true, 0},
+                 {kSampledPerCard, false, 0},
+                 {kSampledBuckets, true, 0},
+                 {kSampledBuckets, false, 2}};
+    for (const auto& [form, locked, fullPassesAfter] : cases) {
         SCOPED_TRACE(testing::Message() << "sampled " << form.Sampled() << ", abstraction " << form.abstractionLevel
-                                        << ", locked " << locked);
+                                        << ", locked " << locked << ", full passes after " << fullPassesAfter);
         auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
         game->input.maxIterations = 3;
         game->input.form = form;
+        game->input.fullPassesAfter = fullPassesAfter;
         GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
         GameNode* fold = Follow(game->root, {"Player1 Fold"});
         ASSERT_NE(call, nullptr);
@@ -227,6 +234,7 @@ TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
         ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
         const PreflopResult result = solver.Solve();
         ASSERT_TRUE(result.error.isEmpty());
+        ASSERT_EQ(result.fullPassesFrom, fullPassesAfter);
         const PreflopEntry* calling = EntryOf(result, call);
         ASSERT_NE(calling, nullptr);
 
@@ -415,15 +423,20 @@ TEST_F(PreflopSolverTest, SampledSubgamesAreMeasuredOnEveryCard)
 // All the lines' subgames of a pass run at once on the threads, and the subgames of one flop
 // share their river rankings across lines: the solve must still be the one-thread solve,
 // figure for figure, training and measuring alike, sampled subgames included (each draws its
-// own samples).
+// own samples) and full passes that take over from them.
 TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
 {
-    for (const SubgameForm& form : {kFullPasses, kSampledPerCard}) {
-        SCOPED_TRACE(form.Sampled());
+    const struct {
+        SubgameForm form;
+        int fullPassesAfter;
+    } cases[] = {{kFullPasses, 0}, {kSampledPerCard, 0}, {kSampledBuckets, 3}};
+    for (const auto& [form, fullPassesAfter] : cases) {
+        SCOPED_TRACE(testing::Message() << "sampled " << form.Sampled() << ", full passes after " << fullPassesAfter);
         auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "KhKd2h\n7c8c9c", true);
         game->input.maxIterations = 4;
         game->input.measureEvery = 2;
         game->input.form = form;
+        game->input.fullPassesAfter = fullPassesAfter;
         std::vector<PreflopResult> results;
         for (const int threads : {1, 4}) {
             game->input.threadCount = threads;
@@ -434,6 +447,7 @@ TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
         }
         const PreflopResult& one = results[0];
         const PreflopResult& four = results[1];
+        EXPECT_EQ(one.fullPassesFrom, fullPassesAfter);
         EXPECT_GT(one.nashDistance, 0.0);
         for (int p = 0; p < kPlayerCount; ++p)
             EXPECT_EQ(one.nashDistances[size_t(p)], four.nashDistances[size_t(p)]) << p;
