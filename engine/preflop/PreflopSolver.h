@@ -64,11 +64,12 @@
 // sampled subgames' river rankings, and start from their strategies, each card from its
 // bucket's, weighed as a few iterations (CfrSolver::SeedFrom). The first full iterations play
 // far from the buckets' average, so the distance climbs for a while before it falls below the
-// floor (the same spot, 8 threads beside some builds: 2.3 % when they took over after 263 s,
-// 6.8 % ten full iterations later, then 2.3 %, 1.15 %, 0.76 % and 0.62 % after 932 s, halving
-// about every ten). Seeding the regrets so that the first full pass plays the buckets'
-// average strategy climbed as high (7.0 %), and weighing the sums as 100 iterations kept the
-// climb low (2.6 %, 2.8 %) but came down later (2.0 % after 24 full iterations).
+// floor (the same spot: 1.9 % when they took over after 252 s, 7.1 % ten full iterations
+// later, then 2.4 %, 1.14 %, 0.73 % and 0.56 % after 928 s, ten full iterations apart; a run
+// beside some builds gave about the same). Seeding the regrets so that the first full pass
+// plays the buckets' average strategy climbed as high (7.0 %), and weighing the sums as 100
+// iterations kept the climb low (2.6 %, 2.8 %) but came down later (2.0 % after 24 full
+// iterations).
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their

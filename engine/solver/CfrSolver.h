@@ -106,8 +106,8 @@ public:
     // the hand); false where they do not. Subgames of one flop share them, read only.
     bool ShareRiverOrders(const CfrSolver& other);
     // After BeginSubgame of a full-pass subgame: starts from what a sampling subgame of the
-    // same game has learned, every card from its bucket's strategy (a full pass then plays
-    // the sampled average strategies on every card). Its regrets and strategy sums weigh as
+    // same game has learned, every card from its bucket's strategy (its average strategies are
+    // then the sampled ones on every card). Its regrets and strategy sums weigh as
     // `iterations` iterations of discounted CFR, the next one being iterations + 1. False, and
     // nothing changes, where the games differ.
     bool SeedFrom(const CfrSolver& sampled, int iterations);
