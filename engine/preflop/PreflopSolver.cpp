@@ -25,8 +25,8 @@ constexpr qint64 kRankTableBytes = qint64(124) << 20;
 // as long as that measurement.
 constexpr double kTrainingPerMeasure = 4.0;
 const SubgameForm kFullPassForm{SolverAlgorithm::Discounted, CardAbstraction::Perfect};
-// When full passes take over from sampled subgames, the sampled strategies weigh as this many
-// of their iterations: few, so that the full passes' own soon steer.
+// When full passes take over from sampled subgames, the sampled average strategies weigh as
+// this many of their iterations: few, so that the full passes' own soon outweigh them.
 constexpr int kSeedIterations = 10;
 // Sampled subgames hand over to full passes where they fit once a measurement finds the
 // distance down by less than this share of the last one.

@@ -61,15 +61,15 @@
 // 1.15 % after 609 s). Where their full passes were left only for taking long, and fit beside
 // them in the budget, full passes take over once a measurement finds the distance down by less
 // than a third: every line's subgames are built again for them, one line at a time, take the
-// sampled subgames' river rankings, and start from their strategies, each card from its
-// bucket's, weighed as a few iterations (CfrSolver::SeedFrom). The first full iterations play
-// far from the buckets' average, so the distance climbs for a while before it falls below the
-// floor (the same spot: 1.9 % when they took over after 252 s, 7.1 % ten full iterations
-// later, then 2.4 %, 1.14 %, 0.73 % and 0.56 % after 928 s, ten full iterations apart; a run
-// beside some builds gave about the same). Seeding the regrets so that the first full pass
-// plays the buckets' average strategy climbed as high (7.0 %), and weighing the sums as 100
-// iterations kept the climb low (2.6 %, 2.8 %) but came down later (2.0 % after 24 full
-// iterations).
+// sampled subgames' river rankings, and go on from the sampled strategies, each card from its
+// bucket's (CfrSolver::SeedFrom): the sampled regrets as they stand, the average strategies
+// weighed as a few iterations. On the same spot they took over after 217 s at 2.2 % of the
+// pot and measured 1.17 % ten full iterations later (375 s), then 0.82 % after 516 s, 0.69 %
+// after 676 s and 0.61 % after 836 s, below the sampled floor. Regrets scaled down to a few iterations
+// as well let the first full passes swing far from the sampled strategies: the distance
+// climbed to 7.1 % over the first ten and was 0.73 % only after 800 s, though it fell a little
+// faster from there (0.56 % after 928 s); regrets set so that the first full pass played the
+// sampled average strategy climbed as high.
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their

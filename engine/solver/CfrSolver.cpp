@@ -473,10 +473,12 @@ bool CfrSolver::ShareRiverOrders(const CfrSolver& other)
     return true;
 }
 
-// A sampled strategy's regrets and sums have grown with its own count of updates, about in
-// proportion, as those of discounted CFR grow with its iterations: scaled by the iterations
-// they are to weigh as over that count, they take their place in the full passes' sums.
-// Rows the sampling never reached stay 0.
+// A sampled strategy's sums have grown with its own count of updates, about in proportion, as
+// those of discounted CFR grow with its iterations: scaled by the iterations they are to weigh
+// as over that count, they take their place in the full passes' sums. Its regrets are taken
+// as they stand: the full passes then go on from the strategy the sampling played last, where
+// regrets scaled down as well let the first full pass's own swing the strategy far from it
+// (the distance climbed for ten full iterations). Rows the sampling never reached stay 0.
 bool CfrSolver::SeedFrom(const CfrSolver& sampled, int iterations)
 {
     if (Sampling() || !sampled.Sampling() || !strategies_.Allocated() || !sampled.strategies_.Allocated()
@@ -500,13 +502,13 @@ bool CfrSolver::SeedFrom(const CfrSolver& sampled, int iterations)
                 continue;
             const qint64 from = sampled.FirstRow(sampledNode, int(instance));
             const qint64 to = FirstRow(node, int(instance));
+            sampled.strategies_.Load(StrategyStorage::Regrets, from, node.childCount, count, rows.data());
+            strategies_.Store(StrategyStorage::Regrets, to, node.childCount, count, rows.data(), roundingSeed_);
+            sampled.strategies_.Load(StrategyStorage::Sums, from, node.childCount, count, rows.data());
             const float scale = std::min(1.0f, float(iterations) / float(updates));
-            for (StrategyStorage::Array array : {StrategyStorage::Regrets, StrategyStorage::Sums}) {
-                sampled.strategies_.Load(array, from, node.childCount, count, rows.data());
-                for (float& figure : rows)
-                    figure *= scale;
-                strategies_.Store(array, to, node.childCount, count, rows.data(), roundingSeed_);
-            }
+            for (float& figure : rows)
+                figure *= scale;
+            strategies_.Store(StrategyStorage::Sums, to, node.childCount, count, rows.data(), roundingSeed_);
         }
     }
     return true;

@@ -107,9 +107,10 @@ public:
     bool ShareRiverOrders(const CfrSolver& other);
     // After BeginSubgame of a full-pass subgame: starts from what a sampling subgame of the
     // same game has learned, every card from its bucket's strategy (its average strategies are
-    // then the sampled ones on every card). Its regrets and strategy sums weigh as
-    // `iterations` iterations of discounted CFR, the next one being iterations + 1. False, and
-    // nothing changes, where the games differ.
+    // then the sampled ones on every card). Its strategy sums weigh as `iterations` iterations
+    // of discounted CFR, the next one being iterations + 1; its regrets are the sampled ones,
+    // so that it goes on from the strategy the sampling played last. False, and nothing
+    // changes, where the games differ.
     bool SeedFrom(const CfrSolver& sampled, int iterations);
     // What the river rankings take of MemoryEstimate, shared or not.
     qint64 RiverOrderBytes() const;
