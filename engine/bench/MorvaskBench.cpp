@@ -18,6 +18,7 @@
 
 #include "engine/bench/BenchCommon.h"
 #include "engine/preflop/PreflopSolver.h"
+#include "engine/solver/StrategyStorage.h"
 #include "engine/program/MorvaskFlopFiles.h"
 #include "engine/program/MorvaskSession.h"
 #include "model/cards/HandTables.h"
@@ -111,7 +112,7 @@ bool ReadOptions(int argc, char** argv, Options& options)
                 const QStringList levels = passes.mid(8).split(QLatin1Char(':'));
                 options.form = SubgameForm{SolverAlgorithm::ChanceSampling,
                                            std::clamp(levels.front().toInt(), 0, int(CardAbstraction::Perfect)),
-                                           levels.size() > 1 ? std::clamp(levels[1].toInt(), 0, 3) : 0};
+                                           levels.size() > 1 ? std::clamp(levels[1].toInt(), 0, StrategyStorage::kMostCompressionLevel) : 0};
             } else
                 return false;
         } else {

@@ -621,14 +621,15 @@ PreflopResult PreflopSolver::Solve()
         // Buckets of cards leave a floor, and samples their noise: full passes take over there
         // where they fit; otherwise a target under it is never reached, and the solve ends with
         // the distance it measured.
-        if (form_.Sampled() && iteration < lastIteration
-            && FullPassesDue(iteration, progress, lastDistance, stall.Stalled())) {
-            // The cap's work left, in full iterations.
-            const double workLeft = input_.maxIterations - iteration * IterationShare();
-            SwitchToFullPasses(iteration);
-            lastIteration = iteration + int(std::max(1.0, std::ceil(workLeft)));
-        } else if (form_.Sampled() && stall.Stalled()) {
-            break;
+        if (form_.Sampled()) {
+            if (iteration < lastIteration && FullPassesDue(iteration, progress, lastDistance, stall.Stalled())) {
+                // The cap's work left, in full iterations.
+                const double workLeft = input_.maxIterations - iteration * IterationShare();
+                SwitchToFullPasses(iteration);
+                lastIteration = iteration + int(std::max(1.0, std::ceil(workLeft)));
+            } else if (stall.Stalled()) {
+                break;
+            }
         }
         if (progress.measured)
             lastDistance = progress.nashDistance;

@@ -65,11 +65,11 @@
 // bucket's (CfrSolver::SeedFrom): the sampled regrets as they stand, the average strategies
 // weighed as a few iterations. On the same spot they took over after 217 s at 2.2 % of the
 // pot and measured 1.17 % ten full iterations later (375 s), then 0.82 % after 516 s, 0.69 %
-// after 676 s and 0.61 % after 836 s, below the sampled floor. Regrets scaled down to a few iterations
-// as well let the first full passes swing far from the sampled strategies: the distance
-// climbed to 7.1 % over the first ten and was 0.73 % only after 800 s, though it fell a little
-// faster from there (0.56 % after 928 s); regrets set so that the first full pass played the
-// sampled average strategy climbed as high.
+// after 676 s and 0.61 % after 836 s, below the sampled floor. Regrets scaled down to a few
+// iterations as well let the first full passes swing far from the sampled strategies: the
+// distance climbed to 7.1 % over the first ten and was 0.73 % only after 800 s, though it fell
+// a little faster from there (0.56 % after 928 s); regrets set so that the first full pass
+// played the sampled average strategy climbed as high.
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
