@@ -359,6 +359,7 @@ void PreflopSolver::BuildLineSubgames(Line& line)
 // ones. The full subgames rank nothing: the sampled ones' rankings serve them.
 void PreflopSolver::SwitchToFullPasses(int iteration)
 {
+    sampledShare_ = IterationShare();
     form_ = kFullPassForm;
     for (Line& line : lines_) {
         const std::array<std::vector<float>, kPlayerCount> ranges = LineRanges(line);
@@ -594,6 +595,7 @@ PreflopResult PreflopSolver::Solve()
         const bool stopping = input_.stop && input_.stop->load();
         SolverProgress progress;
         progress.iteration = iteration;
+        progress.work = WorkDone(iteration);
         // A sampled iteration costs a small share of a measurement, which walks every card:
         // a fifth of the time goes to measuring, as in the postflop engine's sampling solves.
         const bool due = form_.Sampled() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
@@ -651,6 +653,13 @@ double PreflopSolver::IterationShare() const
         for (const auto& subgame : line.subgames)
             shares += subgame ? subgame->IterationShare() : 0.0;
     return std::max(shares / count, 1e-9);
+}
+
+double PreflopSolver::WorkDone(int iteration) const
+{
+    if (fullPassesFrom_ == 0)
+        return iteration;
+    return fullPassesFrom_ + (iteration - fullPassesFrom_) / sampledShare_;
 }
 
 // Sampled iterations as many as do the work of the full passes' cap.

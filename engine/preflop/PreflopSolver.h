@@ -282,6 +282,9 @@ private:
     bool FullPassesDue(int iteration, const SolverProgress& progress, double previousDistance,
                        bool stalled) const;
     void SwitchToFullPasses(int iteration);
+    // SolverProgress::work after `iteration`: past the switch, a full iteration counts as the
+    // sampled iterations that do its work.
+    double WorkDone(int iteration) const;
     std::unique_ptr<CfrSolver> MakeSubgame(const Line& line, const std::array<std::vector<float>, kPlayerCount>& ranges,
                                            const DealtFlop& flop) const;
     // What a built subgame adds to MemoryEstimate.
@@ -337,6 +340,7 @@ private:
     bool overBudget_ = false;
     bool fullPassesFit_ = false;               // beside the sampled form, within the budget
     int fullPassesFrom_ = 0;                   // the iteration after which they took over
+    double sampledShare_ = 1.0;                // IterationShare of the sampled form they took over from
     SubgameForm form_;
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;

@@ -40,19 +40,19 @@ public:
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         estimate_.Report(progress);
-        iterations_ = progress.iteration;
+        work_ = progress.work;
     }
-    ProgressEstimate Read(int& iterations) const
+    ProgressEstimate Read(double& work) const
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        iterations = iterations_;
+        work = work_;
         return estimate_;
     }
 
 private:
     mutable std::mutex mutex_;
     ProgressEstimate estimate_;
-    int iterations_ = 0;
+    double work_ = 0.0;
 };
 
 MorvaskSession::MorvaskSession(StreamPeer& peer, EngineEnvironment environment)
@@ -204,12 +204,12 @@ MorvaskSession::Outcome MorvaskSession::RunIterations(PreflopSolver& solver, std
                                                       const SharedProgress& progress, PreflopResult& result)
 {
     const auto report = [&](double seconds) {
-        int iterations = 0;
-        const ProgressEstimate now = progress.Read(iterations);
+        double work = 0.0;
+        const ProgressEstimate now = progress.Read(work);
         // The client shows epsilon as half the word's value.
         if (now.Measured())
             Send({EpsilonMessage, WordOfFloat(float(2.0 * now.Distance())), WordOfFloat(float(seconds))});
-        Send({ProgressMessage, now.PercentAt(iterations), 0});
+        Send({ProgressMessage, now.PercentAt(work), 0});
     };
     // The last measuring pass runs over the whole game before the result goes out.
     const auto onStop = [this] { Send({TimeoutMessage, kLongStepWait, 0}); };

@@ -514,10 +514,10 @@ bool CfrSolver::SeedFrom(const CfrSolver& sampled, int iterations)
     return true;
 }
 
-// The full-pass algorithms: what was summed up to the previous step t - 1 is scaled before
-// step t adds to it; linear weights (t - 1) / t leave each step's share proportional to t. The sampling algorithms count steps per strategy, each far beyond what the strategy
-// sums' half precision holds as a sum: they keep means weighted linearly (step t weighs t),
-// which leave the regrets' signs and the strategies' proportions as the sums would.
+// What was summed up to the previous step t - 1 is scaled before step t adds to it; linear
+// weights (t - 1) / t leave each step's share proportional to t. The full-pass algorithms count
+// steps as iterations; the sampling algorithms count them per strategy, its own updates, and
+// are discounted as discounted CFR is.
 CfrSolver::Discounts CfrSolver::DiscountsAt(int step) const
 {
     const double previous = step - 1;
@@ -822,6 +822,7 @@ SolverResult CfrSolver::Solve()
 
         SolverProgress progress;
         progress.iteration = iteration;
+        progress.work = iteration;
         progress.measured = measures(iteration, Seconds(start), trainingSeconds);
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();

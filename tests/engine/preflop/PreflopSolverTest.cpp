@@ -195,7 +195,8 @@ TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
 // after a few iterations (strategies still mixed), or with his strategy locked to folding
 // aces and calling with 72o, must be that, and the others' must be 0. Subgames that train on
 // sampled turns and rivers must still be measured on every one, and so must full passes that
-// took over from them.
+// took over from them; the progress counts each of those as the sampled iterations whose work
+// it does.
 TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
 {
     const struct {
@@ -230,11 +231,21 @@ TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
                 action->strategies[0] = lock;
             }
         }
+        std::vector<double> work;
+        game->input.progress = [&work](const SolverProgress& progress) { work.push_back(progress.work); };
         PreflopSolver solver(game->input);
         ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        const double share = solver.IterationShare();
         const PreflopResult result = solver.Solve();
         ASSERT_TRUE(result.error.isEmpty());
         ASSERT_EQ(result.fullPassesFrom, fullPassesAfter);
+        ASSERT_EQ(work.size(), size_t(result.iterations));
+        if (fullPassesAfter > 0) {
+            ASSERT_LT(share, 1.0);
+            EXPECT_DOUBLE_EQ(work.back(), fullPassesAfter + (result.iterations - fullPassesAfter) / share);
+        } else {
+            EXPECT_DOUBLE_EQ(work.back(), result.iterations);
+        }
         const PreflopEntry* calling = EntryOf(result, call);
         ASSERT_NE(calling, nullptr);
 
