@@ -226,8 +226,6 @@ void Run(const Spot& spot, const Options& options)
                 "flop, turn and river)\n",
                 result.iterations, result.seconds, PeakMemoryMiB(), result.nashDistances[0], result.nashDistances[1],
                 result.nashDistances[2], solver.RootPot());
-    if (result.fullPassesFrom > 0)
-        std::printf("  full passes took over from the sampled subgames after iteration %d\n", result.fullPassesFrom);
     std::printf("  first measurement under each target:");
     tracker.Print();
     std::printf("\n");

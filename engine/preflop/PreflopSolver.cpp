@@ -15,22 +15,11 @@ constexpr int kMostDepth = 200;          // preflop nodes on one line at most
 constexpr int kMostThreads = 256;
 constexpr double kAlpha = 1.5;           // discounting of positive regrets
 constexpr double kGamma = 2.0;           // weighting of later strategies in the average
-// Full passes are chosen while one player's pass over every subgame takes at most this much
-// work per thread (CfrSolver::FullPassWork), a few seconds: beyond it sampled passes come
-// down sooner (three-way-preflop-10bb takes about 4.5e9 on four threads).
-constexpr double kMostFullPassWork = 5e8;
 // What the hand-rank table holds, through which the card abstraction ranks hands.
 constexpr qint64 kRankTableBytes = qint64(124) << 20;
 // Sampled passes measure once their training since the last measurement took this many times
 // as long as that measurement.
 constexpr double kTrainingPerMeasure = 4.0;
-const SubgameForm kFullPassForm{SolverAlgorithm::Discounted, CardAbstraction::Perfect};
-// When full passes take over from sampled subgames, the sampled average strategies weigh as
-// this many of their iterations: few, so that the full passes' own soon outweigh them.
-constexpr int kSeedIterations = 10;
-// Sampled subgames hand over to full passes where they fit once a measurement finds the
-// distance down by less than this share of the last one.
-constexpr double kLeastSampledFall = 1.0 / 3.0;
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -231,46 +220,23 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
 void PreflopSolver::ChooseForm()
 {
     const std::vector<SubgameForm> forms = FormsToTry();
-    std::optional<size_t> slowFit;   // full passes that fit but take long
-    qint64 slowFitBytes = 0;
     size_t least = 0;
     qint64 leastBytes = 0;
     for (size_t k = 0; k < forms.size(); ++k) {
         form_ = forms[k];
         BuildSubgames();
-        if (!error_.isEmpty())
+        if (!error_.isEmpty() || !overBudget_)
             return;
-        if (!overBudget_) {
-            if (!input_.form && !form_.Sampled() && FullPassesTooLong()) {
-                slowFit = k;
-                slowFitBytes = MemoryEstimate();
-                continue;
-            }
-            // Full passes may take over from sampled ones where both fit at once.
-            const bool bothFit = input_.memoryBudget <= 0 || slowFitBytes + MemoryEstimate() <= input_.memoryBudget;
-            fullPassesFit_ = form_.Sampled() && (input_.form ? input_.fullPassesAfter > 0 : slowFit && bothFit);
-            return;
-        } else if (leastBytes == 0 || MemoryEstimate() < leastBytes) {
+        if (leastBytes == 0 || MemoryEstimate() < leastBytes) {
             least = k;
             leastBytes = MemoryEstimate();
         }
     }
-    // No sampled form fits: slow full passes where they fit, or else the game is measured in
-    // the form that needs the least.
-    const size_t chosen = slowFit ? *slowFit : least;
-    if (chosen + 1 != forms.size()) {
-        form_ = forms[chosen];
+    // No form fits: the game is measured in the one that needs the least.
+    if (least + 1 != forms.size()) {
+        form_ = forms[least];
         BuildSubgames();
     }
-}
-
-bool PreflopSolver::FullPassesTooLong() const
-{
-    double work = 0.0;
-    for (const Line& line : lines_)
-        for (const auto& subgame : line.subgames)
-            work += subgame ? subgame->FullPassWork() : 0.0;
-    return work / std::clamp(input_.threadCount, 1, kMostThreads) > kMostFullPassWork;
 }
 
 // Full passes, then sampled passes with the coarsest buckets of cards, in floats and then in
@@ -281,7 +247,7 @@ std::vector<SubgameForm> PreflopSolver::FormsToTry() const
 {
     if (input_.form)
         return {*input_.form};
-    return {kFullPassForm,
+    return {{SolverAlgorithm::Discounted, CardAbstraction::Perfect},
             {SolverAlgorithm::ChanceSampling, CardAbstraction::Small},
             {SolverAlgorithm::ChanceSampling, CardAbstraction::Small, StrategyStorage::kMostCompressionLevel}};
 }
@@ -300,20 +266,15 @@ void PreflopSolver::BuildSubgames()
     }
 }
 
-std::array<std::vector<float>, kPlayerCount> PreflopSolver::LineRanges(const Line& line) const
+void PreflopSolver::BuildLineSubgames(Line& line)
 {
+    // The subgames see the ranges suit-averaged, as the reaches they are handed.
     std::array<std::vector<float>, kPlayerCount> ranges;
     for (int p = 0; p < kPlayerCount; ++p) {
         ranges[size_t(p)].assign(kComboCount, 0.0f);
         if (line.inHandMask & (1 << p))
             FlopDeal::SuitAverage(input_.ranges[size_t(p)].data(), ranges[size_t(p)].data());
     }
-    return ranges;
-}
-
-void PreflopSolver::BuildLineSubgames(Line& line)
-{
-    const std::array<std::vector<float>, kPlayerCount> ranges = LineRanges(line);
     const size_t flops = deal_.Flops().size();
     std::vector<std::unique_ptr<CfrSolver>> built(flops);
     const auto build = [&](int f) { built[size_t(f)] = MakeSubgame(line, ranges, deal_.Flops()[size_t(f)]); };
@@ -353,40 +314,6 @@ void PreflopSolver::BuildLineSubgames(Line& line)
     }
     projectedBytes_ += lineBytes;
     line.flopSeconds.assign(line.subgames.size(), 0.0f);
-}
-
-// One line at a time, so that the memory holds one line's full subgames beside the sampled
-// ones. The full subgames rank nothing: the sampled ones' rankings serve them.
-void PreflopSolver::SwitchToFullPasses(int iteration)
-{
-    sampledShare_ = IterationShare();
-    form_ = kFullPassForm;
-    for (Line& line : lines_) {
-        const std::array<std::vector<float>, kPlayerCount> ranges = LineRanges(line);
-        pool_->ParallelFor(int(line.subgames.size()), [&](int f) {
-            std::unique_ptr<CfrSolver>& subgame = line.subgames[size_t(f)];
-            if (!subgame)
-                return;
-            std::unique_ptr<CfrSolver> full = MakeSubgame(line, ranges, deal_.Flops()[size_t(f)]);
-            full->ShareRiverOrders(*subgame);
-            full->BeginSubgame();
-            full->SeedFrom(*subgame, kSeedIterations);
-            subgame = std::move(full);
-        });
-    }
-    fullPassesFrom_ = iteration;
-}
-
-bool PreflopSolver::FullPassesDue(int iteration, const SolverProgress& progress, double previousDistance,
-                                  bool stalled) const
-{
-    if (!fullPassesFit_)
-        return false;
-    if (input_.fullPassesAfter > 0)
-        return iteration >= input_.fullPassesAfter;
-    const bool slowed = progress.measured && previousDistance > 0.0
-        && progress.nashDistance > (1.0 - kLeastSampledFall) * previousDistance;
-    return slowed || stalled;
 }
 
 // Null where a player in the hand has no hand left on the flop.
@@ -569,8 +496,7 @@ PreflopResult PreflopSolver::Solve()
     int iteration = 0;
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
-    double lastDistance = 0.0;      // measured
-    int lastIteration = IterationCap();
+    const int lastIteration = IterationCap();
     StallWatch stall;
     while (iteration < lastIteration) {
         ++iteration;
@@ -582,8 +508,7 @@ PreflopResult PreflopSolver::Solve()
         for (Line& line : lines_)
             for (auto& subgame : line.subgames)
                 if (subgame)
-                    subgame->BeginIteration(fullPassesFrom_ > 0 ? iteration - fullPassesFrom_ + kSeedIterations
-                                                                : iteration);
+                    subgame->BeginIteration(iteration);
         const auto training = std::chrono::steady_clock::now();
         for (int p = 0; p < kPlayerCount; ++p) {
             if (!(inHandMask_ & (1 << p)))
@@ -595,11 +520,10 @@ PreflopResult PreflopSolver::Solve()
         const bool stopping = input_.stop && input_.stop->load();
         SolverProgress progress;
         progress.iteration = iteration;
-        progress.work = WorkDone(iteration);
         // A sampled iteration costs a small share of a measurement, which walks every card:
         // a fifth of the time goes to measuring, as in the postflop engine's sampling solves.
         const bool due = form_.Sampled() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
-                                         : (iteration - fullPassesFrom_) % std::max(1, input_.measureEvery) == 0;
+                                         : iteration % std::max(1, input_.measureEvery) == 0;
         progress.measured = due || stopping || iteration == lastIteration;
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
@@ -620,24 +544,12 @@ PreflopResult PreflopSolver::Solve()
             break;
         if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
             break;
-        // Buckets of cards leave a floor, and samples their noise: full passes take over there
-        // where they fit; otherwise a target under it is never reached, and the solve ends with
-        // the distance it measured.
-        if (form_.Sampled()) {
-            if (iteration < lastIteration && FullPassesDue(iteration, progress, lastDistance, stall.Stalled())) {
-                // The cap's work left, in full iterations.
-                const double workLeft = input_.maxIterations - iteration * IterationShare();
-                SwitchToFullPasses(iteration);
-                lastIteration = iteration + int(std::max(1.0, std::ceil(workLeft)));
-            } else if (stall.Stalled()) {
-                break;
-            }
-        }
-        if (progress.measured)
-            lastDistance = progress.nashDistance;
+        // Buckets of cards leave a floor, and samples their noise: a target under it is never
+        // reached, and the solve ends with the distance it measured.
+        if (stall.Stalled())
+            break;
     }
     Collect(result);
-    result.fullPassesFrom = fullPassesFrom_;
     result.iterations = iteration;
     result.seconds = Seconds(start);
     return result;
@@ -653,13 +565,6 @@ double PreflopSolver::IterationShare() const
         for (const auto& subgame : line.subgames)
             shares += subgame ? subgame->IterationShare() : 0.0;
     return std::max(shares / count, 1e-9);
-}
-
-double PreflopSolver::WorkDone(int iteration) const
-{
-    if (fullPassesFrom_ == 0)
-        return iteration;
-    return fullPassesFrom_ + (iteration - fullPassesFrom_) / sampledShare_;
 }
 
 // Sampled iterations as many as do the work of the full passes' cap.

@@ -47,29 +47,22 @@
 // game is one discounted-CFR solve.
 //
 // Sampled subgames (SubgameForm, ChooseForm). Where the game's full passes do not fit the
-// memory budget, or one of its full iterations takes long, the subgames train by chance
-// sampling with card abstraction instead: the turns of each flop, and the rivers of each turn,
-// are grouped into buckets of cards that share one strategy (CardAbstraction), and each
-// training pass of a subgame deals one turn and below it one river of each bucket, its values
-// weighted to stand for every card (an unbiased estimate of the full pass's); each strategy is
-// discounted by its own count of updates. The preflop decisions and every listed flop still
-// take part in every iteration.
+// memory budget, the subgames train by chance sampling with card abstraction instead: the
+// turns of each flop, and the rivers of each turn, are grouped into buckets of cards that
+// share one strategy (CardAbstraction), and each training pass of a subgame deals one turn and
+// below it one river of each bucket, its values weighted to stand for every card (an unbiased
+// estimate of the full pass's); each strategy is discounted by its own count of updates. The
+// preflop decisions and every listed flop still take part in every iteration.
 //
-// From sampled to full passes (FullPassesDue, SwitchToFullPasses). Sampled subgames come down
-// fast and then settle on a floor of their buckets and samples (three-way-preflop-10bb, idle
-// machine, 8 threads: 5.6 % of the pot after 92 s, 1.8 % after 252 s, 1.26 % after 462 s,
-// 1.15 % after 609 s). Where their full passes were left only for taking long, and fit beside
-// them in the budget, full passes take over once a measurement finds the distance down by less
-// than a third: every line's subgames are built again for them, one line at a time, take the
-// sampled subgames' river rankings, and go on from the sampled strategies, each card from its
-// bucket's (CfrSolver::SeedFrom): the sampled regrets as they stand, the average strategies
-// weighed as a few iterations. On the same spot they took over after 217 s at 2.2 % of the
-// pot and measured 1.17 % ten full iterations later (375 s), then 0.82 % after 516 s, 0.69 %
-// after 676 s and 0.61 % after 836 s, below the sampled floor. Regrets scaled down to a few
-// iterations as well let the first full passes swing far from the sampled strategies: the
-// distance climbed to 7.1 % over the first ten and was 0.73 % only after 800 s, though it fell
-// a little faster from there (0.56 % after 928 s); regrets set so that the first full pass
-// played the sampled average strategy climbed as high.
+// Full passes run wherever they fit, however long one of their iterations takes. Sampled
+// subgames come down sooner but settle on a floor of their buckets and samples; full passes
+// overtake them and keep falling (three-way-preflop-10bb, idle machine, 8 threads: sampled
+// 5.6 % of the pot after 92 s, 1.8 % after 252 s, 1.26 % after 462 s, 1.15 % after 609 s; full
+// passes 10.8 % after 142 s, 3.95 % after 278 s, 0.97 % after 515 s, 0.42 % after 749 s and
+// 0.23 % after 934 s, 76 iterations). Full passes that took over from sampled subgames once
+// their fall slowed, starting from the buckets' strategies, came down to 0.82 % after 516 s
+// but then slowly (0.61 % after 836 s): the abstraction's errors stay in the regrets for long,
+// however the sampled figures were weighed.
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
@@ -162,10 +155,6 @@ struct PreflopInput {
     // The subgames' form where the caller fixes it (checks, benchmarks); otherwise the solver
     // chooses it per game (ChooseForm).
     std::optional<SubgameForm> form;
-    // Sampled subgames hand over to full passes after this many iterations (a caller that
-    // fixes the form vouches that full passes fit); 0 = where full passes fit, once the
-    // sampled distance has slowed to a crawl (FullPassesDue).
-    int fullPassesAfter = 0;
 };
 
 // One preflop node's figures in combos: the action into it (strategy of the actor), and
@@ -184,7 +173,6 @@ struct PreflopResult {
     int iterations = 0;
     double seconds = 0.0;
     double nashDistance = 0.0;                          // mean over the players in the hand
-    int fullPassesFrom = 0;   // the iteration after which full passes took over; 0 = none
     std::array<double, kPlayerCount> nashDistances{};   // % of the root pot
     std::vector<PreflopEntry> entries;                  // the root, then every decision's children
 };
@@ -263,28 +251,14 @@ private:
     void LayOut(const GameNode* root);
     void ResolveLock(Node& node, const std::vector<SolverLock>& locks);
     void AddLine(Node& node, const GameNode* n);
-    // Builds every line's subgames in the first form that fits the budget: full passes unless
-    // an iteration of them takes long, then sampled passes with buckets of cards. A game that
-    // fits neither is measured in the form that needs the least.
+    // Builds every line's subgames in the first form that fits the budget: full passes, then
+    // sampled passes with buckets of cards. A game that fits none is measured in the form that
+    // needs the least.
     void ChooseForm();
     std::vector<SubgameForm> FormsToTry() const;
-    // Whether a full training iteration takes so long that sampled passes come down sooner.
-    bool FullPassesTooLong() const;
     // Builds the subgames of every line in form_, stopping once the game is past the budget.
     void BuildSubgames();
     void BuildLineSubgames(Line& line);
-    // The ranges a line's subgames start from: the root ranges of the players in its hand,
-    // suit-averaged, as the reaches they are handed.
-    std::array<std::vector<float>, kPlayerCount> LineRanges(const Line& line) const;
-    // Sampled subgames come down fast, then slow to the floor of their buckets. Where full
-    // passes fit, they take over: every subgame is built again for them and goes on from its
-    // sampled strategies.
-    bool FullPassesDue(int iteration, const SolverProgress& progress, double previousDistance,
-                       bool stalled) const;
-    void SwitchToFullPasses(int iteration);
-    // SolverProgress::work after `iteration`: past the switch, a full iteration counts as the
-    // sampled iterations that do its work.
-    double WorkDone(int iteration) const;
     std::unique_ptr<CfrSolver> MakeSubgame(const Line& line, const std::array<std::vector<float>, kPlayerCount>& ranges,
                                            const DealtFlop& flop) const;
     // What a built subgame adds to MemoryEstimate.
@@ -338,9 +312,6 @@ private:
     std::set<std::pair<size_t, int>> riverRanked_;   // (flop, players in the hand) with river rankings
     qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate
     bool overBudget_ = false;
-    bool fullPassesFit_ = false;               // beside the sampled form, within the budget
-    int fullPassesFrom_ = 0;                   // the iteration after which they took over
-    double sampledShare_ = 1.0;                // IterationShare of the sampled form they took over from
     SubgameForm form_;
     StrategyStorage strategies_;
     std::unique_ptr<TaskPool> pool_;

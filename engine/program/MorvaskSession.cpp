@@ -40,19 +40,19 @@ public:
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         estimate_.Report(progress);
-        work_ = progress.work;
+        iterations_ = progress.iteration;
     }
-    ProgressEstimate Read(double& work) const
+    ProgressEstimate Read(int& iterations) const
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        work = work_;
+        iterations = iterations_;
         return estimate_;
     }
 
 private:
     mutable std::mutex mutex_;
     ProgressEstimate estimate_;
-    double work_ = 0.0;
+    int iterations_ = 0;
 };
 
 MorvaskSession::MorvaskSession(StreamPeer& peer, EngineEnvironment environment)
@@ -186,13 +186,10 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
         Refuse(QStringLiteral("The result does not compress"));
         return Outcome::Served;
     }
-    Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot%4")
+    Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot")
             .arg(result.iterations)
             .arg(result.seconds, 0, 'f', 2)
-            .arg(result.nashDistance, 0, 'f', 3)
-            .arg(result.fullPassesFrom > 0
-                     ? QStringLiteral(", full passes from iteration %1 on").arg(result.fullPassesFrom + 1)
-                     : QString()));
+            .arg(result.nashDistance, 0, 'f', 3));
     Send({ResultMessage, qint32(compressed.size()), 0}, compressed);
     return Outcome::Served;
 }
@@ -204,12 +201,12 @@ MorvaskSession::Outcome MorvaskSession::RunIterations(PreflopSolver& solver, std
                                                       const SharedProgress& progress, PreflopResult& result)
 {
     const auto report = [&](double seconds) {
-        double work = 0.0;
-        const ProgressEstimate now = progress.Read(work);
+        int iterations = 0;
+        const ProgressEstimate now = progress.Read(iterations);
         // The client shows epsilon as half the word's value.
         if (now.Measured())
             Send({EpsilonMessage, WordOfFloat(float(2.0 * now.Distance())), WordOfFloat(float(seconds))});
-        Send({ProgressMessage, now.PercentAt(work), 0});
+        Send({ProgressMessage, now.PercentAt(iterations), 0});
     };
     // The last measuring pass runs over the whole game before the result goes out.
     const auto onStop = [this] { Send({TimeoutMessage, kLongStepWait, 0}); };

@@ -330,11 +330,6 @@ qint64 CfrSolver::PassUnits(Pass pass) const
     return std::max<qint64>(1, qint64(std::llround(double(players) * units)));
 }
 
-double CfrSolver::FullPassWork() const
-{
-    return error_.isEmpty() ? tree_->Node(tree_->RootIndex()).work * double(HandsInHandCount()) : 0.0;
-}
-
 double CfrSolver::IterationShare() const
 {
     if (!Sampling())
@@ -442,9 +437,9 @@ void CfrSolver::BuildRiverOrders()
     riverOrderOfInstance_ = std::move(orderOfInstance);
 }
 
-bool CfrSolver::SameDeal(const CfrSolver& other) const
+bool CfrSolver::ShareRiverOrders(const CfrSolver& other)
 {
-    if (!error_.isEmpty() || !other.error_.isEmpty() || input_.board != other.input_.board
+    if (!error_.isEmpty() || !other.error_.isEmpty() || !other.riverOrders_ || input_.board != other.input_.board
         || tree_->MaxDepth() != other.tree_->MaxDepth())
         return false;
     for (int p = 0; p < kPlayerCount; ++p) {
@@ -460,57 +455,9 @@ bool CfrSolver::SameDeal(const CfrSolver& other) const
             if (own->Combo(h) != theirs->Combo(h))
                 return false;
     }
-    return true;
-}
-
-bool CfrSolver::ShareRiverOrders(const CfrSolver& other)
-{
-    if (!other.riverOrders_ || !SameDeal(other))
-        return false;
     riverOrders_ = other.riverOrders_;
     riverOrderOfInstance_ = other.riverOrderOfInstance_;
     riverOrdersShared_ = true;
-    return true;
-}
-
-// A sampled strategy's sums have grown with its own count of updates, about in proportion, as
-// those of discounted CFR grow with its iterations: scaled by the iterations they are to weigh
-// as over that count, they take their place in the full passes' sums. Its regrets are taken
-// as they stand: the full passes then go on from the strategy the sampling played last, where
-// regrets scaled down as well let the first full pass's own swing the strategy far from it
-// (the distance climbed for ten full iterations). Rows the sampling never reached stay 0.
-bool CfrSolver::SeedFrom(const CfrSolver& sampled, int iterations)
-{
-    if (Sampling() || !sampled.Sampling() || !strategies_.Allocated() || !sampled.strategies_.Allocated()
-        || !SameDeal(sampled) || tree_->Nodes().size() != sampled.tree_->Nodes().size())
-        return false;
-    for (const SolverNode& node : tree_->Nodes()) {
-        if (node.kind != SolverNodeKind::Decision || node.childCount < 2)
-            continue;
-        const int index = NodeIndex(node);
-        const SolverNode& sampledNode = sampled.tree_->Node(index);
-        const int count = hands_[size_t(node.player)].Count();
-        std::vector<float> rows(size_t(node.childCount) * size_t(count));
-        const std::vector<int>& slots = slots_[size_t(node.depth)];
-        const std::vector<int>& sampledSlots = sampled.slots_[size_t(node.depth)];
-        for (size_t instance = 0; instance < slots.size(); ++instance) {
-            if (slots[instance] < 0 || sampledSlots[instance] < 0)
-                continue;
-            const qint32 updates
-                = sampled.visits_[size_t(sampled.visitBase_[size_t(index)] + sampledSlots[instance])];
-            if (updates == 0)
-                continue;
-            const qint64 from = sampled.FirstRow(sampledNode, int(instance));
-            const qint64 to = FirstRow(node, int(instance));
-            sampled.strategies_.Load(StrategyStorage::Regrets, from, node.childCount, count, rows.data());
-            strategies_.Store(StrategyStorage::Regrets, to, node.childCount, count, rows.data(), roundingSeed_);
-            sampled.strategies_.Load(StrategyStorage::Sums, from, node.childCount, count, rows.data());
-            const float scale = std::min(1.0f, float(iterations) / float(updates));
-            for (float& figure : rows)
-                figure *= scale;
-            strategies_.Store(StrategyStorage::Sums, to, node.childCount, count, rows.data(), roundingSeed_);
-        }
-    }
     return true;
 }
 
@@ -822,7 +769,6 @@ SolverResult CfrSolver::Solve()
 
         SolverProgress progress;
         progress.iteration = iteration;
-        progress.work = iteration;
         progress.measured = measures(iteration, Seconds(start), trainingSeconds);
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();

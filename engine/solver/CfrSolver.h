@@ -70,9 +70,6 @@ public:
     bool FullPasses() const { return !Sampling(); }
     // The share of a full pass's work that one training iteration does.
     double IterationShare() const;
-    // What a full pass for one player costs, in the tree's units of work per hand: the work
-    // over every card times the hands in the hand.
-    double FullPassWork() const;
     // While Solve runs, from any thread: the work done, in iterations of training as the solve
     // spends them on average (measurements included), so that the count moves through every
     // long step: the storage's set-up, the training passes and the measurements, of which a
@@ -105,13 +102,6 @@ public:
     // instead of building its own, where they fit (the same board and depth, the same hands in
     // the hand); false where they do not. Subgames of one flop share them, read only.
     bool ShareRiverOrders(const CfrSolver& other);
-    // After BeginSubgame of a full-pass subgame: starts from what a sampling subgame of the
-    // same game has learned, every card from its bucket's strategy (its average strategies are
-    // then the sampled ones on every card). Its strategy sums weigh as `iterations` iterations
-    // of discounted CFR, the next one being iterations + 1; its regrets are the sampled ones,
-    // so that it goes on from the strategy the sampling played last. False, and nothing
-    // changes, where the games differ.
-    bool SeedFrom(const CfrSolver& sampled, int iterations);
     // What the river rankings take of MemoryEstimate, shared or not.
     qint64 RiverOrderBytes() const;
     bool InHand(int player) const { return handsInHand_[size_t(player)] != nullptr; }
@@ -192,8 +182,6 @@ private:
     static void GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf);
     void LayOutStrategies();
     void BuildRiverOrders();
-    // Whether `other` deals the same board to the same depth, to the same hands in the hand.
-    bool SameDeal(const CfrSolver& other) const;
     void TakeRestoredState();
     double RootMass(int player, const Reach& reach) const;
     Reach InputReach() const;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-double IterationAtTarget(double first, double firstDistance, double second, double secondDistance, double target)
+double IterationAtTarget(int first, double firstDistance, int second, double secondDistance, double target)
 {
-    if (!(first > 0.0) || !(second > first) || !(secondDistance < firstDistance) || !(target > 0.0)
+    if (first <= 0 || second <= first || !(secondDistance < firstDistance) || !(target > 0.0)
         || !(secondDistance > target))
         return 0.0;
-    const double slope = std::log(secondDistance / firstDistance) / std::log(second / first);
-    return second * std::pow(target / secondDistance, 1.0 / slope);
+    const double slope = std::log(secondDistance / firstDistance) / std::log(double(second) / double(first));
+    return double(second) * std::pow(target / secondDistance, 1.0 / slope);
 }
 
 double ProgressEstimate::UsualIterations(double target)
@@ -28,7 +28,7 @@ void ProgressEstimate::Report(const SolverProgress& progress)
     if (!progress.measured)
         return;
     previous_ = last_;
-    last_ = {progress.work, progress.nashDistance};
+    last_ = {progress.iteration, progress.nashDistance};
 }
 
 int ProgressEstimate::PercentAt(double iterations) const
@@ -43,13 +43,13 @@ double ProgressEstimate::ExpectedIterations() const
 {
     // The strategies of the first iteration are nearly where they started: their distance
     // tells nothing of how fast the solve falls.
-    const auto tells = [](const Measurement& measurement) { return measurement.work >= 2.0; };
+    const auto tells = [](const Measurement& measurement) { return measurement.iteration >= 2; };
     if (!tells(last_) || !(target_ > 0.0))
         return usualIterations_;
-    const double fitted = tells(previous_) ? IterationAtTarget(previous_.work, previous_.distance, last_.work,
-                                                               last_.distance, target_)
+    const double fitted = tells(previous_) ? IterationAtTarget(previous_.iteration, previous_.distance,
+                                                               last_.iteration, last_.distance, target_)
                                            : 0.0;
     if (fitted > 0.0)
         return fitted;
-    return last_.work * std::pow(last_.distance / target_, 1.0 / kUsualFall);
+    return last_.iteration * std::pow(last_.distance / target_, 1.0 / kUsualFall);
 }

@@ -4,7 +4,7 @@
 
 // Where distances that fall as a power of the iteration count, through the two measured,
 // reach `target`; 0 when they do not fall or are there already.
-double IterationAtTarget(double first, double firstDistance, double second, double secondDistance, double target);
+double IterationAtTarget(int first, double firstDistance, int second, double secondDistance, double target);
 
 // How far a solve has come towards its target distance, for the progress bar. The distance
 // falls as a power of the iterations, so each halving of it multiplies the iterations done by
@@ -30,18 +30,18 @@ public:
     // `usualIterations`: what the target usually takes in iterations of this solve.
     ProgressEstimate(double target, double usualIterations);
 
-    // A measurement of the solver's, placed at its work done; other reports change nothing.
+    // A measurement of the solver's; other reports change nothing.
     void Report(const SolverProgress& progress);
     // The percent done once `iterations` are (the one under way counted by its share walked,
     // CfrSolver::IterationsUnderWay); kMostPercent once the target is measured.
     int PercentAt(double iterations) const;
-    bool Measured() const { return last_.work > 0.0; }
+    bool Measured() const { return last_.iteration > 0; }
     // The last distance measured.
     double Distance() const { return last_.distance; }
 
 private:
     struct Measurement {
-        double work = 0.0;   // SolverProgress::work
+        int iteration = 0;
         double distance = 0.0;
     };
 

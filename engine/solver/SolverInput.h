@@ -24,10 +24,6 @@ struct SolverLock {
 
 struct SolverProgress {
     int iteration = 0;               // iterations done
-    // The iterations done in the units the solve began with, for its progress bar: where a
-    // preflop solve's full passes took over from sampled ones, each full iteration counts as
-    // the sampled iterations whose work it does.
-    double work = 0.0;
     double seconds = 0.0;            // since the solve started
     bool measured = false;           // a Nash distance was measured after this iteration
     // Mean over the players in the hand, in % of the root pot, of the average strategies:

@@ -194,27 +194,19 @@ TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
 // takes the better of the two per hand, valued by enumeration; the solver's measured distance
 // after a few iterations (strategies still mixed), or with his strategy locked to folding
 // aces and calling with 72o, must be that, and the others' must be 0. Subgames that train on
-// sampled turns and rivers must still be measured on every one, and so must full passes that
-// took over from them; the progress counts each of those as the sampled iterations whose work
-// it does.
+// sampled turns and rivers must still be measured on every one.
 TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
 {
     const struct {
         SubgameForm form;
         bool locked;
-        int fullPassesAfter;
-    } cases[] = {{kFullPasses, false, 0},
-                 {kFullPasses, true, 0},
-                 {kSampledPerCard, false, 0},
-                 {kSampledBuckets, true, 0},
-                 {kSampledBuckets, false, 2}};
-    for (const auto& [form, locked, fullPassesAfter] : cases) {
+    } cases[] = {{kFullPasses, false}, {kFullPasses, true}, {kSampledPerCard, false}, {kSampledBuckets, true}};
+    for (const auto& [form, locked] : cases) {
         SCOPED_TRACE(testing::Message() << "sampled " << form.Sampled() << ", abstraction " << form.abstractionLevel
-                                        << ", locked " << locked << ", full passes after " << fullPassesAfter);
+                                        << ", locked " << locked);
         auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
         game->input.maxIterations = 3;
         game->input.form = form;
-        game->input.fullPassesAfter = fullPassesAfter;
         GameNode* call = Follow(game->root, {"Player1 Call 10.00"});
         GameNode* fold = Follow(game->root, {"Player1 Fold"});
         ASSERT_NE(call, nullptr);
@@ -231,21 +223,10 @@ TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
                 action->strategies[0] = lock;
             }
         }
-        std::vector<double> work;
-        game->input.progress = [&work](const SolverProgress& progress) { work.push_back(progress.work); };
         PreflopSolver solver(game->input);
         ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
-        const double share = solver.IterationShare();
         const PreflopResult result = solver.Solve();
         ASSERT_TRUE(result.error.isEmpty());
-        ASSERT_EQ(result.fullPassesFrom, fullPassesAfter);
-        ASSERT_EQ(work.size(), size_t(result.iterations));
-        if (fullPassesAfter > 0) {
-            ASSERT_LT(share, 1.0);
-            EXPECT_DOUBLE_EQ(work.back(), fullPassesAfter + (result.iterations - fullPassesAfter) / share);
-        } else {
-            EXPECT_DOUBLE_EQ(work.back(), result.iterations);
-        }
         const PreflopEntry* calling = EntryOf(result, call);
         ASSERT_NE(calling, nullptr);
 
@@ -352,16 +333,16 @@ TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
     EXPECT_FALSE(measured.Solve().error.isEmpty());
 }
 
-// Where full passes do not fit the budget, the subgames train by samples with buckets of
-// cards, in floats where they fit and else in narrow figures; the estimate is what is built.
+// Full passes run where they fit, however long their iterations take on one thread. Where
+// they do not fit the budget, the subgames train by samples with buckets of cards, in floats
+// where they fit and else in narrow figures; the estimate is what is built.
 // A budget that no form fits is answered with the least the game needs, and the game does not
 // solve.
 TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
 {
     const char* range = "22+,A2s+,K2s+,Q2s+,J7s+,T8s+,A2o+,K8o+,QTo+";
     auto game = MakePreflopGame({20, 20, 20}, {range, range, range}, "KhKd2h\n7c8c9c", true);
-    // Threads enough that its full passes are short.
-    game->input.threadCount = 4;
+    game->input.threadCount = 1;
     const auto estimate = [&game](std::optional<SubgameForm> form, qint64 budget) {
         game->input.form = form;
         game->input.memoryBudget = budget;
@@ -434,20 +415,15 @@ TEST_F(PreflopSolverTest, SampledSubgamesAreMeasuredOnEveryCard)
 // All the lines' subgames of a pass run at once on the threads, and the subgames of one flop
 // share their river rankings across lines: the solve must still be the one-thread solve,
 // figure for figure, training and measuring alike, sampled subgames included (each draws its
-// own samples) and full passes that take over from them.
+// own samples).
 TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
 {
-    const struct {
-        SubgameForm form;
-        int fullPassesAfter;
-    } cases[] = {{kFullPasses, 0}, {kSampledPerCard, 0}, {kSampledBuckets, 3}};
-    for (const auto& [form, fullPassesAfter] : cases) {
-        SCOPED_TRACE(testing::Message() << "sampled " << form.Sampled() << ", full passes after " << fullPassesAfter);
+    for (const SubgameForm& form : {kFullPasses, kSampledPerCard}) {
+        SCOPED_TRACE(form.Sampled());
         auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "KhKd2h\n7c8c9c", true);
         game->input.maxIterations = 4;
         game->input.measureEvery = 2;
         game->input.form = form;
-        game->input.fullPassesAfter = fullPassesAfter;
         std::vector<PreflopResult> results;
         for (const int threads : {1, 4}) {
             game->input.threadCount = threads;
@@ -458,7 +434,6 @@ TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
         }
         const PreflopResult& one = results[0];
         const PreflopResult& four = results[1];
-        EXPECT_EQ(one.fullPassesFrom, fullPassesAfter);
         EXPECT_GT(one.nashDistance, 0.0);
         for (int p = 0; p < kPlayerCount; ++p)
             EXPECT_EQ(one.nashDistances[size_t(p)], four.nashDistances[size_t(p)]) << p;

@@ -600,63 +600,6 @@ TEST_F(CfrSolverTest, RiverCardsOfOneBucketShareTheirStrategies)
     EXPECT_GT(compared, 0);
 }
 
-// `input` solved by chance sampling on small buckets of river cards.
-SolverInput SampledInBuckets(const SolverInput& input, int iterations)
-{
-    SolverInput sampling = input;
-    sampling.algorithm = SolverAlgorithm::ChanceSampling;
-    sampling.abstractionLevel = CardAbstraction::Small;
-    sampling.maxIterations = iterations;
-    return sampling;
-}
-
-// Full passes that take over from a sampling solve with buckets of river cards start from
-// what the buckets learned: before their first iteration they play each bucket's average
-// strategy on every card of it, so they measure, entry by entry, what the sampling solve
-// measured. Another game's solve, or one that kept no bucket counts, is refused.
-TEST_F(CfrSolverTest, FullPassesSeededFromASamplingSolvePlayItsStrategies)
-{
-    // No suit permutation keeps this board, so every river card has a strategy slot of its own.
-    ThreeWayTurn spot(QStringLiteral("Kd7h6c3s"));
-    const SolverInput sampling = SampledInBuckets(spot.input, 300);
-    CfrSolver sampled(sampling);
-    const SolverResult learned = sampled.Solve();
-    ExpectSolverInvariants(learned, sampling);
-
-    CfrSolver full(spot.input);
-    ASSERT_TRUE(full.ShareRiverOrders(sampled));
-    ASSERT_TRUE(full.BeginSubgame());
-    ASSERT_TRUE(full.SeedFrom(sampled, 10));
-    CfrSolver::Reaches ranges{};
-    for (int p = 0; p < kPlayerCount; ++p)
-        ranges[size_t(p)] = full.Hands(p).Weights().data();
-    const SolverResult seeded = full.CollectSubgameResult(ranges);
-    EXPECT_NEAR(seeded.nashDistance, learned.nashDistance, 1e-4 * learned.nashDistance);
-    ASSERT_EQ(seeded.entries.size(), learned.entries.size());
-    for (size_t i = 0; i < seeded.entries.size(); ++i) {
-        SCOPED_TRACE(seeded.entries[i].node->name.toStdString());
-        const std::vector<float>& mine = seeded.entries[i].strategy;
-        const std::vector<float>& theirs = learned.entries[i].strategy;
-        ASSERT_EQ(mine.size(), theirs.size());
-        // Full passes keep their sums in half precision.
-        for (size_t h = 0; h < mine.size(); ++h)
-            ASSERT_NEAR(mine[h], theirs[h], 2e-3) << h;
-    }
-
-    ThreeWayTurn other(QStringLiteral("Kd7h7c3s"));
-    CfrSolver otherBoard(SampledInBuckets(other.input, 10));
-    otherBoard.Solve();
-    SolverInput fullInput = spot.input;
-    fullInput.maxIterations = 2;
-    CfrSolver fullPasses(fullInput);
-    fullPasses.Solve();
-    for (const CfrSolver* source : {&otherBoard, &fullPasses}) {
-        CfrSolver refusing(spot.input);
-        ASSERT_TRUE(refusing.BeginSubgame());
-        EXPECT_FALSE(refusing.SeedFrom(*source, 10));
-    }
-}
-
 TEST_F(CfrSolverTest, NextStreetResultsAreKeptOnlyWhenAskedFor)
 {
     ThreeWayTurn spot;

@@ -10,7 +10,6 @@ SolverProgress Measured(int iteration, double distance)
 {
     SolverProgress progress;
     progress.iteration = iteration;
-    progress.work = iteration;
     progress.measured = true;
     progress.nashDistance = distance;
     return progress;
@@ -75,7 +74,6 @@ TEST(ProgressEstimateTest, KeepsTheLastMeasuredDistance)
     estimate.Report(Measured(20, 3.0));
     SolverProgress unmeasured;
     unmeasured.iteration = 21;
-    unmeasured.work = 21.0;
     estimate.Report(unmeasured);
     EXPECT_TRUE(estimate.Measured());
     EXPECT_DOUBLE_EQ(estimate.Distance(), 3.0);
