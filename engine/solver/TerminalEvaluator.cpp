@@ -26,6 +26,8 @@ double CardTotal(const float (&perCard)[TerminalEvaluator::kCardStride])
 // The three-way passes are built twice, for AVX2 and for any processor, and the loader
 // picks the one the processor runs.
 #define TRELVIK_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+// What those passes call per hand must inline into them to run in AVX2 too.
+#define TRELVIK_ALWAYS_INLINE inline __attribute__((always_inline))
 
 constexpr int kLanes = 8;   // independent sums, so the loop runs in vector registers
 using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
@@ -68,6 +70,32 @@ inline double SharedCardMass(const TerminalEvaluator::CardReach& q, const Termin
     return sum;
 }
 
+// The sum over cards x outside {a, b} of
+//   W0_x W1_x + 1/2 (W0_x T1_x + T0_x W1_x) + 1/3 T0_x T1_x,
+// the shared-card terms of the three-way share (Sweep) taken in one pass over the cards: X_x
+// is a reach's mass on hands that hold x but neither a nor b, W the weaker hands, T the tied.
+TRELVIK_ALWAYS_INLINE double SharedCardShare(const TerminalEvaluator::CardReach& w0,
+                                             const TerminalEvaluator::CardReach& w1,
+                                             const TerminalEvaluator::CardReach& t0,
+                                             const TerminalEvaluator::CardReach& t1, int a, int b)
+{
+    const auto share = [](float wq, float wr, float tq, float tr) {
+        return wq * (wr + 0.5f * tr) + tq * (0.5f * wr + (1.0f / 3.0f) * tr);
+    };
+    const auto at = [a, b](const TerminalEvaluator::CardReach& reach, int x) {
+        return reach.perCard[x] - reach.pair[a][x] - reach.pair[b][x];
+    };
+    float lanes[kLanes] = {};
+    for (int x = 0; x < TerminalEvaluator::kCardStride; x += kLanes)
+        for (int k = 0; k < kLanes; ++k)
+            lanes[k] += share(at(w0, x + k), at(w1, x + k), at(t0, x + k), at(t1, x + k));
+    double sum = LaneSum(lanes);
+    // The loop ran over a and b too (their own pair entries are 0): take them out.
+    for (int x : {a, b})
+        sum -= double(share(at(w0, x), at(w1, x), at(t0, x), at(t1, x)));
+    return sum;
+}
+
 } // namespace
 
 TerminalEvaluator::TerminalEvaluator() : groupReach_(kRiverLiveHandCount)
@@ -85,6 +113,25 @@ inline double TerminalEvaluator::Mass(const CardReach& q, const CardReach& r, co
 {
     return q.Disjoint(a, b) * r.Disjoint(a, b) - SharedCardMass(q, r, a, b) + product.Disjoint(a, b)
         + double(q.pair[a][b]) * double(r.pair[a][b]);
+}
+
+// 1/2 M(W) + 1/2 M(W + T) - 1/6 M(T, T) of h = {a, b}, with the weaker hands W in weaker_ and
+// h's tie group T in tied_. Each mass is bilinear in the two opponents' reaches, so this is
+//   M(W, W) + 1/2 (M(W, T) + M(T, W)) + 1/3 M(T, T),
+// where the mixed masses have no hand-by-hand product term: no hand is in both W and T.
+TRELVIK_ALWAYS_INLINE double TerminalEvaluator::ThreeWayShare(int a, int b) const
+{
+    const auto disjoint = [a, b](const CardReach& reach) { return reach.Disjoint(a, b); };
+    const auto own = [a, b](const CardReach& reach) { return double(reach.pair[a][b]); };
+    const auto joint = [&](const CardReach& q, const CardReach& r) {
+        return disjoint(q) * disjoint(r) + own(q) * own(r);
+    };
+    const CardReach& w0 = weaker_[0];
+    const CardReach& w1 = weaker_[1];
+    const CardReach& t0 = tied_[0];
+    const CardReach& t1 = tied_[1];
+    return joint(w0, w1) + 0.5 * (joint(w0, t1) + joint(t0, w1)) + joint(t0, t1) / 3.0
+        - SharedCardShare(w0, w1, t0, t1, a, b) + weakerProduct_.Disjoint(a, b) + tiedProduct_.Disjoint(a, b) / 3.0;
 }
 
 // Hands of no reach are added too: a branch on them would be mispredicted, adding 0 costs
@@ -244,6 +291,7 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
     const bool againstFirst = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0;
     const bool againstSecond = payoff.below[1] != 0.0 || payoff.notAbove[1] != 0.0;
     const bool threeWay = payoff.threeWay != 0.0;
+    const bool threeWayOnly = threeWay && !againstFirst && !againstSecond;
     const int firstPlayer = opponents[0].player;
     const int secondPlayer = opponents[1].player;
 
@@ -295,29 +343,39 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
         const Weights after{firstReaches ? payoff.notAbove[0] : 0.0, secondReaches ? payoff.notAbove[1] : 0.0,
                             eitherReaches ? half : 0.0,
                             firstReaches && secondReaches ? -payoff.threeWay / 6.0 : 0.0};
-        for (size_t k = begin; k < end; ++k)
-            if (hands[k].hand[player] >= 0)
-                accumulate(hands[k], before);
-        if (!eitherReaches) {   // the sums stay as they are
-            begin = end;
-            continue;
-        }
-        for (size_t k = begin; k < end; ++k) {
-            const RiverHand& entry = hands[k];
-            const float q = groupReach_[k - begin][0];
-            const float r = groupReach_[k - begin][1];
-            weaker_[0].Add(entry.low, entry.high, q);
-            weaker_[1].Add(entry.low, entry.high, r);
-            weakerProduct_.Add(entry.low, entry.high, q * r);
-            if (threeWay) {
-                tied_[0].Add(entry.low, entry.high, q);
-                tied_[1].Add(entry.low, entry.high, r);
-                tiedProduct_.Add(entry.low, entry.high, q * r);
+        const auto addGroup = [&](std::array<CardReach, 2>& sides, ProductReach& product) {
+            for (size_t k = begin; k < end; ++k) {
+                const RiverHand& entry = hands[k];
+                const float q = groupReach_[k - begin][0];
+                const float r = groupReach_[k - begin][1];
+                sides[0].Add(entry.low, entry.high, q);
+                sides[1].Add(entry.low, entry.high, r);
+                product.Add(entry.low, entry.high, q * r);
             }
+        };
+        if (threeWayOnly && eitherReaches) {
+            // A hand's share before and after its group in one pass over the cards.
+            addGroup(tied_, tiedProduct_);
+            for (size_t k = begin; k < end; ++k)
+                if (hands[k].hand[player] >= 0)
+                    values[hands[k].hand[player]]
+                        += float(payoff.threeWay * ThreeWayShare(hands[k].low, hands[k].high));
+            addGroup(weaker_, weakerProduct_);
+        } else {
+            for (size_t k = begin; k < end; ++k)
+                if (hands[k].hand[player] >= 0)
+                    accumulate(hands[k], before);
+            if (!eitherReaches) {   // the sums stay as they are
+                begin = end;
+                continue;
+            }
+            addGroup(weaker_, weakerProduct_);
+            if (threeWay)
+                addGroup(tied_, tiedProduct_);
+            for (size_t k = begin; k < end; ++k)
+                if (hands[k].hand[player] >= 0)
+                    accumulate(hands[k], after);
         }
-        for (size_t k = begin; k < end; ++k)
-            if (hands[k].hand[player] >= 0)
-                accumulate(hands[k], after);
         if (threeWay) {
             // A group touches a few cards only: their entries are cleared, not whole rows.
             for (size_t k = begin; k < end; ++k) {

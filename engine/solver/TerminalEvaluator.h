@@ -89,6 +89,7 @@ private:
     static void SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                              const Opponent& opponent, const RiverOrder& order, float* values);
     static double Mass(const CardReach& q, const CardReach& r, const ProductReach& product, int a, int b);
+    double ThreeWayShare(int a, int b) const;
 
     std::array<CardReach, 2> full_;
     std::array<CardReach, 2> weaker_;
