@@ -58,11 +58,11 @@
 // subgames come down sooner but settle on a floor of their buckets and samples; full passes
 // overtake them and keep falling (three-way-preflop-10bb, idle machine, 8 threads: sampled
 // 5.6 % of the pot after 92 s, 1.8 % after 252 s, 1.26 % after 462 s, 1.15 % after 609 s; full
-// passes 10.8 % after 142 s, 3.95 % after 278 s, 0.97 % after 515 s, 0.42 % after 749 s and
-// 0.23 % after 934 s, 76 iterations). Full passes that took over from sampled subgames once
-// their fall slowed, starting from the buckets' strategies, came down to 0.82 % after 516 s
-// but then slowly (0.61 % after 836 s): the abstraction's errors stay in the regrets for long,
-// however the sampled figures were weighed.
+// passes 10.9 % after 106 s, 1.87 % after 335 s, 0.96 % after 462 s, 0.36 % after 710 s,
+// 0.25 % after 831 s and 0.094 % after 1254 s, 110 iterations). Full passes that took over
+// from sampled subgames once their fall slowed, starting from the buckets' strategies, came
+// down to 0.82 % after 516 s but then slowly (0.61 % after 836 s): the abstraction's errors
+// stay in the regrets for long, however the sampled figures were weighed.
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
