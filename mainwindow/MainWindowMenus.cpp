@@ -4,6 +4,7 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/settings/BetSizing.h"
 #include "model/settings/UserInterface.h"
+#include "model/widgets/DialogUserInterface.h"
 #include "model/widgets/EditTreeWindow.h"
 #include "model/widgets/FolderMenu.h"
 #include "model/widgets/TableScrool.h"
@@ -55,10 +56,7 @@ int TableWindow::sizingButtonOf(QObject* control) const
 void TableWindow::PushBetSizing()
 {
     const int player = sizingButtonOf(sender());
-    auto* editor = new EditTreeWindow(&situation.betSizings[player], this);
-    UserInterface::instance().execDialog(editor);
-    // The editor also goes by itself when it is closed; a second request is harmless.
-    editor->deleteLater();
+    ExecClosingDialog(new EditTreeWindow(&situation.betSizings[player], this));
     sizingButtons[player]->setText(situation.betSizings[player].name);
     giveSizingMenus();
     CheckSituation();

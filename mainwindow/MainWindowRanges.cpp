@@ -2,12 +2,11 @@
 
 #include "analysis/StrategyWindow.h"
 #include "model/formats/RangeFile.h"
-#include "model/settings/UserInterface.h"
+#include "model/widgets/DialogUserInterface.h"
 #include "model/widgets/FolderMenu.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -36,13 +35,9 @@ void TableWindow::EditStrategy(GameNode* cNode)
         parentStrategyOnStreet(cNode->street, cNode, cNode->actor, range);
     CreateTempStrategies(cNode);
 
-    QPointer<StrategyWindow> editor = new StrategyWindow(cNode, situation.boardCards, range);
+    auto* editor = new StrategyWindow(cNode, situation.boardCards, range);
     connect(editor, &StrategyWindow::AddRange, this, &TableWindow::UpdateRangesMenu);
-    const int result = UserInterface::instance().execDialog(editor);
-    // Closing deletes the editor; one that was never closed goes now.
-    if (editor)
-        editor->deleteLater();
-    if (result == QDialog::Accepted)
+    if (ExecClosingDialog(editor) == QDialog::Accepted)
         ApplyTempStrategies(cNode);
 }
 

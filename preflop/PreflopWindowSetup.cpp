@@ -7,6 +7,7 @@
 #include "model/preflop/PreflopTreeGenerator.h"
 #include "model/settings/UserInterface.h"
 #include "model/tree/StrategyEditing.h"
+#include "model/widgets/DialogUserInterface.h"
 #include "model/widgets/EditTreeWindow.h"
 #include "model/widgets/FolderMenu.h"
 
@@ -106,10 +107,7 @@ void PreflopWindow::ChangeCapValue(double value) { cap = float(value); }
 void PreflopWindow::PushBetSizing()
 {
     const int player = positionOf(betSizingButtons, sender());
-    auto* editor = new EditTreeWindow(&betSizings[player], this);
-    UserInterface::instance().execDialog(editor);
-    // The editor also goes by itself when it is closed; a second request is harmless.
-    editor->deleteLater();
+    ExecClosingDialog(new EditTreeWindow(&betSizings[player], this));
     betSizingButtons[player]->setText(betSizings[player].name);
     // The editor may have saved plan files.
     giveBetSizingMenus();
@@ -142,10 +140,7 @@ void PreflopWindow::editBranchPlan(int player)
         return;
     const PreflopTreeContext context = treeContext();
     BetSizing plan = BranchPlan(context, node, player == kAllPlayers ? 0 : player);
-    auto* editor = new EditTreeWindow(&plan, this);
-    const int result = UserInterface::instance().execDialog(editor);
-    editor->deleteLater();
-    if (result != QDialog::Accepted)
+    if (ExecClosingDialog(new EditTreeWindow(&plan, this)) != QDialog::Accepted)
         return;
     // The postflop nodes have no items in the view, so only the tree changes.
     SetBranchPlan(context, node, player, plan);

@@ -3,11 +3,11 @@
 #include "analysis/StrategyWindow.h"
 #include "model/formats/RangeFile.h"
 #include "model/preflop/PreflopTreeGenerator.h"
-#include "model/settings/UserInterface.h"
 #include "model/tree/StrategyEditing.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/StrategyRefresh.h"
 #include "model/tree/TreeWalks.h"
+#include "model/widgets/DialogUserInterface.h"
 #include "model/widgets/MessageBoxes.h"
 #include "model/widgets/TreeViewItems.h"
 
@@ -15,7 +15,6 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -191,13 +190,9 @@ void PreflopWindow::EditStrategy(GameNode* cNode)
     int board[kBoardCardCount];
     std::fill(std::begin(board), std::end(board), kNoCard);
     CreateTempStrategies(cNode);
-    QPointer<StrategyWindow> editor = new StrategyWindow(cNode, board, range);
+    auto* editor = new StrategyWindow(cNode, board, range);
     connect(editor, &StrategyWindow::AddRange, this, &PreflopWindow::UpdateRangesMenu);
-    const int result = UserInterface::instance().execDialog(editor);
-    // Closing deletes the editor; one that was never closed goes now.
-    if (editor)
-        editor->deleteLater();
-    if (result == QDialog::Accepted)
+    if (ExecClosingDialog(editor) == QDialog::Accepted)
         ApplyTempStrategies(cNode);
 }
 

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <utility>
 
@@ -109,4 +110,13 @@ bool DialogUserInterface::getColor(QColor* colour, const QString& title)
         return false;
     *colour = chosen;
     return true;
+}
+
+int ExecClosingDialog(QDialog* dialog)
+{
+    const QPointer<QDialog> open(dialog);
+    const int result = UserInterface::instance().execDialog(dialog);
+    if (open)
+        open->deleteLater();
+    return result;
 }

@@ -18,3 +18,9 @@ public:
     int execDialog(QDialog* dialog) override;
     bool getColor(QColor* colour, const QString& title) override;
 };
+
+// Runs a dialog that deletes itself when closed (Qt::WA_DeleteOnClose) through the installed
+// interface and returns how it ended. QDialog::exec deletes such a dialog before it returns,
+// so the dialog must not be touched after; one that an interface answered without running
+// it is deleted later.
+int ExecClosingDialog(QDialog* dialog);

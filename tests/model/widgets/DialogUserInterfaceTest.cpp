@@ -1,5 +1,6 @@
 #include "model/widgets/DialogUserInterface.h"
 
+#include "support/ScriptedUserInterface.h"
 #include "support/TemporaryWorkingFolder.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -183,6 +185,34 @@ TEST(DialogUserInterfaceTest, ColourIsReplacedOnlyWhenOneIsPicked)
     EXPECT_TRUE(ui.getColor(&colour, "Colour"));
     EXPECT_EQ(colour, QColor(200, 100, 50));
     EXPECT_EQ(title, "Colour");
+}
+
+// A dialog that deletes itself when closed is gone once it has run, and its result is the
+// one it ended with: run for real, QDialog::exec deletes it before returning (touching it then
+// crashed the sizing editors); answered without running, as scripted tests do, it goes with
+// the next deferred deletions.
+TEST(DialogUserInterfaceTest, AClosingDialogIsGoneOnceItHasRun)
+{
+    const auto closingDialog = [] {
+        auto* dialog = new QDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        return dialog;
+    };
+    {
+        DialogUserInterface ui;
+        UserInterface::install(&ui);
+        QPointer<QDialog> dialog = closingDialog();
+        AnswerNextDialog([](QWidget* shown) { static_cast<QDialog*>(shown)->accept(); });
+        EXPECT_EQ(ExecClosingDialog(dialog), QDialog::Accepted);
+        EXPECT_TRUE(dialog.isNull());
+        UserInterface::install(nullptr);
+    }
+    ScriptedUserInterface scripted;
+    scripted.dialogAnswers.push_back([](QDialog*) { return int(QDialog::Rejected); });
+    QPointer<QDialog> dialog = closingDialog();
+    EXPECT_EQ(ExecClosingDialog(dialog), QDialog::Rejected);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
 }
 
 } // namespace
