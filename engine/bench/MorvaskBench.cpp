@@ -18,9 +18,9 @@
 
 #include "engine/bench/BenchCommon.h"
 #include "engine/preflop/PreflopSolver.h"
-#include "engine/solver/StrategyStorage.h"
 #include "engine/program/MorvaskFlopFiles.h"
 #include "engine/program/MorvaskSession.h"
+#include "engine/solver/StrategyStorage.h"
 #include "model/cards/HandTables.h"
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "model/preflop/PreflopTreeGenerator.h"

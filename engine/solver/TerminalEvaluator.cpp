@@ -336,13 +336,6 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
             secondReaches = secondReaches || groupReach_[k - begin][1] != 0.0f;
         }
         const bool eitherReaches = firstReaches || secondReaches;
-        const double half = 0.5 * payoff.threeWay;
-        const Weights before{firstReaches ? payoff.below[0] : payoff.below[0] + payoff.notAbove[0],
-                             secondReaches ? payoff.below[1] : payoff.below[1] + payoff.notAbove[1],
-                             eitherReaches ? half : payoff.threeWay, 0.0};
-        const Weights after{firstReaches ? payoff.notAbove[0] : 0.0, secondReaches ? payoff.notAbove[1] : 0.0,
-                            eitherReaches ? half : 0.0,
-                            firstReaches && secondReaches ? -payoff.threeWay / 6.0 : 0.0};
         const auto addGroup = [&](std::array<CardReach, 2>& sides, ProductReach& product) {
             for (size_t k = begin; k < end; ++k) {
                 const RiverHand& entry = hands[k];
@@ -362,6 +355,13 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Sweep(const TerminalPayoff& payoff, 
                         += float(payoff.threeWay * ThreeWayShare(hands[k].low, hands[k].high));
             addGroup(weaker_, weakerProduct_);
         } else {
+            const double half = 0.5 * payoff.threeWay;
+            const Weights before{firstReaches ? payoff.below[0] : payoff.below[0] + payoff.notAbove[0],
+                                 secondReaches ? payoff.below[1] : payoff.below[1] + payoff.notAbove[1],
+                                 eitherReaches ? half : payoff.threeWay, 0.0};
+            const Weights after{firstReaches ? payoff.notAbove[0] : 0.0, secondReaches ? payoff.notAbove[1] : 0.0,
+                                eitherReaches ? half : 0.0,
+                                firstReaches && secondReaches ? -payoff.threeWay / 6.0 : 0.0};
             for (size_t k = begin; k < end; ++k)
                 if (hands[k].hand[player] >= 0)
                     accumulate(hands[k], before);
