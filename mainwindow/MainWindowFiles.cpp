@@ -10,8 +10,8 @@
 #include "model/settings/UserInterface.h"
 #include "model/tree/StreetStubs.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/TableScrool.h"
+#include "widgets/controls/TableScrool.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QAction>

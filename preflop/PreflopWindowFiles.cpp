@@ -3,8 +3,8 @@
 #include "model/preflop/PreflopSituationFile.h"
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/dialogs/MessageBoxes.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QDoubleSpinBox>
 #include <QDropEvent>

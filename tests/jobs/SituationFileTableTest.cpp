@@ -1,7 +1,7 @@
 #include "jobs/SituationFileTable.h"
 
 #include "model/cards/Cards.h"
-#include "model/widgets/SituationDelegate.h"
+#include "widgets/tables/SituationDelegate.h"
 
 #include "support/ScriptedUserInterface.h"
 #include "support/SituationDescriptionFile.h"

@@ -3,7 +3,7 @@
 #include "jobs/SettingsWindow.h"
 #include "mainwindow/ProgramFontScope.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/widgets/EditTreeWindow.h"
+#include "widgets/sizing/EditTreeWindow.h"
 
 #include "support/CaptionFit.h"
 

@@ -12,7 +12,7 @@
 #include "model/ranges/RangeText.h"
 #include "model/tree/NodeEditing.h"
 #include "model/tree/StrategyLookup.h"
-#include "model/widgets/DoubleSlider.h"
+#include "widgets/sizing/DoubleSlider.h"
 
 #include "support/GameTreeSupport.h"
 

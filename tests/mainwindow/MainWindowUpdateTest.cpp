@@ -2,9 +2,9 @@
 
 #include "mainwindow/TableWindowFixture.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/TableScrool.h"
 #include "platform/Platform.h"
 #include "updater/ReleaseSupport.h"
+#include "widgets/controls/TableScrool.h"
 
 #include "support/LoopbackHttpServer.h"
 #include "support/ProcessEventsUntil.h"

@@ -2,7 +2,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/TableScrool.h"
+#include "widgets/controls/TableScrool.h"
 
 #include "support/ScriptedUserInterface.h"
 #include "support/TemporaryWorkingFolder.h"
