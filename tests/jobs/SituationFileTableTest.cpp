@@ -3,8 +3,8 @@
 #include "model/cards/Cards.h"
 #include "widgets/tables/SituationDelegate.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/SituationDescriptionFile.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/situations/SituationDescriptionFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "mainwindow/TableWindowFixture.h"
 #include "widgets/sizing/EditTreeWindow.h"
 
-#include "support/CaptionFit.h"
+#include "support/environment/CaptionFit.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "mainwindow/DataAreaFixture.h"
 
 #include "boards/ChooseBoardWindow.h"
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 #include "widgets/cards/ChooseCardWindow.h"
 
 #include <QCoreApplication>

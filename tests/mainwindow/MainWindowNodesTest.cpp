@@ -14,7 +14,7 @@
 #include "model/tree/StrategyLookup.h"
 #include "widgets/sizing/DoubleSlider.h"
 
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QClipboard>
 #include <QDialog>

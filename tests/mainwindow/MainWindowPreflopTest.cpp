@@ -5,7 +5,7 @@
 #include "preflop/PreflopWindow.h"
 #include "widgets/tables/TreeViewItems.h"
 
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "updater/ReleaseSupport.h"
 #include "widgets/controls/TableScrool.h"
 
-#include "support/LoopbackHttpServer.h"
-#include "support/ProcessEventsUntil.h"
-#include "support/ServerThread.h"
+#include "support/environment/ProcessEventsUntil.h"
+#include "support/servers/ServerThread.h"
+#include "support/standins/LoopbackHttpServer.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "widgets/tables/TreeViewItems.h"
 
 #include "model/preflop/PreflopTestSupport.h"
-#include "support/ScriptedCloudPeer.h"
+#include "support/standins/ScriptedCloudPeer.h"
 
 #include <QDialog>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 #include "widgets/dialogs/DialogUserInterface.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "widgets/sizing/BetSizingTree.h"
 
 #include "model/settings/BetSizing.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QFile>
 #include <QTreeWidgetItem>

@@ -1,7 +1,7 @@
 #include "widgets/sizing/EditTreeWindow.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

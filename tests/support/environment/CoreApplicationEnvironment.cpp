@@ -1,4 +1,4 @@
-#include "support/ApplicationEnvironment.h"
+#include "support/environment/ApplicationEnvironment.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include "calc/EvAggregation.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/SituationFile.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <QString>
 

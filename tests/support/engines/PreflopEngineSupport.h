@@ -5,7 +5,7 @@
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "model/preflop/PreflopTreeGenerator.h"
 
-#include "support/SolverChecks.h"
+#include "support/engines/SolverChecks.h"
 
 #include <QByteArray>
 #include <QString>

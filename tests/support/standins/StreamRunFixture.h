@@ -4,8 +4,8 @@
 #include "calc/CalculationStream.h"
 #include "calc/StreamCalculation.h"
 #include "model/formats/SituationContext.h"
-#include "support/TemporaryWorkingFolder.h"
-#include "support/TreeBufferSupport.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -3,7 +3,7 @@
 #include "engine/program/MorvaskProtocol.h"
 #include "engine/program/MorvaskSession.h"
 #include "model/formats/Zlib.h"
-#include "support/PreflopEngineSupport.h"
+#include "support/engines/PreflopEngineSupport.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "support/ScriptedStreamPeer.h"
+#include "support/standins/ScriptedStreamPeer.h"
 
 #include "engine/program/StreamMessage.h"
 #include "model/formats/ByteStream.h"

@@ -1,4 +1,4 @@
-#include "support/LoopbackHttpServer.h"
+#include "support/standins/LoopbackHttpServer.h"
 
 #include <QMutexLocker>
 #include <QTcpServer>

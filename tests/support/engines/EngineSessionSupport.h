@@ -2,7 +2,7 @@
 
 #include "engine/program/EngineSession.h"
 
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <QBuffer>
 

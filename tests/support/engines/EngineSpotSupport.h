@@ -12,8 +12,8 @@
 #include "model/tree/GameNode.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/GameTreeSupport.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/GameTreeSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <gtest/gtest.h>
 

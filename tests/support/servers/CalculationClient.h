@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

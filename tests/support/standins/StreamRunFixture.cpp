@@ -1,4 +1,4 @@
-#include "support/StreamRunFixture.h"
+#include "support/standins/StreamRunFixture.h"
 
 #include "calc/CalculateThread.h"
 #include "calc/WorkerDialog.h"
@@ -7,8 +7,8 @@
 #include "model/formats/StrategiesBlockWriter.h"
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
-#include "support/ProcessEventsUntil.h"
-#include "support/RecordingCalculationHost.h"
+#include "support/environment/ProcessEventsUntil.h"
+#include "support/standins/RecordingCalculationHost.h"
 
 #include <QFile>
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "model/formats/SituationContext.h"
 #include "model/formats/SituationFile.h"
 #include "model/tree/GameNode.h"
-#include "support/GameTreeSupport.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/GameTreeSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <QByteArray>
 #include <QFile>

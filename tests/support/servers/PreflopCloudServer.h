@@ -3,7 +3,7 @@
 #include "model/cloud/CloudRequest.h"
 #include "servers/AccountStore.h"
 
-#include "support/ServerProgram.h"
+#include "support/servers/ServerProgram.h"
 
 #include <QDir>
 #include <QTemporaryDir>

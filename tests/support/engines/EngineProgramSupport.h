@@ -2,7 +2,7 @@
 
 #include "engine/program/StreamMessage.h"
 
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -4,7 +4,7 @@
 #include "model/formats/ByteStream.h"
 #include "model/formats/SituationContext.h"
 #include "model/tree/GameNode.h"
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QLatin1String>
 
