@@ -9,8 +9,8 @@
 #include "model/formats/SituationContext.h"
 #include "model/ranges/HandCategory.h"
 #include "model/tree/StrategyRefresh.h"
-#include "model/widgets/HandGrid.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/cards/HandGrid.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -14,9 +14,9 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/LinkText.h"
-#include "model/widgets/MessageBoxes.h"
 #include "preflop/PreflopWindow.h"
+#include "widgets/controls/LinkText.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "model/formats/SituationReader.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopFlopTree.h"
-#include "model/widgets/MessageBoxes.h"
 #include "preflop/PreflopWindow.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <algorithm>
 #include <iterator>

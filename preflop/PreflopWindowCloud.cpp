@@ -6,9 +6,9 @@
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopSituationFile.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/NameDialog.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/dialogs/MessageBoxes.h"
+#include "widgets/dialogs/NameDialog.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QAction>
 #include <QMenu>

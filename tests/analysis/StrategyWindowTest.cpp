@@ -6,9 +6,9 @@
 #include "model/ranges/RangeText.h"
 #include "model/tree/StrategyEditing.h"
 
-#include "support/GridCells.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/GridCells.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "mainwindow/TableWindowFixture.h"
 #include "preflop/PreflopWindow.h"
 
-#include "support/QtWarningRecorder.h"
+#include "support/environment/QtWarningRecorder.h"
 
 #include <QAction>
 #include <QCheckBox>

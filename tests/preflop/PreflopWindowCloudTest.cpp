@@ -6,11 +6,11 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include "model/preflop/PreflopTestSupport.h"
-#include "support/ScriptedCloudPeer.h"
+#include "support/standins/ScriptedCloudPeer.h"
 
 #include <QDialog>
 #include <QDoubleSpinBox>

@@ -1,8 +1,8 @@
 // The TrelvikServer program as a user or scripts/run starts it.
 
-#include "support/CalculationClient.h"
-#include "support/EngineSpotSupport.h"
-#include "support/ServerProgram.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/servers/CalculationClient.h"
+#include "support/servers/ServerProgram.h"
 
 #include <QTemporaryDir>
 
