@@ -92,6 +92,7 @@ void TableWindow::LoginSuccess(QString login, QString access_token)
         dialog->close();
     fillCloudMenu(true);
     preflopWindow->cloudMenu->menuAction()->setVisible(true);
+    shareAccountWithPreflopWindow();
 }
 
 void TableWindow::PushLogin()
@@ -107,6 +108,7 @@ void TableWindow::PushLogout()
     preflopWindow->cloudMenu->menuAction()->setVisible(false);
     login.clear();
     accessToken.clear();
+    shareAccountWithPreflopWindow();
 }
 
 void TableWindow::PushSituations()

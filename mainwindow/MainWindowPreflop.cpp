@@ -15,9 +15,14 @@ void TableWindow::PushHUPreflop()
     const auto cards = std::count_if(std::begin(situation.boardCards), std::end(situation.boardCards),
                                      [](int card) { return card != kNoCard; });
     preflopWindow->mainBoardHasFlop = cards >= 3;
+    shareAccountWithPreflopWindow();
+    preflopWindow->show();
+}
+
+void TableWindow::shareAccountWithPreflopWindow()
+{
     preflopWindow->login = login;
     preflopWindow->accessToken = accessToken;
-    preflopWindow->show();
 }
 
 void TableWindow::GetTreeFromPreflop()

@@ -101,6 +101,11 @@ void PreflopWindow::PushSendSituation()
     GameNode* top = NodeOfItem(actionTree->topLevelItem(0));
     if (!top)
         return;
+    // Logged out there is no account to send for: say so before asking anything.
+    if (login.isEmpty() || accessToken.isEmpty()) {
+        ShowError(QStringLiteral("Log in to send a situation: Login is in the main window's Cloud menu"));
+        return;
+    }
     const std::optional<QString> name =
         AskPlainName(QStringLiteral("Situation name"), QStringLiteral("Name for situation"));
     if (!name)

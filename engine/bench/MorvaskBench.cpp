@@ -82,13 +82,19 @@ struct Options {
     qint64 memoryMB = 0;    // 0 = what the machine has available
     std::optional<SubgameForm> form;   // empty = as the solver chooses
     std::vector<const Spot*> spots;
+    bool help = false;
 };
+
+const char kSynopsis[] = "morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
+                         "[--compression C] [--memory MB] [--passes full|sampled[:L[:S]]] [--save-flops] [spot ...]";
 
 bool ReadOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
+        if (AsksForHelp(argv[i])) {
+            options.help = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
             options.threads = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--iterations") == 0 && hasValue) {
             options.iterations = std::max(1, std::atoi(argv[++i]));
@@ -239,12 +245,12 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ReadOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
-                             "[--compression C] [--memory MB] [--passes full|sampled[:L[:S]]] [--save-flops] [spot ...]\n  spots:");
-        for (const Spot& spot : kSpots)
-            std::fprintf(stderr, " %s", spot.name);
-        std::fprintf(stderr, "\n");
+        PrintUsage(stderr, kSynopsis, kSpots);
         return 2;
+    }
+    if (options.help) {
+        PrintUsage(stdout, kSynopsis, kSpots);
+        return 0;
     }
     InitHandTables();
     for (const Spot* spot : options.spots)
