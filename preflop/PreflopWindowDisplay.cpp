@@ -24,6 +24,24 @@ constexpr float kLockReach = 0.001f;
 
 QString Amount(double value) { return QString::number(value, 'f', 2); }
 
+// A Nash figure with 3 decimals; empty where the record does not know it (Player3's in
+// files that carried the first two players' figures only).
+QString NashText(double value) { return std::isfinite(value) ? QString::number(value, 'f', 3) : QString(); }
+
+// The mean of the players' Nash distances that the record knows.
+double MeanNashDistance(const NodeInfo& record)
+{
+    double sum = 0;
+    int known = 0;
+    for (float distance : record.nashDistances) {
+        if (std::isfinite(distance)) {
+            sum += distance;
+            ++known;
+        }
+    }
+    return known > 0 ? sum / known : 0.0;
+}
+
 bool Blocked(const GameNode* node, int hand)
 {
     return (node->boardMask & (CardBit(ComboCards[hand][0]) | CardBit(ComboCards[hand][1]))) != 0;
@@ -98,7 +116,7 @@ void PreflopWindow::UpdateStrategy()
     const NodeInfo& record = *currentNodeInfo;
     if (record.hasNashBlock == 1)
         for (int p = 0; p < kPlayerCount; ++p)
-            nashValueLabels[p]->setText(QString::number(double(record.nodeValues[p]), 'f', 3));
+            nashValueLabels[p]->setText(NashText(record.nodeValues[p]));
 
     const int shownMode = record.hasStrategy && !record.hasEV && showMode == kEvShow ? kPlayedShow
         : record.hasEV && !record.hasStrategy                                        ? kEvShow
@@ -155,8 +173,7 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
             n->treeItem->setText(0, n->name);
     } else {
         if (n->treeItem && (n->parent == rangeNodes[1] || n->parent->type == kEndOfStreet)) {
-            const double distance = (double(record->nashDistances[0]) + record->nashDistances[1] + record->nashDistances[2]) / 3;
-            n->treeItem->setText(0, n->name + QStringLiteral(" - Nash Dist. ") + QString::number(distance, 'f', 3));
+            n->treeItem->setText(0, n->name + QStringLiteral(" - Nash Dist. ") + NashText(MeanNashDistance(*record)));
         }
         if (record->hasStrategy) {
             const int a = std::clamp(n->actor, 0, kPlayerCount - 1);

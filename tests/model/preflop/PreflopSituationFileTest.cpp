@@ -2,6 +2,7 @@
 
 #include "model/cards/HandTables.h"
 #include "model/formats/ByteStream.h"
+#include "model/formats/StrategiesBlockWriter.h"
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -59,8 +61,10 @@ NodeInfo Solved(float base)
     }
     info.nodeValues[0] = 1.5f;
     info.nodeValues[1] = -2.5f;
+    info.nodeValues[2] = 1.0f;
     info.nashDistances[0] = 0.125f;
     info.nashDistances[1] = 0.25f;
+    info.nashDistances[2] = 0.5f;
     return info;
 }
 
@@ -222,8 +226,9 @@ TEST_F(PreflopSituationFileTest, ReadsBothBlockFormsIntoTheTree)
     EXPECT_TRUE(node.strategies.empty());
 }
 
-// A preflop record has its own layout: a 16-byte Nash block, the EV without hand weights,
-// and any type but -1 is a node's record, kept as the entry's record type.
+// A preflop record has its own layout: a 24-byte Nash block with every player's Nash EV and
+// distance, the EV without hand weights, and any type but -1 is a node's record, kept as the
+// entry's record type.
 TEST_F(PreflopSituationFileTest, PreflopRecordsKeepTheirOwnLayout)
 {
     NodeInfo entry = Solved(0.25f);
@@ -231,18 +236,43 @@ TEST_F(PreflopSituationFileTest, PreflopRecordsKeepTheirOwnLayout)
     entry.recordType = kRestoreRowRecord;
     QByteArray block;
     AppendPreflopStrategies({entry}, block);
-    EXPECT_EQ(8 + 23 + 16 + 3 * kComboCount * 4, block.size());
+    EXPECT_EQ(8 + 23 + 24 + 3 * kComboCount * 4, block.size());
 
     GameNode node;
     ASSERT_TRUE(ReadPreflopStrategies({{3, &node}}, block.constData(), block.size()));
     const NodeInfo& back = node.strategies.at(0);
     EXPECT_EQ(kRestoreRowRecord, back.recordType);
     EXPECT_EQ(entry.handMask, back.handMask);
-    EXPECT_EQ(entry.nodeValues[1], back.nodeValues[1]);
-    EXPECT_EQ(entry.nashDistances[1], back.nashDistances[1]);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        EXPECT_EQ(entry.nodeValues[p], back.nodeValues[p]) << p;
+        EXPECT_EQ(entry.nashDistances[p], back.nashDistances[p]) << p;
+    }
     EXPECT_EQ(entry.baseEV[1325], back.baseEV[1325]);
     EXPECT_EQ(entry.opponentEV[1325], back.opponentEV[1325]);
     EXPECT_EQ(1.0f, back.handWeights[1325]);
+}
+
+// Earlier files carried bytes 0 to 7 and 12 to 19 of the Nash block behind the tag -1: they
+// still read, with Player3's Nash EV and distance unknown rather than 0.
+TEST_F(PreflopSituationFileTest, EarlierBlocksReadWithPlayer3sFiguresUnknown)
+{
+    NodeInfo entry = Solved(0.25f);
+    entry.id = 3;
+    StrategiesBlockWriter earlier(kTwoPlayerNashPreflopForm);
+    earlier.addResult(entry);
+    QByteArray block;
+    earlier.appendTo(block);
+    ASSERT_EQ(-1, qFromLittleEndian<qint32>(block.constData()));
+    EXPECT_EQ(8 + 23 + 16 + 3 * kComboCount * 4, block.size());
+
+    GameNode node;
+    ASSERT_TRUE(ReadPreflopStrategies({{3, &node}}, block.constData(), block.size()));
+    const NodeInfo& back = node.strategies.at(0);
+    EXPECT_EQ(entry.nodeValues[1], back.nodeValues[1]);
+    EXPECT_EQ(entry.nashDistances[1], back.nashDistances[1]);
+    EXPECT_TRUE(std::isnan(back.nodeValues[2]));
+    EXPECT_TRUE(std::isnan(back.nashDistances[2]));
+    EXPECT_EQ(entry.baseEV[1325], back.baseEV[1325]);
 }
 
 } // namespace
