@@ -68,6 +68,15 @@ NodeInfo Solved(float base)
     return info;
 }
 
+// A saved file cut after its tree block, with `length` as its results length.
+QByteArray WithResultsLength(const QByteArray& file, qint32 length)
+{
+    const qint32 treeLength = qFromLittleEndian<qint32>(file.constData() + 20);
+    QByteArray cut = file.left(24 + treeLength);
+    ByteWriter(cut).putI32(length);
+    return cut;
+}
+
 struct Opened {
     PreflopSituationContext context;
     std::unique_ptr<GameNode> owner;
@@ -143,6 +152,29 @@ TEST_F(PreflopSituationFileTest, FailedSaveSaysWhy)
     EXPECT_TRUE(applied->context.records.collectedStrategies.empty());
 }
 
+// A situation saved without results: its results length is 0 and nothing follows it. It
+// opens with its tree and no results.
+TEST_F(PreflopSituationFileTest, ASituationWithoutResultsOpens)
+{
+    auto applied = ApplyPreflop({100.0f, 100.0f, 100.0f}, 0.0f);
+    // A solved result, not a lock, which the tree itself would carry.
+    NodeInfo solved = Solved(0.25f);
+    solved.locked = 0;
+    applied->tree.preflopRoot->children.front()->strategies[0] = solved;
+    QString message;
+    ASSERT_TRUE(SavePreflopSituationFile(applied->context, applied->tree.preflopRoot, path("s.bin"), message));
+    const auto full = Open(path("s.bin"), message);
+    ASSERT_TRUE(full);
+    ASSERT_EQ(1u, full->tree.preflopRoot->children.front()->strategies.count(0));
+    WriteContents(path("bare.bin"), WithResultsLength(Contents(path("s.bin")), 0));
+
+    auto opened = Open(path("bare.bin"), message);
+    ASSERT_TRUE(opened) << message.toStdString();
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_EQ(CountNodes(applied->tree.root), CountNodes(opened->tree.root));
+    EXPECT_TRUE(opened->tree.preflopRoot->children.front()->strategies.empty());
+}
+
 // Anything but a whole good file opens nothing and says why.
 TEST_F(PreflopSituationFileTest, RefusesOtherAndDamagedFilesWithAMessage)
 {
@@ -154,6 +186,7 @@ TEST_F(PreflopSituationFileTest, RefusesOtherAndDamagedFilesWithAMessage)
     flipped[30] = char(flipped[30] ^ 0x55);
     QByteArray oversized = good;
     oversized[20] = char(0x7f);
+    QByteArray negativeResults = WithResultsLength(good, -1);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -166,6 +199,7 @@ TEST_F(PreflopSituationFileTest, RefusesOtherAndDamagedFilesWithAMessage)
         {"bytes after the results", good + "x", "damaged"},
         {"flipped tree stream", flipped, "damaged"},
         {"oversized tree length", oversized, "damaged"},
+        {"negative results length", negativeResults, "damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
