@@ -99,8 +99,7 @@ void PreflopWindow::OpenFlopTreeFile(const QString& FilePath)
     if (!tree)
         return;
     const PreflopSituationContext context = situationContext();
-    std::unique_ptr<PreflopBufferContents> read =
-        ReadPreflopTreeBuffer(context, tree->constData(), tree->size(), QStringList());
+    std::unique_ptr<PreflopBufferContents> read = ReadPreflopTreeBuffer(tree->constData(), tree->size(), QStringList());
     if (!read) {
         ShowError(QStringLiteral("This file is not tree"));
         return;

@@ -105,17 +105,13 @@ QByteArray FlopDescription(const TreeBufferSituation& situation, const DealtFlop
 MorvaskFlopFiles::MorvaskFlopFiles(const QByteArray& treeBuffer, const QByteArray& strategies)
 {
     std::unique_ptr<PreflopBufferContents> contents
-        = ReadPreflopTreeBuffer(context_, treeBuffer.constData(), treeBuffer.size(), QStringList());
-    // The window's plans are the buffer's, named or not; a branch read takes its Player3 plan
-    // from them, so the buffer is read once more with them in place.
-    if (contents) {
-        std::copy(std::begin(contents->betSizings), std::end(contents->betSizings), context_.betSizings);
-        contents = ReadPreflopTreeBuffer(context_, treeBuffer.constData(), treeBuffer.size(), QStringList());
-    }
+        = ReadPreflopTreeBuffer(treeBuffer.constData(), treeBuffer.size(), QStringList());
     if (!contents) {
         error_ = QStringLiteral("The tree buffer cannot be read for the flop files");
         return;
     }
+    // The window's plans are the buffer's, named or not: the window wrote the buffer with them.
+    std::copy(std::begin(contents->betSizings), std::end(contents->betSizings), context_.betSizings);
     tree_ = AdoptPreflopBuffer(context_, std::move(*contents));
     // The window writes a line's flop tree with the ranges the result leaves at the flop.
     if (!ReadPreflopStrategies(context_.records.nodeIdMap, strategies.constData(), strategies.size()))

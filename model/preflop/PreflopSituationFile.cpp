@@ -90,8 +90,7 @@ bool SavePreflopSituationFile(PreflopSituationContext& context, GameNode* preflo
     return true;
 }
 
-std::unique_ptr<PreflopSituationContents> ReadPreflopSituationFile(const PreflopSituationContext& context,
-                                                                   const QString& FilePath,
+std::unique_ptr<PreflopSituationContents> ReadPreflopSituationFile(const QString& FilePath,
                                                                    const QStringList& flopFolders, QString& message)
 {
     const QFileInfo info(FilePath);
@@ -118,7 +117,7 @@ std::unique_ptr<PreflopSituationContents> ReadPreflopSituationFile(const Preflop
     if (!in.ok() || read->oopPlayer < 0 || read->oopPlayer >= kPlayerCount || !ReadBlock(in, tree, false)
         || !ReadBlock(in, results, true) || !in.atEnd())
         return nullptr;
-    read->tree = ReadPreflopTreeBuffer(context, tree.constData(), tree.size(), flopFolders);
+    read->tree = ReadPreflopTreeBuffer(tree.constData(), tree.size(), flopFolders);
     if (!read->tree || read->tree->rootStreet != kPreflop
         || (!results.isEmpty() && !ReadPreflopStrategies(read->tree->nodeById, results.constData(), results.size())))
         return nullptr;

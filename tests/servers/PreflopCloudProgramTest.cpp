@@ -143,7 +143,7 @@ TEST_F(PreflopCloudProgramTest, ASentSituationIsSolvedAndServedToItsOwnerOnly)
     Cloud::PreflopSituationPayload payload;
     ASSERT_TRUE(Cloud::DecodePreflopSituationPayload(payloadBytes, payload));
     EXPECT_EQ(payload.tree.mid(kTreeBufferCredentialsOffset, 2 * kCredentialSize), QByteArray(32, '\0'));
-    auto tree = ReadPreflopTreeBuffer(PreflopSituationContext(), payload.tree.constData(), payload.tree.size(), {});
+    auto tree = ReadPreflopTreeBuffer(payload.tree.constData(), payload.tree.size(), {});
     ASSERT_TRUE(tree);
     EXPECT_TRUE(ReadPreflopStrategies(tree->nodeById, strategies.constData(), strategies.size()));
     // Nor does the database keep one anywhere.
@@ -232,7 +232,7 @@ TEST(PreflopCloudMorvaskTest, TheQueueSolvesASmallSituationWithMorvask)
     QByteArray strategies;
     ASSERT_TRUE(InflateBlock(blocks.strategies, strategies));
     const QByteArray tree = game->Buffer();
-    auto read = ReadPreflopTreeBuffer(PreflopSituationContext(), tree.constData(), tree.size(), {});
+    auto read = ReadPreflopTreeBuffer(tree.constData(), tree.size(), {});
     ASSERT_TRUE(read);
     EXPECT_TRUE(ReadPreflopStrategies(read->nodeById, strategies.constData(), strategies.size()));
 

@@ -86,7 +86,7 @@ struct Opened {
 std::unique_ptr<Opened> Open(const QString& file, QString& message)
 {
     auto opened = std::make_unique<Opened>();
-    auto read = ReadPreflopSituationFile(opened->context, file, {}, message);
+    auto read = ReadPreflopSituationFile(file, {}, message);
     if (!read)
         return nullptr;
     opened->tree = AdoptPreflopSituation(opened->context, std::move(*read));
