@@ -140,12 +140,13 @@ QStringList MorvaskFlopFiles::Save(PreflopSolver& solver, const QString& topFold
     return errors;
 }
 
-// The reason it failed; empty when it was written or has no folder to go to.
+// The reason it failed; empty when it was written or has nothing to be written for: no folder
+// to go to, or no play left on the flop, where "Merge Flops" never looks.
 QString MorvaskFlopFiles::SaveFlop(const GameNode* flopRoot, const DealtFlop& flop, const SolverResult& result,
                                    const QString& topFolder)
 {
     GameNode* closing = AdoptedClosing(flopRoot);
-    if (!closing)
+    if (!closing || !HasFlopPlay(closing, context_.playerStacks, context_.playerBets))
         return QString();
     const QString folder = LineFolder(topFolder, closing);
     if (folder.isEmpty())

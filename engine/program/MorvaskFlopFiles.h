@@ -29,7 +29,9 @@ public:
 
     // Writes the files of every solved flop of `solver` (after its Solve) below topFolder,
     // going on past a file that fails, and calls `flopDone` (when set) after each flop,
-    // written or not. The reasons of the failures, empty when none failed.
+    // written or not. Lines where fewer than two players in the hand have chips behind have
+    // nothing to play on the flop and get no files. The reasons of the failures, empty when
+    // none failed.
     QStringList Save(PreflopSolver& solver, const QString& topFolder,
                      const std::function<void()>& flopDone = std::function<void()>());
 

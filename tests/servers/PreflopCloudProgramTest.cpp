@@ -206,7 +206,9 @@ TEST(PreflopCloudMorvaskTest, TheQueueSolvesASmallSituationWithMorvask)
     const QByteArray token = CloudCall(kAccountHost, port, Cloud::LoginRequest, PreflopCloudServer::Alice(),
                                        Cloud::LoginDigest(PreflopCloudServer::Password(PreflopCloudServer::Alice())))
                                  .payload;
-    auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
+    // Player1 and Player3 keep chips behind a limp, so that line has play on the flop and its
+    // solved flops are saved and shared.
+    auto game = MakePreflopGame({20, 5, 20}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
     QByteArray packed;
     CompressBlock(Cloud::EncodePreflopSituationPayload({"real", 0.0f, 5.0f, 10.0f, 1, game->Buffer()}), packed);
     ASSERT_EQ(CloudCall(kAccountHost, port, Cloud::SendSituationRequest, QByteArray(), token,

@@ -101,22 +101,55 @@ double MeanRootEv(ReadSituation& read, int player)
     return weight > 0.0 ? sum / weight : NAN;
 }
 
+// How many players still in the hand have chips behind at the flop of a saved file.
+int PlayersWithChipsBehind(const ReadSituation& read)
+{
+    int count = 0;
+    for (int p = 0; p < kPlayerCount; ++p)
+        count += read.root->folded[p] == 0 && read.header->playerStacks[p] > 0.0f;
+    return count;
+}
+
 } // namespace
+
+// Files go only to lines with something left to play on the flop, the lines "Merge Flops"
+// looks at: with stacks of one big blind every line is all in before the flop and nothing is
+// written; with three big blinds the limped lines are written and the lines of a preflop
+// all-in are not.
+TEST_F(MorvaskFlopFilesTest, OnlyLinesWithFlopPlayGetFiles)
+{
+    struct Case {
+        float stack;
+        bool written;
+    };
+    for (const Case& c : {Case{10.0f, false}, Case{30.0f, true}}) {
+        SCOPED_TRACE(c.stack);
+        auto game = MakePreflopGame({c.stack, c.stack, c.stack}, {"AA", "32o", "KK"}, "Td7c2s");
+        TemporaryWorkingFolder folder;
+        ASSERT_TRUE(folder.isValid());
+        const QStringList files = SolveAndSaveFlops(*game);
+        EXPECT_EQ(!files.isEmpty(), c.written);
+        for (const QString& path : files) {
+            ReadSituation read;
+            ASSERT_TRUE(ReadSituationFile(SituationContext(), path, read)) << path.toStdString();
+            EXPECT_GE(PlayersWithChipsBehind(read), 2) << path.toStdString();
+        }
+    }
+}
 
 // A solved flop of a preflop line is shown as the main window's engine values the same tree:
 // the flop tree carries the chips put in before the flop, so every value counts from the
 // hand's start (the players' values add up to the start pot, a player who folded before the
 // flop keeps minus his blind), the EV arrays agree with the node values, and every figure is
-// the one the main window's engine gives for that tree. Both lines check down or run out, so
-// their values are fixed by the equities: AA against KK, with Player2's folded 32o only
-// blocking cards.
+// the one the main window's engine gives for that tree. The line checks down, so its values
+// are fixed by the equities: AA against KK, with Player2's folded 32o only blocking cards.
 TEST_F(MorvaskFlopFilesTest, AFlopIsValuedAsTheMainWindowsEngineValuesItsTree)
 {
     struct Case {
         const char* what;
         float stack;
     };
-    for (const Case& c : {Case{"the call is all in", 10.0f}, Case{"the flop is checked down", 30.0f}}) {
+    for (const Case& c : {Case{"the flop is checked down", 30.0f}}) {
         SCOPED_TRACE(c.what);
         auto game = MakePreflopGame({c.stack, c.stack, c.stack}, {"AA", "32o", "KK"}, "Td7c2s");
         TemporaryWorkingFolder folder;
