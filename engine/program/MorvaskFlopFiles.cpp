@@ -48,8 +48,24 @@ void PairNodes(const GameNode* from, const GameNode* to, std::map<const GameNode
         PairNodes(from->children[c], to->children[c], pairs);
 }
 
+// The preflop game values a flop from the hand's start: what the pot pays a player back less
+// all he put in, before the flop too, so the players' values add up to nothing. The main
+// window's files count from the start of their situation, here the flop: each player's share
+// of what the pot pays out, adding up to the pot. The chips each put in before the flop (the
+// flop root's commitments) are given back to every value of his; a player who folded before
+// the flop has then none.
+void CountFromTheFlop(SolverEntry& entry, const GameNode* flopRoot)
+{
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const float beforeTheFlop = flopRoot->Bets[p];
+        entry.nodeValues[p] += beforeTheFlop;
+        for (float& ev : entry.ev[size_t(p)])
+            ev += beforeTheFlop;
+    }
+}
+
 // The result with its nodes taken from the tree that `situation` read, which the flop tree it
-// was solved on was written into.
+// was solved on was written into, and its values in the main window's terms.
 SolverResult OnSituationTree(const SolverResult& solved, const GameNode* solvedRoot,
                              const TreeBufferSituation& situation)
 {
@@ -66,6 +82,7 @@ SolverResult OnSituationTree(const SolverResult& solved, const GameNode* solvedR
         if (paired == pairs.end())
             continue;
         entry.node = paired->second;
+        CountFromTheFlop(entry, solvedRoot);
         result.AddEntry(std::move(entry));
     }
     return result;
