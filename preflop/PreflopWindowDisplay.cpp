@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -157,6 +158,9 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
         NodeInfo* record = PreflopRecord(child);
         if (!record)
             continue;
+        // The preflop engine values hands by their EV alone and no preflop record carries an
+        // equity: the tables, the tooltip and the export leave it empty rather than show 0.
+        std::fill(std::begin(record->equity), std::end(record->equity), std::numeric_limits<float>::quiet_NaN());
         for (int hand = 0; hand < kComboCount; ++hand) {
             if (Blocked(child, hand))
                 continue;
