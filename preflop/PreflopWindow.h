@@ -275,9 +275,10 @@ private:
     void createMenus();
     // Whether the node's parent is the Player2 range node, whose children are no decision.
     bool followsRangeChain(const GameNode* node) const;
+    // The entries of the action tree's context menu that `node` allows, each with its picture.
+    void addTreeMenuEntries(QMenu* menu, GameNode* node);
     // Tree editing. The range chain above the preflop actions carries the starting ranges
     // and is never reshaped; an action is a child of a decision of the preflop tree.
-    void addEditingEntries(QMenu* menu, GameNode* node);
     bool inRangeChain(const GameNode* node) const;
     bool isTreeAction(const GameNode* node) const;
     bool hasAlternatives(const GameNode* node) const;
@@ -309,9 +310,6 @@ private:
     // Shows a freshly built or read tree with the set-up block locked.
     void showAppliedTree(const PreflopTree& tree);
     void createSendMenu();
-    // The context menu's entries for a line that closes the preflop.
-    void addFlopTreeFileEntries(QMenu& menu);
-    void addGoToTreeEntry(QMenu& menu);
     // Whether currentNode holds a flop tree; otherwise the user is told.
     bool hasFlopTreeOrSays();
     void createCloudRequests();

@@ -36,7 +36,7 @@ bool InflateDownloadBlock(const QByteArray& packed, QByteArray& block)
 }
 
 // Parses a download whole; false when anything in it is damaged.
-bool ParseDownload(const PreflopSituationContext& context, const QByteArray& bytes, ReadDownload& read)
+bool ParseDownload(const QByteArray& bytes, ReadDownload& read)
 {
     Cloud::DownloadedPreflopSituation download;
     QByteArray payloadBytes;
@@ -55,7 +55,7 @@ bool ParseDownload(const PreflopSituationContext& context, const QByteArray& byt
     situation->bigBlind = payload.bigBlind;
     situation->oopPlayer = payload.oopPlayer;
     // A download names no flop files of this machine.
-    situation->tree = ReadPreflopTreeBuffer(context, payload.tree.constData(), payload.tree.size(), QStringList());
+    situation->tree = ReadPreflopTreeBuffer(payload.tree.constData(), payload.tree.size(), QStringList());
     if (!situation->tree || situation->tree->rootStreet != kPreflop)
         return false;
     if (!read.strategies.isEmpty()
@@ -163,7 +163,7 @@ void PreflopWindow::ApplyDownloadSituation(QByteArray buffSituation)
         return;
     PreflopSituationContext context = situationContext();
     ReadDownload read;
-    const bool whole = ParseDownload(context, buffSituation, read)
+    const bool whole = ParseDownload(buffSituation, read)
                        && (read.situation || FileIntoTree(context, NodeOfItem(actionTree->topLevelItem(0)), read.strategies));
     if (!whole) {
         ShowError(Cloud::kDownloadError);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -23,6 +24,24 @@ constexpr float kReachedReach = 0.0001f;
 constexpr float kLockReach = 0.001f;
 
 QString Amount(double value) { return QString::number(value, 'f', 2); }
+
+// A Nash figure with 3 decimals; empty where the record does not know it (Player3's in
+// files that carried the first two players' figures only).
+QString NashText(double value) { return std::isfinite(value) ? QString::number(value, 'f', 3) : QString(); }
+
+// The mean of the players' Nash distances that the record knows.
+double MeanNashDistance(const NodeInfo& record)
+{
+    double sum = 0;
+    int known = 0;
+    for (float distance : record.nashDistances) {
+        if (std::isfinite(distance)) {
+            sum += distance;
+            ++known;
+        }
+    }
+    return known > 0 ? sum / known : 0.0;
+}
 
 bool Blocked(const GameNode* node, int hand)
 {
@@ -98,7 +117,7 @@ void PreflopWindow::UpdateStrategy()
     const NodeInfo& record = *currentNodeInfo;
     if (record.hasNashBlock == 1)
         for (int p = 0; p < kPlayerCount; ++p)
-            nashValueLabels[p]->setText(QString::number(double(record.nodeValues[p]), 'f', 3));
+            nashValueLabels[p]->setText(NashText(record.nodeValues[p]));
 
     const int shownMode = record.hasStrategy && !record.hasEV && showMode == kEvShow ? kPlayedShow
         : record.hasEV && !record.hasStrategy                                        ? kEvShow
@@ -139,6 +158,9 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
         NodeInfo* record = PreflopRecord(child);
         if (!record)
             continue;
+        // The preflop engine values hands by their EV alone and no preflop record carries an
+        // equity: the tables, the tooltip and the export leave it empty rather than show 0.
+        std::fill(std::begin(record->equity), std::end(record->equity), std::numeric_limits<float>::quiet_NaN());
         for (int hand = 0; hand < kComboCount; ++hand) {
             if (Blocked(child, hand))
                 continue;
@@ -155,8 +177,7 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
             n->treeItem->setText(0, n->name);
     } else {
         if (n->treeItem && (n->parent == rangeNodes[1] || n->parent->type == kEndOfStreet)) {
-            const double distance = (double(record->nashDistances[0]) + record->nashDistances[1] + record->nashDistances[2]) / 3;
-            n->treeItem->setText(0, n->name + QStringLiteral(" - Nash Dist. ") + QString::number(distance, 'f', 3));
+            n->treeItem->setText(0, n->name + QStringLiteral(" - Nash Dist. ") + NashText(MeanNashDistance(*record)));
         }
         if (record->hasStrategy) {
             const int a = std::clamp(n->actor, 0, kPlayerCount - 1);

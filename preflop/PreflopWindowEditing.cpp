@@ -73,7 +73,7 @@ bool PreflopWindow::mayAddBet(const GameNode* node) const
            && !AnyChild(node, [](GameNode* child) { return IsLocked(PreflopRecord(child)); });
 }
 
-void PreflopWindow::addEditingEntries(QMenu* menu, GameNode* node)
+void PreflopWindow::addTreeMenuEntries(QMenu* menu, GameNode* node)
 {
     auto offer = [this, menu](bool shown, const char* icon, const char* text, void (PreflopWindow::*command)()) {
         if (shown)
@@ -107,6 +107,18 @@ void PreflopWindow::addEditingEntries(QMenu* menu, GameNode* node)
     offer(action && !locked && IsAmountAction(node), "edit_range", "Edit Node", &PreflopWindow::PushEditNode);
     offer(action && !locked && node->parent->children.size() >= 2, "delete", "Delete Node",
           &PreflopWindow::PushDeleteNode);
+
+    // A line that reaches the flop plays the flop with plans that can be its own.
+    const bool flopLine = node->type == kEndOfStreet && node->street == kPreflop;
+    offer(flopLine, "openflop", "Open Flop Tree", &PreflopWindow::PushOpenFlopTree);
+    offer(flopLine, "saveflop", "Save Flop Tree", &PreflopWindow::PushSaveFlopTree);
+    offer(flopLine, "player1", "Player 1 Bet Sizing", &PreflopWindow::PushPlayer1BetSizing);
+    offer(flopLine, "player2", "Player 2 Bet Sizing", &PreflopWindow::PushPlayer2BetSizing);
+    // Player3 has no picture of his own: his plan shows Player2's.
+    offer(flopLine, "player2", "Player 3 Bet Sizing", &PreflopWindow::PushPlayer3BetSizing);
+    offer(flopLine, "both", "Three Players Bet Sizing", &PreflopWindow::PushThreePlayersBetSizing);
+    // The main window plays the flop tree on its own board, so that board needs a flop.
+    offer(flopLine && mainBoardHasFlop, "goto", "Go to tree", &PreflopWindow::PushSendTree);
 }
 
 void PreflopWindow::PushLockStrategy()

@@ -65,8 +65,7 @@ bool PreflopWindow::OpenResultFile(const QString& FilePath)
         if (!folder.isEmpty())
             flopFolders << folder;
     QString message;
-    std::unique_ptr<PreflopSituationContents> contents =
-        ReadPreflopSituationFile(context, FilePath, flopFolders, message);
+    std::unique_ptr<PreflopSituationContents> contents = ReadPreflopSituationFile(FilePath, flopFolders, message);
     if (!contents) {
         ShowError(message);
         return false;

@@ -9,26 +9,12 @@
 #include "widgets/dialogs/MessageBoxes.h"
 
 #include <QFileInfo>
-#include <QMenu>
 
 namespace {
 
 const QString kHandOverPath = QStringLiteral("localBuffer");
 
 } // namespace
-
-void PreflopWindow::addFlopTreeFileEntries(QMenu& menu)
-{
-    menu.addAction(QStringLiteral("Open Flop Tree"), this, &PreflopWindow::PushOpenFlopTree);
-    menu.addAction(QStringLiteral("Save Flop Tree"), this, &PreflopWindow::PushSaveFlopTree);
-}
-
-void PreflopWindow::addGoToTreeEntry(QMenu& menu)
-{
-    // The main window plays the flop tree on its own board, so that board needs a flop.
-    if (mainBoardHasFlop)
-        menu.addAction(QStringLiteral("Go to tree"), this, &PreflopWindow::PushSendTree);
-}
 
 bool PreflopWindow::hasFlopTreeOrSays()
 {
@@ -99,8 +85,7 @@ void PreflopWindow::OpenFlopTreeFile(const QString& FilePath)
     if (!tree)
         return;
     const PreflopSituationContext context = situationContext();
-    std::unique_ptr<PreflopBufferContents> read =
-        ReadPreflopTreeBuffer(context, tree->constData(), tree->size(), QStringList());
+    std::unique_ptr<PreflopBufferContents> read = ReadPreflopTreeBuffer(tree->constData(), tree->size(), QStringList());
     if (!read) {
         ShowError(QStringLiteral("This file is not tree"));
         return;

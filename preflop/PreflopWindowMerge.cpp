@@ -24,17 +24,6 @@ namespace {
 
 const QString kRestoreFileName = QStringLiteral("restore.bin");
 
-// A line has something left to play on the flop while at least two of the players still in
-// the hand have chips behind; otherwise nothing was solved for it.
-bool HasFlopPlay(const GameNode* closing, const float (&stacks)[kPlayerCount], const float (&bets)[kPlayerCount])
-{
-    int withChips = 0;
-    for (int p = 0; p < kPlayerCount; ++p)
-        if (!closing->folded[p] && stacks[p] + bets[p] - closing->Bets[p] > 0.0f)
-            ++withChips;
-    return withChips >= 2;
-}
-
 // A preflop line closes on the preflop street with the flop tree as its only child.
 bool ClosesPreflop(const GameNode* node)
 {

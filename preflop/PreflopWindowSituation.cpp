@@ -162,16 +162,7 @@ void PreflopWindow::StrategyContextMenu(const QPoint& point)
     currentNode = node;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    addEditingEntries(menu, node);
-    // A line that reaches the flop plays the flop with plans that can be its own.
-    if (node->type == kEndOfStreet && node->street == kPreflop) {
-        addFlopTreeFileEntries(*menu);
-        menu->addAction(QStringLiteral("Player1 Bet Sizing"), this, &PreflopWindow::PushPlayer1BetSizing);
-        menu->addAction(QStringLiteral("Player2 Bet Sizing"), this, &PreflopWindow::PushPlayer2BetSizing);
-        menu->addAction(QStringLiteral("Player3 Bet Sizing"), this, &PreflopWindow::PushPlayer3BetSizing);
-        menu->addAction(QStringLiteral("All Players Bet Sizing"), this, &PreflopWindow::PushThreePlayersBetSizing);
-        addGoToTreeEntry(*menu);
-    }
+    addTreeMenuEntries(menu, node);
     if (menu->isEmpty()) {
         delete menu;
         return;

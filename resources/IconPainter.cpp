@@ -197,6 +197,91 @@ void DrawClub(QPainter& p)
     DrawStem(p);
 }
 
+// A small playing card seen from the front, a red or black pip in its middle.
+void DrawCard(QPainter& p, const QRectF& card, const QColor& pip)
+{
+    p.setPen(QPen(kOutline, 1.2));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(card, 1.5, 1.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pip);
+    p.drawEllipse(card.center(), card.width() / 5, card.width() / 5);
+}
+
+// The three cards of a flop, fanned out above `baseline`.
+void DrawFlop(QPainter& p, qreal baseline)
+{
+    const QColor pips[] = {QColor(192, 0, 0), QColor(40, 40, 40), QColor(0, 0, 192)};
+    for (int k = 0; k < 3; ++k)
+        DrawCard(p, QRectF(4 + 8 * k, baseline - 14, 9, 13), pips[k]);
+}
+
+void DrawOpenFlop(QPainter& p)
+{
+    // An open folder with the flop coming out of it.
+    p.setPen(QPen(QColor(150, 110, 20), 1.2));
+    p.setBrush(QColor(230, 180, 40));
+    p.drawPolygon(QPolygonF() << QPointF(2, 12) << QPointF(10, 12) << QPointF(12, 14) << QPointF(28, 14)
+                              << QPointF(28, 29) << QPointF(2, 29));
+    DrawFlop(p, 22);
+    p.setPen(QPen(QColor(150, 110, 20), 1.2));
+    p.setBrush(QColor(245, 205, 80));
+    p.drawPolygon(QPolygonF() << QPointF(6, 19) << QPointF(31, 19) << QPointF(27, 29) << QPointF(2, 29));
+}
+
+void DrawSaveFlop(QPainter& p)
+{
+    // A disk with the flop on its label.
+    p.setPen(QPen(QColor(20, 50, 110), 1.2));
+    p.setBrush(QColor(50, 100, 190));
+    p.drawPolygon(QPolygonF() << QPointF(3, 3) << QPointF(25, 3) << QPointF(29, 7) << QPointF(29, 29)
+                              << QPointF(3, 29));
+    p.setBrush(QColor(200, 200, 210));
+    p.drawRect(QRectF(9, 3, 13, 8));
+    p.setBrush(QColor(240, 240, 240));
+    p.drawRect(QRectF(6, 14, 20, 15));
+    p.save();
+    p.translate(4.5, 8.5);
+    p.scale(0.75, 0.75);
+    DrawFlop(p, 22);
+    p.restore();
+}
+
+// A player as a head and shoulders, in his seat's colour of the program's sign.
+void DrawPlayer(QPainter& p, const QPointF& head, qreal size, const QColor& colour)
+{
+    p.setPen(QPen(kOutline, 1.2));
+    p.setBrush(colour);
+    QPainterPath shoulders;
+    shoulders.moveTo(head.x() - size, head.y() + 2.4 * size);
+    shoulders.cubicTo(head.x() - size, head.y() + 0.9 * size, head.x() + size, head.y() + 0.9 * size,
+                      head.x() + size, head.y() + 2.4 * size);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+    p.drawEllipse(head, 0.55 * size, 0.55 * size);
+}
+
+const QColor kSeatColours[] = {QColor(220, 60, 60), QColor(60, 110, 220), QColor(240, 200, 40)};
+
+void DrawThreePlayers(QPainter& p)
+{
+    DrawPlayer(p, QPointF(8, 10), 5.5, kSeatColours[0]);
+    DrawPlayer(p, QPointF(24, 10), 5.5, kSeatColours[1]);
+    DrawPlayer(p, QPointF(16, 15), 6.5, kSeatColours[2]);
+}
+
+void DrawGoTo(QPainter& p)
+{
+    // An arrow out of the preflop tree towards the main window.
+    p.setPen(QPen(kOutline, 2));
+    p.drawLine(QPointF(5, 6), QPointF(5, 26));
+    p.drawLine(QPointF(5, 16), QPointF(11, 16));
+    p.setPen(QPen(QColor(30, 120, 40), 1.2));
+    p.setBrush(QColor(70, 180, 80));
+    p.drawPolygon(QPolygonF() << QPointF(12, 12) << QPointF(20, 12) << QPointF(20, 6) << QPointF(30, 16)
+                              << QPointF(20, 26) << QPointF(20, 20) << QPointF(12, 20));
+}
+
 // The program's own sign: three seats around a green table.
 void DrawProgramIcon(QPainter& p)
 {
@@ -204,10 +289,9 @@ void DrawProgramIcon(QPainter& p)
     p.setBrush(QColor(30, 120, 60));
     p.drawEllipse(QRectF(3, 7, 26, 18));
     p.setPen(QPen(Qt::white, 1));
-    const QColor seats[] = {QColor(220, 60, 60), QColor(60, 110, 220), QColor(240, 200, 40)};
     const QPointF places[] = {QPointF(9, 16), QPointF(23, 16), QPointF(16, 21)};
     for (int k = 0; k < 3; ++k) {
-        p.setBrush(seats[k]);
+        p.setBrush(kSeatColours[k]);
         p.drawEllipse(places[k], 3.5, 3.5);
     }
 }
@@ -265,6 +349,12 @@ int main(int argc, char* argv[])
         {"edit_range", 32, DrawEditRange},
         {"paste", 32, DrawPaste},
         {"rebuild", 32, DrawRebuild},
+        {"openflop", 32, DrawOpenFlop},
+        {"saveflop", 32, DrawSaveFlop},
+        {"player1", 32, [](QPainter& p) { DrawPlayer(p, QPointF(16, 8), 9, kSeatColours[0]); }},
+        {"player2", 32, [](QPainter& p) { DrawPlayer(p, QPointF(16, 8), 9, kSeatColours[1]); }},
+        {"both", 32, DrawThreePlayers},
+        {"goto", 32, DrawGoTo},
         {"icon2", 64, DrawProgramIcon},
         {"h", 32, DrawHeart},
         {"d", 32, DrawDiamond},

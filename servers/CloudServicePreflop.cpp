@@ -49,8 +49,8 @@ QByteArray CloudService::SendPreflop(const Request& request)
         || !Cloud::DecodePreflopSituationPayload(bytes, payload) || payload.moniker.isEmpty() || payload.oopPlayer < 0
         || payload.oopPlayer >= kPlayerCount)
         return Error(Cloud::InitializationError);
-    const std::unique_ptr<PreflopBufferContents> tree = ReadPreflopTreeBuffer(
-        PreflopSituationContext(), payload.tree.constData(), payload.tree.size(), QStringList());
+    const std::unique_ptr<PreflopBufferContents> tree
+        = ReadPreflopTreeBuffer(payload.tree.constData(), payload.tree.size(), QStringList());
     if (!tree || tree->rootStreet != kPreflop)
         return Error(Cloud::InitializationError);
     StoredPreflopSituation situation;

@@ -69,8 +69,8 @@ bool CheckPreflopResults(const QByteArray& tree, const QByteArray& results, qsiz
     QByteArray block;
     if (!InflateBlock(tree, treeBytes, maxBytes) || !InflateBlock(results, block, maxBytes))
         return false;
-    const std::unique_ptr<PreflopBufferContents> read =
-        ReadPreflopTreeBuffer(PreflopSituationContext(), treeBytes.constData(), treeBytes.size(), QStringList());
+    const std::unique_ptr<PreflopBufferContents> read
+        = ReadPreflopTreeBuffer(treeBytes.constData(), treeBytes.size(), QStringList());
     if (!read || !ReadPreflopStrategies(read->nodeById, block.constData(), block.size()))
         return false;
     nashDistance.clear();

@@ -182,7 +182,7 @@ void Run(const Spot& spot, const Options& options)
     QByteArray buffer;
     GenPreflopTreeBuffer(context, tree.preflopRoot, buffer);
     const std::unique_ptr<PreflopBufferContents> contents
-        = ReadPreflopTreeBuffer(PreflopSituationContext(), buffer.constData(), buffer.size(), QStringList());
+        = ReadPreflopTreeBuffer(buffer.constData(), buffer.size(), QStringList());
     if (!contents) {
         std::printf("%s: the tree buffer does not read\n", spot.name);
         return;

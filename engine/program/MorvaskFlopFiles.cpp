@@ -48,8 +48,24 @@ void PairNodes(const GameNode* from, const GameNode* to, std::map<const GameNode
         PairNodes(from->children[c], to->children[c], pairs);
 }
 
+// The preflop game values a flop from the hand's start: what the pot pays a player back less
+// all he put in, before the flop too, so the players' values add up to nothing. The main
+// window's files count from the start of their situation, here the flop: each player's share
+// of what the pot pays out, adding up to the pot. The chips each put in before the flop (the
+// flop root's commitments) are given back to every value of his; a player who folded before
+// the flop has then none.
+void CountFromTheFlop(SolverEntry& entry, const GameNode* flopRoot)
+{
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const float beforeTheFlop = flopRoot->Bets[p];
+        entry.nodeValues[p] += beforeTheFlop;
+        for (float& ev : entry.ev[size_t(p)])
+            ev += beforeTheFlop;
+    }
+}
+
 // The result with its nodes taken from the tree that `situation` read, which the flop tree it
-// was solved on was written into.
+// was solved on was written into, and its values in the main window's terms.
 SolverResult OnSituationTree(const SolverResult& solved, const GameNode* solvedRoot,
                              const TreeBufferSituation& situation)
 {
@@ -66,6 +82,7 @@ SolverResult OnSituationTree(const SolverResult& solved, const GameNode* solvedR
         if (paired == pairs.end())
             continue;
         entry.node = paired->second;
+        CountFromTheFlop(entry, solvedRoot);
         result.AddEntry(std::move(entry));
     }
     return result;
@@ -105,17 +122,13 @@ QByteArray FlopDescription(const TreeBufferSituation& situation, const DealtFlop
 MorvaskFlopFiles::MorvaskFlopFiles(const QByteArray& treeBuffer, const QByteArray& strategies)
 {
     std::unique_ptr<PreflopBufferContents> contents
-        = ReadPreflopTreeBuffer(context_, treeBuffer.constData(), treeBuffer.size(), QStringList());
-    // The window's plans are the buffer's, named or not; a branch read takes its Player3 plan
-    // from them, so the buffer is read once more with them in place.
-    if (contents) {
-        std::copy(std::begin(contents->betSizings), std::end(contents->betSizings), context_.betSizings);
-        contents = ReadPreflopTreeBuffer(context_, treeBuffer.constData(), treeBuffer.size(), QStringList());
-    }
+        = ReadPreflopTreeBuffer(treeBuffer.constData(), treeBuffer.size(), QStringList());
     if (!contents) {
         error_ = QStringLiteral("The tree buffer cannot be read for the flop files");
         return;
     }
+    // The window's plans are the buffer's, named or not: the window wrote the buffer with them.
+    std::copy(std::begin(contents->betSizings), std::end(contents->betSizings), context_.betSizings);
     tree_ = AdoptPreflopBuffer(context_, std::move(*contents));
     // The window writes a line's flop tree with the ranges the result leaves at the flop.
     if (!ReadPreflopStrategies(context_.records.nodeIdMap, strategies.constData(), strategies.size()))
@@ -144,12 +157,13 @@ QStringList MorvaskFlopFiles::Save(PreflopSolver& solver, const QString& topFold
     return errors;
 }
 
-// The reason it failed; empty when it was written or has no folder to go to.
+// The reason it failed; empty when it was written or has nothing to be written for: no folder
+// to go to, or no play left on the flop, where "Merge Flops" never looks.
 QString MorvaskFlopFiles::SaveFlop(const GameNode* flopRoot, const DealtFlop& flop, const SolverResult& result,
                                    const QString& topFolder)
 {
     GameNode* closing = AdoptedClosing(flopRoot);
-    if (!closing)
+    if (!closing || !HasFlopPlay(closing, context_.playerStacks, context_.playerBets))
         return QString();
     const QString folder = LineFolder(topFolder, closing);
     if (folder.isEmpty())

@@ -17,7 +17,9 @@
 // SituationDescriptionMagic, the zlib stream of the line's flop-tree buffer exactly as the
 // window writes it once it has filed the result (with the flop's cards in its header), the
 // zlib stream of the flop's postflop strategies in the typed form with that buffer's ids, and
-// the description. Lines whose node names cannot name a folder are left out.
+// the description. Its values are the main window's: each player's share of what the pot pays
+// out from the flop on, adding up to the pot. Lines whose node names cannot name a folder are
+// left out.
 class MorvaskFlopFiles {
 public:
     // treeBuffer: the request's inflated preflop tree buffer; strategies: the result's preflop
@@ -29,7 +31,9 @@ public:
 
     // Writes the files of every solved flop of `solver` (after its Solve) below topFolder,
     // going on past a file that fails, and calls `flopDone` (when set) after each flop,
-    // written or not. The reasons of the failures, empty when none failed.
+    // written or not. Lines where fewer than two players in the hand have chips behind have
+    // nothing to play on the flop and get no files. The reasons of the failures, empty when
+    // none failed.
     QStringList Save(PreflopSolver& solver, const QString& topFolder,
                      const std::function<void()>& flopDone = std::function<void()>());
 

@@ -115,9 +115,8 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
         Refuse(QStringLiteral("The tree does not inflate"));
         return Outcome::Served;
     }
-    const PreflopSituationContext context;
     const std::unique_ptr<PreflopBufferContents> contents
-        = ReadPreflopTreeBuffer(context, buffer.constData(), buffer.size(), QStringList());
+        = ReadPreflopTreeBuffer(buffer.constData(), buffer.size(), QStringList());
     if (!contents || contents->rootStreet != kPreflop) {
         Refuse(QStringLiteral("The tree buffer is damaged or holds no preflop tree"));
         return Outcome::Served;

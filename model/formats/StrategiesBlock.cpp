@@ -229,6 +229,8 @@ void ParseStrategyRecord(ByteReader& in, TypedRecord& record, const TypedRecordF
             in.getF32(record.nodeValues[i]);
         for (int i = 0; i < form.nashValues; ++i)
             in.getF32(record.nashDistances[i]);
+        for (int i = form.nashValues; i < kPlayerCount; ++i)
+            record.nodeValues[i] = record.nashDistances[i] = std::numeric_limits<float>::quiet_NaN();
     }
     if (record.hasStrategy == 1)
         in.getView(record.strategy, kHandArrayBytes);

@@ -52,18 +52,24 @@ bool ReadNewStrategiesFromBuffer(SituationContext& context, const char* buff, qs
 
 // ---- The typed form's records, shared by the main window's and the preflop module's blocks ----
 
-// Where the two dialects of the typed form differ. The main one has records of their own for
+// Where the dialects of the typed form differ. The main one has records of their own for
 // restore rows, restore flags and download references and writes every node's record as a
-// strategy record; the preflop one takes every type but the Nash level's as a node's record
-// and writes the entry's own record type. Their Nash blocks carry that many node values and
-// as many Nash distances; the main one follows the EV with the hand weights.
+// strategy record; the preflop ones take every type but the Nash level's as a node's record
+// and write the entry's own record type. Their Nash blocks carry that many node values and
+// as many Nash distances (what a block does not carry reads as not a number); the main one
+// follows the EV with the hand weights. A block opens with its dialect's tag.
 struct TypedRecordForm {
+    qint32 tag;
     bool restoreRecords;
     int nashValues;
     bool handWeights;
 };
-constexpr TypedRecordForm kMainRecordForm = {true, 3, true};
-constexpr TypedRecordForm kPreflopRecordForm = {false, 2, false};
+constexpr TypedRecordForm kMainRecordForm = {kTypedBlockTag, true, 3, true};
+// The preflop block as it is written: every player's Nash EV and distance.
+constexpr TypedRecordForm kPreflopRecordForm = {-2, false, 3, false};
+// The preflop block as earlier files and downloads hold it, tagged as the main form: its
+// Nash blocks carry Player1's and Player2's figures only.
+constexpr TypedRecordForm kTwoPlayerNashPreflopForm = {kTypedBlockTag, false, 2, false};
 constexpr qsizetype kSmallestTypedRecordBytes = 20;   // the Nash-level record
 
 // One record as parsed: numbers copied, per-hand arrays as views of the block's bytes (null

@@ -84,7 +84,7 @@ void StrategiesBlockWriter::addCollected(const NodeInfo& record)
 void StrategiesBlockWriter::appendTo(QByteArray& block) const
 {
     ByteWriter out(block);
-    out.putI32(kTypedBlockTag);
+    out.putI32(form_.tag);
     out.putI32(count_);
     out.putBytes(records_);
 }

@@ -36,7 +36,7 @@ public:
     void addCollected(const NodeInfo& record);
 
     qint32 count() const { return count_; }
-    // Appends the block: -1, the record count, then the records in the order added.
+    // Appends the block: the form's tag, the record count, then the records in the order added.
     void appendTo(QByteArray& out) const;
 
 private:

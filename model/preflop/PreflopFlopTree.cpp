@@ -11,6 +11,15 @@ GameNode* FlopTreeOf(const GameNode* closing)
     return flop->street == kFlop ? flop : nullptr;
 }
 
+bool HasFlopPlay(const GameNode* closing, const float (&stacks)[kPlayerCount], const float (&bets)[kPlayerCount])
+{
+    int withChips = 0;
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (!closing->folded[p] && stacks[p] + bets[p] - closing->Bets[p] > 0.0f)
+            ++withChips;
+    return withChips >= 2;
+}
+
 QByteArray FlopTreeBuffer(const PreflopSituationContext& context, const GameNode* closing)
 {
     PreflopSituationContext branch = context;

@@ -19,6 +19,11 @@ constexpr qsizetype kMaxPreflopFlopTreeSize = 2000000;
 // a line that has lost its flop tree.
 GameNode* FlopTreeOf(const GameNode* closing);
 
+// Whether a line has something left to play on the flop: at least two of the players still in
+// the hand have chips behind (stacks and bets as the situation started). The preflop engine
+// saves solved flops only for such lines, and "Merge Flops" looks for files only there.
+bool HasFlopPlay(const GameNode* closing, const float (&stacks)[kPlayerCount], const float (&bets)[kPlayerCount]);
+
 // The tree buffer of the flop tree below `closing` (FlopTreeOf must give one), with the plans
 // the branch was grown with.
 QByteArray FlopTreeBuffer(const PreflopSituationContext& context, const GameNode* closing);

@@ -46,12 +46,16 @@ bool PackBlock(const QByteArray& block, QByteArray& packed, const QString& path,
     return true;
 }
 
-bool ReadBlock(ByteReader& in, QByteArray& block)
+// A block behind its i32 length. A length of 0 is an empty block where `mayBeEmpty`: a
+// situation saved without results.
+bool ReadBlock(ByteReader& in, QByteArray& block, bool mayBeEmpty)
 {
     qint32 length = -1;
     const char* packed = nullptr;
-    return in.getI32(length) && length > 0 && in.getView(packed, length)
-           && InflateBlock(packed, length, block, kInflateCap);
+    if (!in.getI32(length) || length < 0 || (length == 0 && !mayBeEmpty))
+        return false;
+    block.clear();
+    return length == 0 || (in.getView(packed, length) && InflateBlock(packed, length, block, kInflateCap));
 }
 
 } // namespace
@@ -86,8 +90,7 @@ bool SavePreflopSituationFile(PreflopSituationContext& context, GameNode* preflo
     return true;
 }
 
-std::unique_ptr<PreflopSituationContents> ReadPreflopSituationFile(const PreflopSituationContext& context,
-                                                                   const QString& FilePath,
+std::unique_ptr<PreflopSituationContents> ReadPreflopSituationFile(const QString& FilePath,
                                                                    const QStringList& flopFolders, QString& message)
 {
     const QFileInfo info(FilePath);
@@ -111,12 +114,12 @@ std::unique_ptr<PreflopSituationContents> ReadPreflopSituationFile(const Preflop
     QByteArray tree;
     QByteArray results;
     message = Damaged(FilePath);
-    if (!in.ok() || read->oopPlayer < 0 || read->oopPlayer >= kPlayerCount || !ReadBlock(in, tree)
-        || !ReadBlock(in, results) || !in.atEnd())
+    if (!in.ok() || read->oopPlayer < 0 || read->oopPlayer >= kPlayerCount || !ReadBlock(in, tree, false)
+        || !ReadBlock(in, results, true) || !in.atEnd())
         return nullptr;
-    read->tree = ReadPreflopTreeBuffer(context, tree.constData(), tree.size(), flopFolders);
+    read->tree = ReadPreflopTreeBuffer(tree.constData(), tree.size(), flopFolders);
     if (!read->tree || read->tree->rootStreet != kPreflop
-        || !ReadPreflopStrategies(read->tree->nodeById, results.constData(), results.size()))
+        || (!results.isEmpty() && !ReadPreflopStrategies(read->tree->nodeById, results.constData(), results.size())))
         return nullptr;
     message.clear();
     return read;

@@ -36,8 +36,7 @@ struct PreflopSituationContents {
 // Reads the file at FilePath; null, with a text for the user in message, for anything that
 // is not a regular file, carries another magic, or is damaged anywhere. Flop files named in
 // the tree are kept only inside flopFolders.
-std::unique_ptr<PreflopSituationContents> ReadPreflopSituationFile(const PreflopSituationContext& context,
-                                                                   const QString& FilePath,
+std::unique_ptr<PreflopSituationContents> ReadPreflopSituationFile(const QString& FilePath,
                                                                    const QStringList& flopFolders, QString& message);
 
 // Makes read contents the context's situation: the forced bets and out-of-position player,

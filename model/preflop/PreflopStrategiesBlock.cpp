@@ -7,12 +7,13 @@
 
 namespace {
 
-bool ReadTypedBlock(const std::map<qint32, GameNode*>& nodeById, const char* buff, qsizetype len)
+bool ReadTypedBlock(const std::map<qint32, GameNode*>& nodeById, const char* buff, qsizetype len,
+                    const TypedRecordForm& form)
 {
     // A first pass checks the whole block, so that a damaged one files nothing.
-    if (!ForEachTypedRecord(buff, len, kPreflopRecordForm, [](const TypedRecord&) {}))
+    if (!ForEachTypedRecord(buff, len, form, [](const TypedRecord&) {}))
         return false;
-    ForEachTypedRecord(buff, len, kPreflopRecordForm, [&nodeById](const TypedRecord& record) {
+    ForEachTypedRecord(buff, len, form, [&nodeById](const TypedRecord& record) {
         if (record.type == kNashLevelRecord)
             return;
         const auto node = nodeById.find(record.id);
@@ -43,8 +44,9 @@ bool ReadPreflopStrategies(const std::map<qint32, GameNode*>& nodeById, const ch
     qint32 first = 0;
     if (!in.getI32(first))
         return false;
-    if (first == kTypedBlockTag)
-        return ReadTypedBlock(nodeById, buff + in.pos(), in.remaining());
+    for (const TypedRecordForm& form : {kPreflopRecordForm, kTwoPlayerNashPreflopForm})
+        if (first == form.tag)
+            return ReadTypedBlock(nodeById, buff + in.pos(), in.remaining(), form);
     // The old form is the main window's fixed records; with no start pot nothing is shifted.
     SituationContext fixed;
     fixed.nodeIdMap = nodeById;

@@ -242,8 +242,7 @@ int GenPreflopTreeBuffer(PreflopSituationContext& context, GameNode* nGameNode, 
     return out.size() - start;
 }
 
-std::unique_ptr<PreflopBufferContents> ReadPreflopTreeBuffer(const PreflopSituationContext& context,
-                                                             const char* buff, qsizetype size,
+std::unique_ptr<PreflopBufferContents> ReadPreflopTreeBuffer(const char* buff, qsizetype size,
                                                              const QStringList& flopFolders)
 {
     ByteReader in(buff, size);
@@ -260,8 +259,7 @@ std::unique_ptr<PreflopBufferContents> ReadPreflopTreeBuffer(const PreflopSituat
     read->cap = read->isRake ? header->icmConfig.rakeCap : 0.0f;
     std::copy(std::begin(header->betSizings), std::end(header->betSizings), read->betSizings);
     read->flopList = AllFlops();
-    const BetSizing& player3Plan = read->betSizings[2].name.isEmpty() ? context.betSizings[2] : read->betSizings[2];
-    if (!ReadTail(in, *read, player3Plan, flopFolders))
+    if (!ReadTail(in, *read, read->betSizings[2], flopFolders))
         return nullptr;
     return read;
 }

@@ -66,9 +66,8 @@ struct PreflopBufferContents {
 // record cut short, bytes left over, a node name that could not be a folder's name. Flop
 // files are kept only when they are regular files inside one of `flopFolders`; a branch
 // entry's two plans become the branch's Player1 and Player2 plans, its Player3 plan is the
-// buffer's own (or, without plans, the context's).
-std::unique_ptr<PreflopBufferContents> ReadPreflopTreeBuffer(const PreflopSituationContext& context,
-                                                             const char* buff, qsizetype size,
+// buffer's own, named or not (branch entries follow the buffer's plans).
+std::unique_ptr<PreflopBufferContents> ReadPreflopTreeBuffer(const char* buff, qsizetype size,
                                                              const QStringList& flopFolders);
 
 // Makes read contents the context's situation: stacks, start pot, rake, flop list, the plans

@@ -4,6 +4,7 @@
 #include "model/boards/FlopSubset.h"
 #include "model/formats/ByteStream.h"
 #include "model/formats/SituationFile.h"
+#include "model/formats/StrategiesBlockWriter.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
 #include "model/tree/StrategyEditing.h"
@@ -183,6 +184,54 @@ TEST_F(PreflopWindowCalculateTest, FilesTheEnginesStrategiesIntoTheTree)
     EXPECT_EQ(header.accuracy, 2);
     EXPECT_EQ(header.saveFlops, 0);
     EXPECT_EQ(lastAnswer(), AnswerBytes(ContinueAnswer));
+}
+
+// The root's record carries every player's Nash EV and distance: the labels show the three
+// EVs and the root's tree item the mean of the three distances, as the engine's epsilon is.
+// A block of an earlier file knows only the first two players' figures: Player3's EV stays
+// empty and the mean is of the two it knows.
+TEST_F(PreflopWindowCalculateTest, TheRootShowsEveryPlayersNashFigures)
+{
+    struct Case {
+        const char* name;
+        bool earlier;
+        QStringList labels;
+        QString root;
+    };
+    const Case cases[] = {
+        {"as written", false, {"1.500", "-0.500", "-1.000"}, "Preflop - Nash Dist. 0.600"},
+        {"an earlier block", true, {"1.500", "-0.500", ""}, "Preflop - Nash Dist. 0.450"},
+    };
+    PreflopWindow& w = applyShallow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeInfo root;
+        root.hasNashBlock = 1;
+        root.hasNashValue = 1;
+        const float values[kPlayerCount] = {1.5f, -0.5f, -1.0f};
+        const float distances[kPlayerCount] = {0.3f, 0.6f, 0.9f};
+        std::copy(std::begin(values), std::end(values), root.nodeValues);
+        std::copy(std::begin(distances), std::end(distances), root.nashDistances);
+        QByteArray block;
+        if (c.earlier) {
+            StrategiesBlockWriter writer(kTwoPlayerNashPreflopForm);
+            writer.addResult(root);
+            writer.appendTo(block);
+        } else {
+            AppendPreflopStrategies({root}, block);
+        }
+        script(w, QStringList{QStringLiteral("preflop-request")} + deliver(block));
+        w.PushLocalCalculate();
+        EXPECT_TRUE(ui.messages.empty());
+
+        QTreeWidgetItem* top = w.actionTree->topLevelItem(0);
+        EXPECT_EQ(top->text(0), c.root);
+        w.ChooseTreeStrategy(top, 0);
+        QStringList shown;
+        for (QLabel* label : w.nashValueLabels)
+            shown << label->text();
+        EXPECT_EQ(shown, c.labels);
+    }
 }
 
 // The outcomes the user is told of; a failed run keeps the strategies the tree had.

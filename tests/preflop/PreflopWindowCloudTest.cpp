@@ -148,7 +148,7 @@ TEST_F(PreflopWindowCloudTest, SendCarriesTheNamedSituationAndSaysWhatTheServerA
         EXPECT_EQ(payload.bigBlind, 4.0f);
         EXPECT_EQ(payload.oopPlayer, w.oopPlayer);
         EXPECT_EQ(payload.tree.mid(kTreeBufferCredentialsOffset, 2 * kCredentialSize), QByteArray(32, '\0'));
-        EXPECT_TRUE(ReadPreflopTreeBuffer(PreflopSituationContext(), payload.tree.constData(), payload.tree.size(), {}));
+        EXPECT_TRUE(ReadPreflopTreeBuffer(payload.tree.constData(), payload.tree.size(), {}));
     }
 }
 

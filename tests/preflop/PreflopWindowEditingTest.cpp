@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -16,8 +18,12 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
+
+// The images live in a static library; the program registers them at start.
+static void RegisterImages() { Q_INIT_RESOURCE(trelvik); }
 
 namespace {
 
@@ -130,11 +136,17 @@ QStringList ChildNames(const GameNode* node)
 }
 
 // Right-clicks the node's item and gives the entries of the menu that opens; the menu closes.
-QStringList MenuOf(PreflopWindow& w, GameNode* node)
+// The tree's context menu on `node`, open; null when it offers nothing.
+QMenu* OpenMenu(PreflopWindow& w, GameNode* node)
 {
     w.StrategyContextMenu(w.actionTree->visualItemRect(node->treeItem).center());
     EXPECT_EQ(w.currentNode, node);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList MenuOf(PreflopWindow& w, GameNode* node)
+{
+    QMenu* menu = OpenMenu(w, node);
     QStringList texts;
     if (!menu)
         return texts;
@@ -143,6 +155,8 @@ QStringList MenuOf(PreflopWindow& w, GameNode* node)
     menu->close();
     return texts;
 }
+
+QImage Picture(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
 
 // Answers the bet dialog with `amount` in its box; a negative amount cancels it.
 std::function<int(QDialog*)> BetAnswer(double amount, QString* title = nullptr)
@@ -181,8 +195,9 @@ TEST_F(PreflopWindowTest, TheTreeMenuOffersWhatEachNodeAllows)
         // The big blind owes nothing after two calls: he may check, which he does already.
         {"Player2's call after Player1's", {0, 0}, strategy + QStringList{"Add Node", "Delete Node"}},
         {"the check that closes the street", {0, 0, 0},
-         strategy + QStringList{"Delete Node", "Open Flop Tree", "Save Flop Tree", "Player1 Bet Sizing",
-                                "Player2 Bet Sizing", "Player3 Bet Sizing", "All Players Bet Sizing", "Go to tree"}},
+         strategy + QStringList{"Delete Node", "Open Flop Tree", "Save Flop Tree", "Player 1 Bet Sizing",
+                                "Player 2 Bet Sizing", "Player 3 Bet Sizing", "Three Players Bet Sizing",
+                                "Go to tree"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MenuOf(w, At(w, c.path)), c.entries) << c.what;
@@ -208,6 +223,31 @@ TEST_F(PreflopWindowTest, TheTreeMenuOffersWhatEachNodeAllows)
                                                                        "Copy Abs. Strategy", "Paste Strategy",
                                                                        "Add Node"}));
     EXPECT_EQ(MenuOf(w, PreflopRoot(w)), QStringList({"Add Fold"}));
+}
+
+// Every entry shows its picture; Player 3's plan shows Player 2's, he has none of his own.
+TEST_F(PreflopWindowTest, EveryTreeMenuEntryShowsItsPicture)
+{
+    RegisterImages();
+    PreflopWindow& w = Applied(start());
+    const std::map<QString, const char*> pictures = {
+        {"Edit Strategy", "edit_node"},       {"Paste Strategy", "paste"},
+        {"Delete Node", "delete"},            {"Open Flop Tree", "openflop"},
+        {"Save Flop Tree", "saveflop"},       {"Player 1 Bet Sizing", "player1"},
+        {"Player 2 Bet Sizing", "player2"},   {"Player 3 Bet Sizing", "player2"},
+        {"Three Players Bet Sizing", "both"}, {"Go to tree", "goto"},
+    };
+    QMenu* menu = OpenMenu(w, At(w, {0, 0, 0}));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), int(pictures.size()));
+    for (const QAction* action : menu->actions()) {
+        SCOPED_TRACE(action->text().toStdString());
+        ASSERT_EQ(pictures.count(action->text()), 1u);
+        const QImage painted = Picture(QIcon(QStringLiteral(":/images/%1.png").arg(pictures.at(action->text()))));
+        EXPECT_FALSE(painted.isNull());
+        EXPECT_EQ(Picture(action->icon()), painted);
+    }
+    menu->close();
 }
 
 // Whether a player can raise counts what he owes to the last player before him still in, the

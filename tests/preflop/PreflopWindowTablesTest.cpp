@@ -19,7 +19,8 @@
 
 namespace {
 
-NodeInfo Solved(float strategy, float absoluteEV, float equity)
+// A solved record as the engine delivers it: a strategy and EVs, and no equity.
+NodeInfo Solved(float strategy, float absoluteEV)
 {
     NodeInfo record;
     record.hasStrategy = 1;
@@ -27,7 +28,6 @@ NodeInfo Solved(float strategy, float absoluteEV, float equity)
     std::fill(std::begin(record.baseStrategy), std::end(record.baseStrategy), strategy);
     std::fill(std::begin(record.strategy), std::end(record.strategy), strategy);
     std::fill(std::begin(record.baseEV), std::end(record.baseEV), absoluteEV);
-    std::fill(std::begin(record.equity), std::end(record.equity), equity);
     return record;
 }
 
@@ -48,8 +48,8 @@ protected:
         call = preflop->children[0];
         fold = preflop->children[1];
         raise = preflop->children[2];
-        call->strategies[0] = Solved(0.5f, 3.5f, 0.25f);
-        raise->strategies[0] = Solved(0.25f, -0.5f, 0.75f);
+        call->strategies[0] = Solved(0.5f, 3.5f);
+        raise->strategies[0] = Solved(0.25f, -0.5f);
         float ones[kPlayerCount][kComboCount];
         std::fill(&ones[0][0], &ones[0][0] + kPlayerCount * kComboCount, 1.0f);
         w->UpdateTree(w->root, ones);
@@ -80,7 +80,7 @@ constexpr int kAces = 0;
 
 // The selected cell's hands, each with its reach and every action that has a record; numbers
 // with a decimal comma, names without their Player1 prefix, a name that a spreadsheet would
-// run as a formula as text.
+// run as a formula as text. No preflop result knows a hand's equity: its cells stay empty.
 TEST_F(PreflopTablesTest, ExportWritesTheListedHandsWithEveryActionThatHasARecord)
 {
     raise->name = QStringLiteral("-Player1 Raise");
@@ -89,7 +89,7 @@ TEST_F(PreflopTablesTest, ExportWritesTheListedHandsWithEveryActionThatHasARecor
     QByteArray expected = "Hand;Abs%;Call 10.00 Played%;Call 10.00 Equity;Call 10.00 EV;"
                           "'-Raise Played%;'-Raise Equity;'-Raise EV\n";
     for (int hand : w->gridCells[kAces])
-        expected += HandText(hand).toUtf8() + ";100,00;50,00;25,00;3,500;25,00;75,00;-0,500\n";
+        expected += HandText(hand).toUtf8() + ";100,00;50,00;;3,500;25,00;;-0,500\n";
     EXPECT_EQ(exportTo(QStringLiteral("aces.csv")), expected);
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].caption, QStringLiteral("Save Table"));
@@ -126,7 +126,7 @@ TEST_F(PreflopTablesTest, PythonsCsvReaderSeesTheColumns)
     EXPECT_EQ(lines[1].toStdString(), "Hand|Abs%|Call 10.00 Played%|Call 10.00 Equity|Call 10.00 EV|"
                                       "Bet 100.00 Played%|Bet 100.00 Equity|Bet 100.00 EV");
     EXPECT_EQ(lines[2],
-              HandText(w->gridCells[kAces][0]) + QStringLiteral("|100,00|50,00|25,00|3,500|25,00|75,00|-0,500"));
+              HandText(w->gridCells[kAces][0]) + QStringLiteral("|100,00|50,00||3,500|25,00||-0,500"));
 }
 
 // Nothing is asked or written where the table has no decision behind it; a cancelled dialog
@@ -188,16 +188,16 @@ TEST_F(PreflopTablesTest, TheContextMenuOffersTheExportForARecordWithEvsAndStrat
 }
 
 // A right press on a cell shows the cell's figures per action with a record, named without
-// their Player1 prefix.
+// their Player1 prefix; the equity, which no preflop result knows, is left empty.
 TEST_F(PreflopTablesTest, RightPressOnACellShowsTheHandTooltip)
 {
     w->resize(w->size());
     QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, cellCentre(kAces));
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text().toStdString(),
-              "Hand:      AA\r\n"
-              "Combos:  6.00\r\n"
-              "Equity: 25.00\r\n"
+              "Hand:     AA\r\n"
+              "Combos: 6.00\r\n"
+              "Equity:     \r\n"
               "Action    \t    EV\t       Played\r\n"
               "Call 10.00\t+3.500\t50.00% (3.00)\r\n"
               "Bet 100.00\t-0.500\t25.00% (1.50)");

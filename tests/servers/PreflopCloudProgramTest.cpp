@@ -143,7 +143,7 @@ TEST_F(PreflopCloudProgramTest, ASentSituationIsSolvedAndServedToItsOwnerOnly)
     Cloud::PreflopSituationPayload payload;
     ASSERT_TRUE(Cloud::DecodePreflopSituationPayload(payloadBytes, payload));
     EXPECT_EQ(payload.tree.mid(kTreeBufferCredentialsOffset, 2 * kCredentialSize), QByteArray(32, '\0'));
-    auto tree = ReadPreflopTreeBuffer(PreflopSituationContext(), payload.tree.constData(), payload.tree.size(), {});
+    auto tree = ReadPreflopTreeBuffer(payload.tree.constData(), payload.tree.size(), {});
     ASSERT_TRUE(tree);
     EXPECT_TRUE(ReadPreflopStrategies(tree->nodeById, strategies.constData(), strategies.size()));
     // Nor does the database keep one anywhere.
@@ -206,7 +206,9 @@ TEST(PreflopCloudMorvaskTest, TheQueueSolvesASmallSituationWithMorvask)
     const QByteArray token = CloudCall(kAccountHost, port, Cloud::LoginRequest, PreflopCloudServer::Alice(),
                                        Cloud::LoginDigest(PreflopCloudServer::Password(PreflopCloudServer::Alice())))
                                  .payload;
-    auto game = MakePreflopGame({10, 5, 10}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
+    // Player1 and Player3 keep chips behind a limp, so that line has play on the flop and its
+    // solved flops are saved and shared.
+    auto game = MakePreflopGame({20, 5, 20}, {"AA,72o", "KK", "QQ"}, "KhKd2h");
     QByteArray packed;
     CompressBlock(Cloud::EncodePreflopSituationPayload({"real", 0.0f, 5.0f, 10.0f, 1, game->Buffer()}), packed);
     ASSERT_EQ(CloudCall(kAccountHost, port, Cloud::SendSituationRequest, QByteArray(), token,
@@ -232,7 +234,7 @@ TEST(PreflopCloudMorvaskTest, TheQueueSolvesASmallSituationWithMorvask)
     QByteArray strategies;
     ASSERT_TRUE(InflateBlock(blocks.strategies, strategies));
     const QByteArray tree = game->Buffer();
-    auto read = ReadPreflopTreeBuffer(PreflopSituationContext(), tree.constData(), tree.size(), {});
+    auto read = ReadPreflopTreeBuffer(tree.constData(), tree.size(), {});
     ASSERT_TRUE(read);
     EXPECT_TRUE(ReadPreflopStrategies(read->nodeById, strategies.constData(), strategies.size()));
 

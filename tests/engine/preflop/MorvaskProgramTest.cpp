@@ -161,10 +161,11 @@ TEST_F(MorvaskProgramTest, SolvesARequestAndAnswersWithTheStrategiesBlock)
     EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing is saved without SaveFlops";
 }
 
-// With SaveFlops every line that reaches the flop gets one file per listed flop, in the
+// With SaveFlops every line with play left on the flop gets one file per listed flop, in the
 // folder of its closing node below the working directory: the line's flop tree as the window
 // writes it once it has filed the result, with the flop in its header, and the flop's
-// postflop strategies under that tree's ids. Also after a stop.
+// postflop strategies under that tree's ids. A line all in before the flop, which the merge
+// passes over, gets none. Also after a stop.
 TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLooks)
 {
     for (const bool stop : {false, true}) {
@@ -182,6 +183,7 @@ TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLook
         ExpectWholeBlock(*game, exchange.block);
 
         int lines = 0;
+        int allInLines = 0;
         std::function<void(GameNode*, const QString&)> walk = [&](GameNode* n, const QString& parent) {
             const QString path = QDir(parent).filePath(n->name);
             if (!FlopTreeOf(n)) {
@@ -190,11 +192,16 @@ TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLook
                         walk(child, path);
                 return;
             }
-            ++lines;
             SCOPED_TRACE(path.toStdString());
+            const QStringList files = QDir(path).entryList(QDir::Files, QDir::Name);
+            if (!HasFlopPlay(n, game->context.playerStacks, game->context.playerBets)) {
+                ++allInLines;
+                EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+                return;
+            }
+            ++lines;
             QByteArray tree = FlopTreeBuffer(game->context, n);
             StandartizationBuffer(tree);
-            const QStringList files = QDir(path).entryList(QDir::Files, QDir::Name);
             // One per listed flop, the flop its suit class is dealt on.
             ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
             std::set<BoardMask> flops;
@@ -211,6 +218,7 @@ TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLook
         };
         walk(game->root, QDir(folder.path()).filePath(game->root->parent->name));
         EXPECT_GE(lines, 3);
+        EXPECT_GE(allInLines, 1);
     }
 }
 

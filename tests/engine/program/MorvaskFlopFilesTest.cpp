@@ -101,70 +101,101 @@ double MeanRootEv(ReadSituation& read, int player)
     return weight > 0.0 ? sum / weight : NAN;
 }
 
+// How many players still in the hand have chips behind at the flop of a saved file.
+int PlayersWithChipsBehind(const ReadSituation& read)
+{
+    int count = 0;
+    for (int p = 0; p < kPlayerCount; ++p)
+        count += read.root->folded[p] == 0 && read.header->playerStacks[p] > 0.0f;
+    return count;
+}
+
 } // namespace
 
-// A solved flop of a preflop line is shown as the main window's engine values the same tree:
-// the flop tree carries the chips put in before the flop, so every value counts from the
-// hand's start (the players' values add up to the start pot, a player who folded before the
-// flop keeps minus his blind), the EV arrays agree with the node values, and every figure is
-// the one the main window's engine gives for that tree. Both lines check down or run out, so
-// their values are fixed by the equities: AA against KK, with Player2's folded 32o only
-// blocking cards.
-TEST_F(MorvaskFlopFilesTest, AFlopIsValuedAsTheMainWindowsEngineValuesItsTree)
+// Files go only to lines with something left to play on the flop, the lines "Merge Flops"
+// looks at: with stacks of one big blind every line is all in before the flop and nothing is
+// written; with three big blinds the limped lines are written and the lines of a preflop
+// all-in are not.
+TEST_F(MorvaskFlopFilesTest, OnlyLinesWithFlopPlayGetFiles)
 {
     struct Case {
-        const char* what;
         float stack;
+        bool written;
     };
-    for (const Case& c : {Case{"the call is all in", 10.0f}, Case{"the flop is checked down", 30.0f}}) {
-        SCOPED_TRACE(c.what);
+    for (const Case& c : {Case{10.0f, false}, Case{30.0f, true}}) {
+        SCOPED_TRACE(c.stack);
         auto game = MakePreflopGame({c.stack, c.stack, c.stack}, {"AA", "32o", "KK"}, "Td7c2s");
         TemporaryWorkingFolder folder;
         ASSERT_TRUE(folder.isValid());
-        const QString path = SolvedLimpedFlop(*game);
-        ASSERT_FALSE(path.isEmpty()) << "no file of the line";
-
-        ReadSituation morvask;
-        ReadSituation trelvik;
-        ASSERT_TRUE(ReadSituationFile(SituationContext(), path, morvask));
-        ASSERT_TRUE(SolvedByTheMainEngine(path, trelvik));
-        const BoardMask board = RootBoard(morvask);
-        for (ReadSituation* read : {&morvask, &trelvik}) {
-            SCOPED_TRACE(read == &morvask ? "the flop file" : "the main engine");
-            const NodeInfo* root = &FindStrategy(read->root.get(), board)->second;
-            ASSERT_EQ(root->hasNashBlock, 1);
-            const double shown[kPlayerCount] = {Shown(*read, *root, 0), Shown(*read, *root, 1), Shown(*read, *root, 2)};
-            EXPECT_NEAR(shown[0] + shown[1] + shown[2], read->context.startPot, 1e-3);
-            EXPECT_NEAR(shown[1], -read->root->Bets[1], 1e-3);
-            for (int p : {0, 2})
-                EXPECT_NEAR(MeanRootEv(*read, p), shown[p], 1e-2) << "Player" << p + 1;
+        const QStringList files = SolveAndSaveFlops(*game);
+        EXPECT_EQ(!files.isEmpty(), c.written);
+        for (const QString& path : files) {
+            ReadSituation read;
+            ASSERT_TRUE(ReadSituationFile(SituationContext(), path, read)) << path.toStdString();
+            EXPECT_GE(PlayersWithChipsBehind(read), 2) << path.toStdString();
         }
-
-        // Node by node, the same figures in the same places.
-        std::vector<GameNode*> theirs;
-        ForEachNode(trelvik.root.get(), [&theirs](GameNode* n) { theirs.push_back(n); });
-        size_t index = 0;
-        int compared = 0;
-        ForEachNode(morvask.root.get(), [&](GameNode* mine) {
-            GameNode* other = theirs[index++];
-            const auto own = FindStrategy(mine, board);
-            if (own == mine->strategies.end())
-                return;
-            const auto main = FindStrategy(other, board);
-            ASSERT_NE(main, other->strategies.end()) << mine->name.toStdString();
-            ++compared;
-            for (int p = 0; p < kPlayerCount; ++p)
-                EXPECT_NEAR(Shown(morvask, own->second, p), Shown(trelvik, main->second, p), 2e-2)
-                    << mine->name.toStdString() << " Player" << p + 1;
-            for (int combo = 0; combo < kComboCount; ++combo) {
-                if (own->second.hasEV == 1) {
-                    ASSERT_NEAR(own->second.EV[combo], main->second.EV[combo], 2e-2) << combo;
-                }
-                if (own->second.hasOpponentEV == 1) {
-                    ASSERT_NEAR(own->second.opponentEV[combo], main->second.opponentEV[combo], 2e-2) << combo;
-                }
-            }
-        });
-        EXPECT_GT(compared, 0);
     }
+}
+
+// A solved flop of a preflop line holds the main window's figures: each player's share of
+// what the pot pays out from the flop on. The shares add up to the pot at the flop, Player2,
+// who folded his small blind before it, has none, and the EV arrays agree with the node
+// values. The main window's engine, handed the same tree, counts from the hand's start, since
+// the tree carries the chips put in before the flop as commitments: the file's figures are
+// its figures with those chips given back to each player. The line checks down, so its values
+// are fixed by the equities: AA against KK, with Player2's folded 32o only blocking cards.
+TEST_F(MorvaskFlopFilesTest, AFlopHoldsEachPlayersShareOfThePot)
+{
+    auto game = MakePreflopGame({30.0f, 30.0f, 30.0f}, {"AA", "32o", "KK"}, "Td7c2s");
+    TemporaryWorkingFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = SolvedLimpedFlop(*game);
+    ASSERT_FALSE(path.isEmpty()) << "no file of the line";
+
+    ReadSituation morvask;
+    ReadSituation trelvik;
+    ASSERT_TRUE(ReadSituationFile(SituationContext(), path, morvask));
+    ASSERT_TRUE(SolvedByTheMainEngine(path, trelvik));
+    const BoardMask board = RootBoard(morvask);
+    GameNode* flop = morvask.root.get();
+    const NodeInfo& root = FindStrategy(flop, board)->second;
+    ASSERT_EQ(root.hasNashBlock, 1);
+    const double shown[kPlayerCount] = {Shown(morvask, root, 0), Shown(morvask, root, 1), Shown(morvask, root, 2)};
+    const double pot = morvask.context.startPot + flop->Bets[0] + flop->Bets[1] + flop->Bets[2];
+    EXPECT_NEAR(shown[0] + shown[1] + shown[2], pot, 1e-3);
+    EXPECT_NEAR(shown[1], 0.0, 1e-3);
+    for (int p : {0, 2})
+        EXPECT_NEAR(MeanRootEv(morvask, p), shown[p], 1e-2) << "Player" << p + 1;
+
+    // Node by node, the main engine's figures in the same places, each player's with what he
+    // put in before the flop; Player1 and Player3, the players in the hand, put in as much.
+    ASSERT_EQ(flop->Bets[0], flop->Bets[2]);
+    const float inHandBefore = flop->Bets[0];
+    const auto withChipsBack = [inHandBefore](float main) { return main == 0.0f ? 0.0f : main + inHandBefore; };
+    std::vector<GameNode*> theirs;
+    ForEachNode(trelvik.root.get(), [&theirs](GameNode* n) { theirs.push_back(n); });
+    size_t index = 0;
+    int compared = 0;
+    ForEachNode(morvask.root.get(), [&](GameNode* mine) {
+        GameNode* other = theirs[index++];
+        const auto own = FindStrategy(mine, board);
+        if (own == mine->strategies.end())
+            return;
+        const auto main = FindStrategy(other, board);
+        ASSERT_NE(main, other->strategies.end()) << mine->name.toStdString();
+        ++compared;
+        for (int p = 0; p < kPlayerCount; ++p)
+            EXPECT_NEAR(Shown(morvask, own->second, p), Shown(trelvik, main->second, p) + flop->Bets[p], 2e-2)
+                << mine->name.toStdString() << " Player" << p + 1;
+        for (int combo = 0; combo < kComboCount; ++combo) {
+            if (own->second.hasEV == 1) {
+                ASSERT_NEAR(own->second.EV[combo], withChipsBack(main->second.EV[combo]), 2e-2) << combo;
+            }
+            if (own->second.hasOpponentEV == 1) {
+                ASSERT_NEAR(own->second.opponentEV[combo], withChipsBack(main->second.opponentEV[combo]), 2e-2)
+                    << combo;
+            }
+        }
+    });
+    EXPECT_GT(compared, 0);
 }

@@ -59,7 +59,7 @@ TEST_F(PreflopBufferFuzzTest, EveryTruncationIsRefused)
         const bool sectionEnd = size == afterFlopList || size == afterBranchPlans || size == afterPlans
                                 || size == afterTree;
         if (!sectionEnd) {
-            EXPECT_FALSE(ReadPreflopTreeBuffer(applied->context, cut.constData(), cut.size(), {})) << size;
+            EXPECT_FALSE(ReadPreflopTreeBuffer(cut.constData(), cut.size(), {})) << size;
         }
     }
 }
@@ -80,7 +80,7 @@ TEST_F(PreflopBufferFuzzTest, FlipsAndOversizedCountsStayInBounds)
             const int at = place(random);
             damaged[at] = char(damaged[at] ^ bits(random));
         }
-        auto read = ReadPreflopTreeBuffer(applied->context, damaged.constData(), damaged.size(), {});
+        auto read = ReadPreflopTreeBuffer(damaged.constData(), damaged.size(), {});
         if (read) {
             EXPECT_TRUE(read->root);
         }
@@ -92,7 +92,7 @@ TEST_F(PreflopBufferFuzzTest, FlipsAndOversizedCountsStayInBounds)
     for (int offset : {branchPlans, flopList, flopFiles, flopFiles + 8, flopFiles + 12 + 8}) {
         QByteArray oversized = buff;
         oversized[offset + 3] = char(0x7f);
-        EXPECT_FALSE(ReadPreflopTreeBuffer(applied->context, oversized.constData(), oversized.size(), {}))
+        EXPECT_FALSE(ReadPreflopTreeBuffer(oversized.constData(), oversized.size(), {}))
             << offset;
     }
 }

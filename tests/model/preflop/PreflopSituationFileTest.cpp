@@ -2,6 +2,7 @@
 
 #include "model/cards/HandTables.h"
 #include "model/formats/ByteStream.h"
+#include "model/formats/StrategiesBlockWriter.h"
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -59,9 +61,20 @@ NodeInfo Solved(float base)
     }
     info.nodeValues[0] = 1.5f;
     info.nodeValues[1] = -2.5f;
+    info.nodeValues[2] = 1.0f;
     info.nashDistances[0] = 0.125f;
     info.nashDistances[1] = 0.25f;
+    info.nashDistances[2] = 0.5f;
     return info;
+}
+
+// A saved file cut after its tree block, with `length` as its results length.
+QByteArray WithResultsLength(const QByteArray& file, qint32 length)
+{
+    const qint32 treeLength = qFromLittleEndian<qint32>(file.constData() + 20);
+    QByteArray cut = file.left(24 + treeLength);
+    ByteWriter(cut).putI32(length);
+    return cut;
 }
 
 struct Opened {
@@ -73,7 +86,7 @@ struct Opened {
 std::unique_ptr<Opened> Open(const QString& file, QString& message)
 {
     auto opened = std::make_unique<Opened>();
-    auto read = ReadPreflopSituationFile(opened->context, file, {}, message);
+    auto read = ReadPreflopSituationFile(file, {}, message);
     if (!read)
         return nullptr;
     opened->tree = AdoptPreflopSituation(opened->context, std::move(*read));
@@ -139,6 +152,29 @@ TEST_F(PreflopSituationFileTest, FailedSaveSaysWhy)
     EXPECT_TRUE(applied->context.records.collectedStrategies.empty());
 }
 
+// A situation saved without results: its results length is 0 and nothing follows it. It
+// opens with its tree and no results.
+TEST_F(PreflopSituationFileTest, ASituationWithoutResultsOpens)
+{
+    auto applied = ApplyPreflop({100.0f, 100.0f, 100.0f}, 0.0f);
+    // A solved result, not a lock, which the tree itself would carry.
+    NodeInfo solved = Solved(0.25f);
+    solved.locked = 0;
+    applied->tree.preflopRoot->children.front()->strategies[0] = solved;
+    QString message;
+    ASSERT_TRUE(SavePreflopSituationFile(applied->context, applied->tree.preflopRoot, path("s.bin"), message));
+    const auto full = Open(path("s.bin"), message);
+    ASSERT_TRUE(full);
+    ASSERT_EQ(1u, full->tree.preflopRoot->children.front()->strategies.count(0));
+    WriteContents(path("bare.bin"), WithResultsLength(Contents(path("s.bin")), 0));
+
+    auto opened = Open(path("bare.bin"), message);
+    ASSERT_TRUE(opened) << message.toStdString();
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_EQ(CountNodes(applied->tree.root), CountNodes(opened->tree.root));
+    EXPECT_TRUE(opened->tree.preflopRoot->children.front()->strategies.empty());
+}
+
 // Anything but a whole good file opens nothing and says why.
 TEST_F(PreflopSituationFileTest, RefusesOtherAndDamagedFilesWithAMessage)
 {
@@ -150,6 +186,7 @@ TEST_F(PreflopSituationFileTest, RefusesOtherAndDamagedFilesWithAMessage)
     flipped[30] = char(flipped[30] ^ 0x55);
     QByteArray oversized = good;
     oversized[20] = char(0x7f);
+    QByteArray negativeResults = WithResultsLength(good, -1);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -162,6 +199,7 @@ TEST_F(PreflopSituationFileTest, RefusesOtherAndDamagedFilesWithAMessage)
         {"bytes after the results", good + "x", "damaged"},
         {"flipped tree stream", flipped, "damaged"},
         {"oversized tree length", oversized, "damaged"},
+        {"negative results length", negativeResults, "damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,8 +260,9 @@ TEST_F(PreflopSituationFileTest, ReadsBothBlockFormsIntoTheTree)
     EXPECT_TRUE(node.strategies.empty());
 }
 
-// A preflop record has its own layout: a 16-byte Nash block, the EV without hand weights,
-// and any type but -1 is a node's record, kept as the entry's record type.
+// A preflop record has its own layout: a 24-byte Nash block with every player's Nash EV and
+// distance, the EV without hand weights, and any type but -1 is a node's record, kept as the
+// entry's record type.
 TEST_F(PreflopSituationFileTest, PreflopRecordsKeepTheirOwnLayout)
 {
     NodeInfo entry = Solved(0.25f);
@@ -231,18 +270,43 @@ TEST_F(PreflopSituationFileTest, PreflopRecordsKeepTheirOwnLayout)
     entry.recordType = kRestoreRowRecord;
     QByteArray block;
     AppendPreflopStrategies({entry}, block);
-    EXPECT_EQ(8 + 23 + 16 + 3 * kComboCount * 4, block.size());
+    EXPECT_EQ(8 + 23 + 24 + 3 * kComboCount * 4, block.size());
 
     GameNode node;
     ASSERT_TRUE(ReadPreflopStrategies({{3, &node}}, block.constData(), block.size()));
     const NodeInfo& back = node.strategies.at(0);
     EXPECT_EQ(kRestoreRowRecord, back.recordType);
     EXPECT_EQ(entry.handMask, back.handMask);
-    EXPECT_EQ(entry.nodeValues[1], back.nodeValues[1]);
-    EXPECT_EQ(entry.nashDistances[1], back.nashDistances[1]);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        EXPECT_EQ(entry.nodeValues[p], back.nodeValues[p]) << p;
+        EXPECT_EQ(entry.nashDistances[p], back.nashDistances[p]) << p;
+    }
     EXPECT_EQ(entry.baseEV[1325], back.baseEV[1325]);
     EXPECT_EQ(entry.opponentEV[1325], back.opponentEV[1325]);
     EXPECT_EQ(1.0f, back.handWeights[1325]);
+}
+
+// Earlier files carried bytes 0 to 7 and 12 to 19 of the Nash block behind the tag -1: they
+// still read, with Player3's Nash EV and distance unknown rather than 0.
+TEST_F(PreflopSituationFileTest, EarlierBlocksReadWithPlayer3sFiguresUnknown)
+{
+    NodeInfo entry = Solved(0.25f);
+    entry.id = 3;
+    StrategiesBlockWriter earlier(kTwoPlayerNashPreflopForm);
+    earlier.addResult(entry);
+    QByteArray block;
+    earlier.appendTo(block);
+    ASSERT_EQ(-1, qFromLittleEndian<qint32>(block.constData()));
+    EXPECT_EQ(8 + 23 + 16 + 3 * kComboCount * 4, block.size());
+
+    GameNode node;
+    ASSERT_TRUE(ReadPreflopStrategies({{3, &node}}, block.constData(), block.size()));
+    const NodeInfo& back = node.strategies.at(0);
+    EXPECT_EQ(entry.nodeValues[1], back.nodeValues[1]);
+    EXPECT_EQ(entry.nashDistances[1], back.nashDistances[1]);
+    EXPECT_TRUE(std::isnan(back.nodeValues[2]));
+    EXPECT_TRUE(std::isnan(back.nashDistances[2]));
+    EXPECT_EQ(entry.baseEV[1325], back.baseEV[1325]);
 }
 
 } // namespace

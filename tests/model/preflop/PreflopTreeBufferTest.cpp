@@ -65,7 +65,7 @@ TEST_F(PreflopTreeBufferTest, RoundTripsEverySituationByteForByte)
         EXPECT_EQ(QByteArray(32, '\0'), written.mid(kTreeBufferCredentialsOffset, 32));
 
         PreflopSituationContext fresh;
-        auto read = ReadPreflopTreeBuffer(fresh, written.constData(), written.size(), {});
+        auto read = ReadPreflopTreeBuffer(written.constData(), written.size(), {});
         ASSERT_TRUE(read);
         EXPECT_EQ(CountNodes(applied->tree.preflopRoot), CountNodes(read->root.get()));
         EXPECT_EQ(situation.rake, read->isRake);
@@ -107,7 +107,7 @@ TEST_F(PreflopTreeBufferTest, FlopBranchCarriesStacksBehindAndEndsAfterPlans)
     TreeBuffer(scratch).GenTreeBuffer(flopRoot, records);
     EXPECT_EQ(kTreeBufferHeaderSize + records.size() + kPlayerCount * kSizingRecordSize, written.size());
 
-    auto read = ReadPreflopTreeBuffer(applied->context, written.constData(), written.size(), {});
+    auto read = ReadPreflopTreeBuffer(written.constData(), written.size(), {});
     ASSERT_TRUE(read);
     EXPECT_EQ(kFlop, read->rootStreet);
     EXPECT_EQ(kCanonicalFlopCount, int(read->flopList.size()));
@@ -132,7 +132,7 @@ TEST_F(PreflopTreeBufferTest, ReadsMainWindowFlopTreeAndKeepsOnlyFilesInsideFlop
     TreeBuffer(context).GenTreeBufferWithHeader(main.root, buff);
     TreeBuffer(context).GenPathFlops(buff);
 
-    auto read = ReadPreflopTreeBuffer(PreflopSituationContext(), buff.constData(), buff.size(),
+    auto read = ReadPreflopTreeBuffer(buff.constData(), buff.size(),
                                       {dir.filePath(QStringLiteral("flops"))});
     ASSERT_TRUE(read);
     EXPECT_EQ(CountNodes(main.root), CountNodes(read->root.get()));
@@ -169,7 +169,7 @@ TEST_F(PreflopTreeBufferTest, BranchEntryGetsThreePlans)
     out.putI64(7);
     out.putF32(0.25f);
 
-    auto read = ReadPreflopTreeBuffer(applied->context, buff.constData(), buff.size(), {});
+    auto read = ReadPreflopTreeBuffer(buff.constData(), buff.size(), {});
     ASSERT_TRUE(read);
     GameNode* readBranch = read->nodeById.at(branchId);
     ASSERT_TRUE(readBranch->branchBetSizings);
@@ -217,7 +217,7 @@ TEST_F(PreflopTreeBufferTest, BranchPlansAndFlopFilesComeBackOnTheirNodes)
     const qint32 mergedId = IdOf(applied->context, merged);
 
     PreflopSituationContext fresh;
-    auto read = ReadPreflopTreeBuffer(fresh, written.constData(), written.size(), {dir.path()});
+    auto read = ReadPreflopTreeBuffer(written.constData(), written.size(), {dir.path()});
     ASSERT_TRUE(read);
     const GameNode* readPlanned = read->nodeById.at(plannedId);
     ASSERT_TRUE(readPlanned->branchBetSizings);
@@ -242,6 +242,35 @@ TEST_F(PreflopTreeBufferTest, BranchPlansAndFlopFilesComeBackOnTheirNodes)
     EXPECT_TRUE(PreflopBuffer(*applied) == again);
 }
 
+// A plan without a name is a plan all the same: a branch entry holds the plans of Player1
+// and Player2, and its Player3 plays the buffer's Player3 plan, whatever the reader had.
+TEST_F(PreflopTreeBufferTest, ABranchPlaysTheBuffersPlayer3PlanThoughItHasNoName)
+{
+    auto applied = ApplyPreflop({100.0f, 100.0f, 100.0f}, 0.0f);
+    BetSizing& player3 = applied->context.betSizings[2];
+    player3.name.clear();
+    player3.maxBets = 2;
+    player3.roundToNearest = true;
+    GameNode* branch = FirstFlopBranch(applied->tree.preflopRoot);
+    ASSERT_NE(branch, nullptr);
+    branch->branchBetSizings = std::make_unique<std::vector<BetSizing>>(applied->context.betSizings,
+                                                                         applied->context.betSizings + kPlayerCount);
+    (*branch->branchBetSizings)[0].maxBets = 3;
+    const QByteArray written = PreflopBuffer(*applied);
+    const qint32 id = IdOf(applied->context, branch);
+
+    auto read = ReadPreflopTreeBuffer(written.constData(), written.size(), {});
+    ASSERT_TRUE(read);
+    const GameNode* readBranch = read->nodeById.at(id);
+    ASSERT_TRUE(readBranch->branchBetSizings);
+    const std::vector<BetSizing>& plans = *readBranch->branchBetSizings;
+    ASSERT_EQ(3u, plans.size());
+    EXPECT_EQ(3, plans[0].maxBets);
+    EXPECT_TRUE(plans[2].name.isEmpty());
+    EXPECT_EQ(2, plans[2].maxBets);
+    EXPECT_TRUE(plans[2].roundToNearest);
+}
+
 // Node names become folder names when flops are merged: a buffer that names a node so that
 // it would leave its folder is refused.
 TEST_F(PreflopTreeBufferTest, RefusesNodeNamesThatAreNoFolderNames)
@@ -251,7 +280,7 @@ TEST_F(PreflopTreeBufferTest, RefusesNodeNamesThatAreNoFolderNames)
         auto applied = ApplyPreflop({100.0f, 100.0f, 100.0f}, 0.0f);
         applied->tree.preflopRoot->children.front()->name = QString::fromLatin1(name);
         const QByteArray buff = PreflopBuffer(*applied);
-        EXPECT_FALSE(ReadPreflopTreeBuffer(applied->context, buff.constData(), buff.size(), {}));
+        EXPECT_FALSE(ReadPreflopTreeBuffer(buff.constData(), buff.size(), {}));
     }
 }
 
@@ -270,7 +299,7 @@ TEST_F(PreflopTreeBufferTest, AdoptingDropsIdsOfPrunedNodes)
     const int written = int(applied->context.records.nodeIdMap.size());
 
     PreflopSituationContext fresh;
-    auto read = ReadPreflopTreeBuffer(fresh, buff.constData(), buff.size(), {});
+    auto read = ReadPreflopTreeBuffer(buff.constData(), buff.size(), {});
     ASSERT_TRUE(read);
     const PreflopTree adopted = AdoptPreflopBuffer(fresh, std::move(*read));
     std::unique_ptr<GameNode> owner(adopted.root);

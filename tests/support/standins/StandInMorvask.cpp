@@ -77,7 +77,7 @@ bool Serve()
     if (!ReadBytes(packed.data(), size_t(size)))
         return false;
     const auto read = InflateBlock(packed, tree)
-                          ? ReadPreflopTreeBuffer(PreflopSituationContext(), tree.constData(), tree.size(), {})
+                          ? ReadPreflopTreeBuffer(tree.constData(), tree.size(), {})
                           : nullptr;
     if (!read) {
         WriteMessage({ErrorMessage, 0, 0});
