@@ -863,6 +863,9 @@ void CfrSolver::FaultInStrategies()
     const int pieces = strategies_.FaultPieces();
     const qint64 units = pieces > 0 ? qint64(std::llround(SetUpUnits() / pieces)) : 0;
     pool_->ParallelFor(pieces, [&](int piece) {
+        // On a flop this takes seconds; after a stop no pass needs the rest resident.
+        if (Stopping())
+            return;
         strategies_.FaultIn(piece);
         walked_.fetch_add(units, std::memory_order_relaxed);
     });

@@ -191,18 +191,24 @@ TEST_F(CfrSolverTest, StopFlagEndsAfterTheCurrentIterationWithAMeasuredResult)
     EXPECT_GT(result.nashDistance, 0.0);
 }
 
-// The flop of HeadsUpFlopSpot on one thread, measured after iterations 1, 4, 16, 20, ...,
-// every measurement taken as slow: a stop cuts every pass.
-SolverInput SlowMeasuringFlop(const EngineSpot& spot)
+// The flop of HeadsUpFlopSpot("Kd8d3h"), measured after iterations 1, 4, 16, 20, ...
+SolverInput HeadsUpFlopInput(const EngineSpot& spot)
 {
     SolverInput input;
     input.root = spot.root;
     input.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
     input.ranges = spot.ranges;
     input.startPot = 10.0f;
+    input.firstMeasureSeconds = 0.0;
+    return input;
+}
+
+// That flop on one thread, every measurement taken as slow: a stop cuts every pass.
+SolverInput SlowMeasuringFlop(const EngineSpot& spot)
+{
+    SolverInput input = HeadsUpFlopInput(spot);
     input.targetNashDistance = 0.0;
     input.maxIterations = 100;
-    input.firstMeasureSeconds = 0.0;
     input.quickMeasureSeconds = 0.0;
     return input;
 }
@@ -399,12 +405,7 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
 {
     std::unique_ptr<EngineSpot> turn = HeadsUpTurnSpot();
     std::unique_ptr<EngineSpot> flop = HeadsUpFlopSpot("Kd8d3h");
-    SolverInput flopInput;
-    flopInput.root = flop->root;
-    flopInput.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
-    flopInput.ranges = flop->ranges;
-    flopInput.startPot = 10.0f;
-    flopInput.firstMeasureSeconds = 0.0;
+    const SolverInput flopInput = HeadsUpFlopInput(*flop);
     const struct {
         const char* name;
         SolverInput input;
