@@ -191,14 +191,21 @@ TEST_F(CfrSolverTest, StopFlagEndsAfterTheCurrentIterationWithAMeasuredResult)
     EXPECT_GT(result.nashDistance, 0.0);
 }
 
-// The flop of HeadsUpFlopSpot("Kd8d3h"), measured after iterations 1, 4, 16, 20, ...
-SolverInput HeadsUpFlopInput(const EngineSpot& spot)
+// The spot's tree and ranges on `board`, with its start pot of 10.
+SolverInput SpotInput(const EngineSpot& spot, const QString& board)
 {
     SolverInput input;
     input.root = spot.root;
-    input.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
+    input.board = bruteforce::ParseCards(board);
     input.ranges = spot.ranges;
     input.startPot = 10.0f;
+    return input;
+}
+
+// The flop of HeadsUpFlopSpot("Kd8d3h"), measured after iterations 1, 4, 16, 20, ...
+SolverInput HeadsUpFlopInput(const EngineSpot& spot)
+{
+    SolverInput input = SpotInput(spot, QStringLiteral("Kd8d3h"));
     input.firstMeasureSeconds = 0.0;
     return input;
 }
@@ -320,11 +327,7 @@ TEST_F(CfrSolverTest, TargetAndCapEndTheSolve)
 // A sampling solve of this turn on small buckets of river cards, to 1 % of the pot.
 SolverInput SmallBucketsTurn(const EngineSpot& spot)
 {
-    SolverInput input;
-    input.root = spot.root;
-    input.board = bruteforce::ParseCards(QStringLiteral("9s7h4dKc"));
-    input.ranges = spot.ranges;
-    input.startPot = 10.0f;
+    SolverInput input = SpotInput(spot, QStringLiteral("9s7h4dKc"));
     input.algorithm = SolverAlgorithm::ExternalSampling;
     input.abstractionLevel = CardAbstraction::Small;
     input.targetNashDistance = 1.0;
