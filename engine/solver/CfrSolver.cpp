@@ -524,6 +524,7 @@ double CfrSolver::DistancePercent(double difference) const
 bool CfrSolver::Measure(bool collect, const Reach& reach, std::array<double, kPlayerCount>& distances)
 {
     distances.fill(0.0);
+    cut_ = false;
     for (int p = 0; p < kPlayerCount; ++p) {
         if (!handsInHand_[size_t(p)])
             continue;
@@ -536,7 +537,7 @@ bool CfrSolver::Measure(bool collect, const Reach& reach, std::array<double, kPl
         if (mass > 0.0)
             distances[size_t(p)] = DistancePercent((WeightedSum(weights, best) - WeightedSum(weights, values)) / mass);
     }
-    return !Cuts(Pass::Measure);
+    return !cut_;
 }
 
 // Whole next cards only, each with every node of its street, and whole orbits of mirrored
@@ -763,18 +764,23 @@ SolverResult CfrSolver::Solve()
         discounts_ = DiscountsAt(iteration);
         roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
         const auto training = std::chrono::steady_clock::now();
+        const qint64 walkedBefore = walked_;
+        cut_ = false;
         for (int p = 0; p < kPlayerCount; ++p)
             if (handsInHand_[size_t(p)])
                 Visit({Pass::Train, p, false}, tree_->RootIndex(), 0, reach, values.data(), nullptr);
-        if (Stopping()) {
+        const double iterationTraining = Seconds(training);
+        // Until a measurement is timed, one is taken to cost kMeasureWeight passes of training
+        // over every card, timed by the share of this iteration's training walked.
+        const double trained = cut_ ? double(walked_ - walkedBefore) / double(PassUnits(Pass::Train)) : 1.0;
+        if (measuredIteration < 0 && trained > 0.0)
+            measureEstimate_ = kMeasureWeight * iterationTraining / trained / IterationShare();
+        if (cut_) {
             // A cut iteration left some rows as they were before it: it does not count.
             --iteration;
             break;
         }
-        const double iterationTraining = Seconds(training);
         trainingSeconds += iterationTraining;
-        if (measuredIteration < 0)
-            measureEstimate_ = kMeasureWeight * iterationTraining / IterationShare();
 
         SolverProgress progress;
         progress.iteration = iteration;

@@ -315,6 +315,8 @@ private:
     // Seconds a measuring pass takes: the last one's, before the first an estimate from the
     // training; unknown (infinite) before Solve has trained.
     double measureEstimate_ = std::numeric_limits<double>::infinity();
+    // Set when the passes under way left a subtree out for a stop; reset before each set of passes.
+    std::atomic<bool> cut_{false};
     // What Solve has done, for IterationsUnderWay, in units of work: a training pass counts
     // kWalkUnits, per subtree below the last chance nodes, one per river card walked; a pass over
     // every card FullPassUnits (as many, or of a sampling solve as many as the sampled passes it

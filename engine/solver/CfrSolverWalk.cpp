@@ -214,8 +214,10 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
 
     ForChildren(walk, node, walks, [&](int k) {
         // What a cut pass leaves here is never used: no row is updated from it.
-        if (Cuts(walk.pass))
+        if (Cuts(walk.pass)) {
+            cut_ = true;
             return;
+        }
         const int o = sampled ? samples[size_t(k)].solved : k;
         const int card = deal.solved[size_t(o)];
         Reach child;
@@ -332,7 +334,7 @@ void CfrSolver::VisitOwnDecision(const Walk& walk, const SolverNode& node, int i
     SumRows(childReach, actions, count, values);
     if (walk.pass == Pass::Train) {
         // A cut below leaves the child values unfinished: the rows stay as they were.
-        if (!Cuts(Pass::Train))
+        if (!cut_)
             UpdateRegrets(node, instance, strategy, childValues, values, reach.of[player]);
         return;
     }
