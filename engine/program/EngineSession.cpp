@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <future>
 #include <iterator>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -172,10 +174,10 @@ EngineSession::Outcome EngineSession::Serve(const CalculationRequest& request)
         HandRankTable::Instance();
     const double target = input.targetNashDistance;
     progress.Begin(ProgressEstimate(target, ProgressEstimate::UsualIterations(target) / solver.IterationShare()));
-    SolverResult result;
-    if (RunIterations(solver, stop, progress, result) == Outcome::InputEnded)
+    Solved solved;
+    if (RunIterations(solver, stop, progress, solved) == Outcome::InputEnded)
         return Outcome::InputEnded;
-    Deliver(solver, result, situation, header);
+    Deliver(solver, solved, situation, header);
     return Outcome::Served;
 }
 
@@ -214,13 +216,14 @@ void EngineSession::ApplyRunSettings(const StreamHeader& header, qint32 secondSe
         input.threadCount = std::min(numCpu, kMostThreads);
 }
 
-// The solver runs on its own thread; this one reports its progress about once per interval
-// and reads the client's answer each time. A stop is seen by the solver after its current
-// iteration, which it then measures. Every progress message carries the seconds since the
-// solve started, as the epsilon message does: a client shows them before the first distance
-// is measured, which on a large tree takes a while.
+// The solver runs on its own thread, and measures the rounded strategies there after the
+// solve; this one reports its progress about once per interval and reads the client's answer
+// each time. A stop cuts the pass under way within a dealt card's subtree: the solver then
+// hands over its last measured result, and the levels it has measured. Every progress message
+// carries the seconds since the solve started, as the epsilon message does: a client shows
+// them before the first distance is measured, which on a large tree takes a while.
 EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, std::atomic<bool>& stop,
-                                                    const SharedProgress& progress, SolverResult& result)
+                                                    const SharedProgress& progress, Solved& solved)
 {
     const auto report = [&](double seconds) {
         const qint32 secondsWord = WordOfFloat(float(seconds));
@@ -229,24 +232,35 @@ EngineSession::Outcome EngineSession::RunIterations(CfrSolver& solver, std::atom
             Send({EpsilonMessage, WordOfFloat(float(3.0 * now.Distance())), secondsWord});
         Send({ProgressMessage, now.PercentAt(solver.IterationsUnderWay()), secondsWord});
     };
-    // Nothing more to ask at a stop: the solver finishes its iteration, measures and returns.
-    const bool served = SolveWithProgress<SolverResult>(
-        peer_, environment_.progressIntervalMs, stop, [&solver] { return solver.Solve(); }, report, [] {}, result);
+    const auto solve = [&solver] {
+        Solved done;
+        done.result = solver.Solve();
+        done.levelDistances.fill(std::numeric_limits<double>::quiet_NaN());
+        for (int level = 0; level < kNashLevelCount && !done.result.entries.empty(); ++level) {
+            const std::optional<double> distance = solver.RoundedNashDistance(kNashLevels[level]);
+            if (!distance)
+                break;
+            done.levelDistances[size_t(level)] = *distance;
+        }
+        return done;
+    };
+    // Nothing more to ask at a stop: the solver hands over what it has measured.
+    const bool served = SolveWithProgress<Solved>(peer_, environment_.progressIntervalMs, stop, solve, report, [] {},
+                                                  solved);
     return served ? Outcome::Served : Outcome::InputEnded;
 }
 
-void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation,
+void EngineSession::Deliver(CfrSolver& solver, const Solved& solved, const TreeBufferSituation& situation,
                             const StreamHeader& header)
 {
+    const SolverResult& result = solved.result;
     Send({TimeoutMessage, kLongStepWait, 0});
-    std::array<double, kNashLevelCount> levelDistances{};
-    for (int level = 0; level < kNashLevelCount; ++level)
-        levelDistances[size_t(level)] = solver.RoundedNashDistance(kNashLevels[level]);
     ResultBlock block(situation, result);
-    block.Build(levelDistances);
+    block.Build(solved.levelDistances);
     // A state too large for the rows is never widened: on a flop it would take more memory
     // than the whole solve.
-    const SolverState state = RestoreRows::Fit(solver.StateSize()) ? solver.State() : SolverState();
+    const SolverState state
+        = !result.entries.empty() && RestoreRows::Fit(solver.StateSize()) ? solver.State() : SolverState();
     const std::vector<RestoreInfo> rows = RestoreRows::Encode(state, header);
     if (!rows.empty())
         block.AddRestore(rows, state.iterations, qint32(state.layout));
@@ -257,6 +271,8 @@ void EngineSession::Deliver(CfrSolver& solver, const SolverResult& result, const
     }
     if (result.stalled)
         Log(QStringLiteral("The Nash distance stopped falling short of the target: the calculation ends here"));
+    if (result.entries.empty())
+        Log(QStringLiteral("Stopped before the first measurement: no strategies to deliver"));
     Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot, %4 records in %5 bytes")
             .arg(result.iterations)
             .arg(result.seconds, 0, 'f', 2)
@@ -276,7 +292,8 @@ qint64 EngineSession::ResultBlockBytes(const TreeBufferSituation& situation, boo
     return 2 * records * ResultBlock::kRecordBytes;
 }
 
-// The solver's own estimate, the result block and the restore state.
+// The solver's own estimate, the measured result it keeps while it measures the next, the
+// result block and the restore state.
 qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation,
                                      bool nextStreet) const
 {
@@ -285,7 +302,8 @@ qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSi
         ? 0
         : std::min<qint64>(2 * solver.StateSize(), qint64(kMaxRestoreRows) * kComboCount)
             * qint64(sizeof(float) + kRestoreRowSize / kComboCount);
-    const qint64 bytes = solver.MemoryEstimate() + ResultBlockBytes(situation, nextStreet) + restoreBytes;
+    const qint64 bytes
+        = solver.MemoryEstimate() + solver.ResultBytes() + ResultBlockBytes(situation, nextStreet) + restoreBytes;
     return (bytes + kBytesPerMB - 1) / kBytesPerMB;
 }
 

@@ -3,11 +3,13 @@
 #include "engine/program/CalculationStreamReader.h"
 #include "engine/program/StreamMessage.h"
 #include "engine/solver/CfrSolver.h"
+#include "model/formats/SituationContext.h"
 #include "model/formats/Zlib.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -92,15 +94,22 @@ public:
 
 private:
     class SharedProgress;
+    // What the solving thread hands over: the solve's result and the mean Nash distance of its
+    // strategies rounded to each of kNashLevels, NaN where a stop left a level unmeasured.
+    struct Solved {
+        SolverResult result;
+        std::array<double, kNashLevelCount> levelDistances{};
+    };
 
     // The accuracy and, for the CFRM engine, algorithm, abstraction and threads of a request.
     void ApplyRunSettings(const StreamHeader& header, qint32 secondSetting, SolverInput& input) const;
     // Puts the request's restore rows into the solver; refuses the request when they do not fit.
     bool RestoreState(const CalculationRequest& request, CfrSolver& solver);
     Outcome RunIterations(CfrSolver& solver, std::atomic<bool>& stop, const SharedProgress& progress,
-                          SolverResult& result);
-    // The result block, with the solver's state as restore rows of the root when they fit.
-    void Deliver(CfrSolver& solver, const SolverResult& result, const TreeBufferSituation& situation,
+                          Solved& solved);
+    // The result block, with the solver's state as restore rows of the root when they fit. A
+    // solve stopped before its first measurement delivers a block without records.
+    void Deliver(CfrSolver& solver, const Solved& solved, const TreeBufferSituation& situation,
                  const StreamHeader& header);
     static qint64 ResultBlockBytes(const TreeBufferSituation& situation, bool nextStreet);
     qint64 MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation, bool nextStreet) const;

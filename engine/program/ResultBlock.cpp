@@ -3,6 +3,8 @@
 #include "model/cards/HandTables.h"
 #include "model/formats/Zlib.h"
 
+#include <cmath>
+
 namespace {
 
 // The key of a player's record for the EV aggregation: no card, only the player's bit.
@@ -19,7 +21,8 @@ void ResultBlock::Build(const std::array<double, kNashLevelCount>& levelDistance
 {
     for (int level = 0; level < kNashLevelCount; ++level) {
         const float distance = float(levelDistances[size_t(level)]);
-        writer_.addNashLevel(kNashLevels[level], situation_.CardCount(), distance, distance);
+        if (!std::isnan(distance))
+            writer_.addNashLevel(kNashLevels[level], situation_.CardCount(), distance, distance);
     }
     for (const SolverEntry& entry : result_.entries) {
         if (entry.actor >= 0)

@@ -33,7 +33,8 @@ public:
 
     ResultBlock(const TreeBufferSituation& situation, const SolverResult& result);
 
-    // levelDistances: per entry of kNashLevels, the mean Nash distance of the rounded strategies.
+    // levelDistances: per entry of kNashLevels, the mean Nash distance of the rounded strategies;
+    // NaN for a level not measured, which gets no record (a reader takes it as not measured).
     void Build(const std::array<double, kNashLevelCount>& levelDistances);
     // The solver's state as restore rows of the street's first node on its board, and the
     // restore flag with the two restore values, so that the calculation can be continued.

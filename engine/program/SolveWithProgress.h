@@ -11,9 +11,9 @@
 
 // Runs `solve` on a thread of its own while this thread keeps the client informed: about once
 // per interval `report` sends the progress for the seconds since the start, then the client's
-// answer is read. A stop answer calls `onStop` and sets `stop`; the solver sees it after its
-// current iteration, measures and returns what it has, which lands in `result`. False when
-// the client's input ended: the solve is stopped and awaited, and its result dropped.
+// answer is read. A stop answer calls `onStop` and sets `stop`; the solve sees it and returns
+// what it has, which lands in `result`. False when the client's input ended: the solve is
+// stopped and awaited, and its result dropped.
 template <typename Result>
 bool SolveWithProgress(StreamPeer& peer, int intervalMs, std::atomic<bool>& stop,
                        const std::function<Result()>& solve, const std::function<void(double seconds)>& report,

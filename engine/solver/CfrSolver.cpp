@@ -264,9 +264,8 @@ qint64 CfrSolver::ResultBytes() const
 {
     const qint64 handTotal = HandsInHandCount();
     qint64 entries = 0;
-    const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth());
     for (const SolverNode& node : tree_->Nodes())
-        if (node.depth <= keptDepth)
+        if (node.depth <= KeptDepth())
             entries += tree_->InstanceCount(node.depth);
     entries = std::min<qint64>(entries, input_.maxEntries);
     return entries
@@ -522,9 +521,10 @@ double CfrSolver::DistancePercent(double difference) const
     return pot > 0.0 ? difference * chipsPerUnit / pot * 100.0 : 0.0;
 }
 
-void CfrSolver::Measure(bool collect, const Reach& reach, std::array<double, kPlayerCount>& distances)
+bool CfrSolver::Measure(bool collect, const Reach& reach, std::array<double, kPlayerCount>& distances)
 {
     distances.fill(0.0);
+    cut_ = false;
     for (int p = 0; p < kPlayerCount; ++p) {
         if (!handsInHand_[size_t(p)])
             continue;
@@ -537,6 +537,7 @@ void CfrSolver::Measure(bool collect, const Reach& reach, std::array<double, kPl
         if (mass > 0.0)
             distances[size_t(p)] = DistancePercent((WeightedSum(weights, best) - WeightedSum(weights, values)) / mass);
     }
+    return !cut_;
 }
 
 // Whole next cards only, each with every node of its street, and whole orbits of mirrored
@@ -573,13 +574,12 @@ void CfrSolver::ChooseKeptCards(int budget)
 
 void CfrSolver::PrepareEntries(SolverResult& result)
 {
-    const int keptDepth = std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth());
     entryBase_.assign(tree_->Nodes().size(), -1);
     const auto streetNodes = std::count_if(tree_->Nodes().begin(), tree_->Nodes().end(),
                                            [](const SolverNode& node) { return node.depth == 0; });
     ChooseKeptCards(int(std::max<qint64>(0, input_.maxEntries - streetNodes)));
     int count = 0;
-    for (int depth = 0; depth <= keptDepth; ++depth) {
+    for (int depth = 0; depth <= KeptDepth(); ++depth) {
         const int instances = tree_->InstanceCount(depth);
         for (const SolverNode& node : tree_->Nodes()) {
             if (node.depth != depth)
@@ -733,7 +733,6 @@ SolverResult CfrSolver::Solve()
 
     const Reach reach = InputReach();
     std::vector<float> values(size_t(kComboCount), 0.0f);
-    std::array<double, kPlayerCount> distances{};
     if (restored_)
         TakeRestoredState();
     const int lastIteration = int(std::min<qint64>(qint64(iteration) + input_.maxIterations, INT32_MAX));
@@ -756,15 +755,31 @@ SolverResult CfrSolver::Solve()
         return Sampling() ? training >= kTrainingPerMeasure * measureSeconds
                           : at >= nextMeasure || (lastMeasured == 0 && seconds >= input_.firstMeasureSeconds);
     };
-    while (iteration < lastIteration) {
+    // The last whole measurement's result, and the iteration it measured.
+    std::optional<SolverResult> measured;
+    int measuredIteration = -1;
+    measureEstimate_ = std::numeric_limits<double>::infinity();
+    while (iteration < lastIteration && !Stopping()) {
         ++iteration;
         discounts_ = DiscountsAt(iteration);
         roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
         const auto training = std::chrono::steady_clock::now();
+        const qint64 walkedBefore = walked_;
+        cut_ = false;
         for (int p = 0; p < kPlayerCount; ++p)
             if (handsInHand_[size_t(p)])
                 Visit({Pass::Train, p, false}, tree_->RootIndex(), 0, reach, values.data(), nullptr);
         const double iterationTraining = Seconds(training);
+        // Until a measurement is timed, one is taken to cost kMeasureWeight passes of training
+        // over every card, timed by the share of this iteration's training walked.
+        const double trained = cut_ ? double(walked_ - walkedBefore) / double(PassUnits(Pass::Train)) : 1.0;
+        if (measuredIteration < 0 && trained > 0.0)
+            measureEstimate_ = kMeasureWeight * iterationTraining / trained / IterationShare();
+        if (cut_) {
+            // A cut iteration left some rows as they were before it: it does not count.
+            --iteration;
+            break;
+        }
         trainingSeconds += iterationTraining;
 
         SolverProgress progress;
@@ -772,9 +787,14 @@ SolverResult CfrSolver::Solve()
         progress.measured = measures(iteration, Seconds(start), trainingSeconds);
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
-            Measure(false, reach, distances);
-            progress.nashDistance = MeanDistance(distances);
+            SolverResult fresh;
+            if (!MeasureResult(reach, fresh))
+                break;
+            measured = std::move(fresh);
+            measuredIteration = iteration;
+            progress.nashDistance = measured->nashDistance;
             measureSeconds = Seconds(measuring);
+            measureEstimate_ = measureSeconds;
             trainingSeconds = 0.0;
             nextMeasure = (iteration / kMeasureEvery + 1) * kMeasureEvery;
             if (iteration < kMeasureEvery)
@@ -800,8 +820,6 @@ SolverResult CfrSolver::Solve()
             input_.progress(progress);
         if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
             break;
-        if (input_.stop && input_.stop->load())
-            break;
         // A target under the floor of the card abstraction, or of the samples' noise, is
         // never reached: the solve ends there and reports the distance it measured.
         if (stall.Stalled()) {
@@ -810,10 +828,19 @@ SolverResult CfrSolver::Solve()
         }
     }
 
-    EndWorkStep(PassUnits(Pass::Measure));
-    SolverResult result = CollectResult(reach);
+    // The iterations since the last measurement are measured too, unless a stop cuts the pass.
+    if (measuredIteration != iteration) {
+        EndWorkStep(PassUnits(Pass::Measure));
+        SolverResult fresh;
+        if (MeasureResult(reach, fresh)) {
+            measured = std::move(fresh);
+            measuredIteration = iteration;
+        }
+    }
+    SolverResult result = measured ? std::move(*measured) : SolverResult();
+    result.hands = hands_;
     result.stalled = stalled;
-    result.iterations = iteration;
+    result.iterations = std::max(0, measuredIteration);
     iterations_ = iteration;
     result.seconds = Seconds(start);
     return result;
@@ -842,6 +869,9 @@ void CfrSolver::FaultInStrategies()
     const int pieces = strategies_.FaultPieces();
     const qint64 units = pieces > 0 ? qint64(std::llround(SetUpUnits() / pieces)) : 0;
     pool_->ParallelFor(pieces, [&](int piece) {
+        // On a flop this takes seconds; after a stop no pass needs the rest resident.
+        if (Stopping())
+            return;
         strategies_.FaultIn(piece);
         walked_.fetch_add(units, std::memory_order_relaxed);
     });
@@ -879,22 +909,28 @@ SolverResult CfrSolver::CollectSubgameResult(const Reaches& reach)
 {
     Reach walkReach;
     std::copy(reach.begin(), reach.end(), walkReach.of);
-    return CollectResult(walkReach);
+    SolverResult result;
+    MeasureResult(walkReach, result);
+    return result;
 }
 
-SolverResult CfrSolver::CollectResult(const Reach& reach)
+bool CfrSolver::MeasureResult(const Reach& reach, SolverResult& result)
 {
-    SolverResult result;
+    result = SolverResult();
     result.hands = hands_;
     std::array<double, kPlayerCount> distances{};
     PrepareEntries(result);
     collecting_ = &result;
-    Measure(true, reach, distances);
+    const bool whole = Measure(true, reach, distances);
     collecting_ = nullptr;
+    if (!whole) {
+        collected_.clear();
+        return false;
+    }
     FinishEntries(result);
     result.nashDistances = distances;
     result.nashDistance = MeanDistance(distances);
-    return result;
+    return true;
 }
 
 quint32 CfrSolver::Layout() const
@@ -969,15 +1005,15 @@ SolverState CfrSolver::State() const
     return state;
 }
 
-double CfrSolver::RoundedNashDistance(int shares)
+std::optional<double> CfrSolver::RoundedNashDistance(int shares)
 {
     if (!pool_ || shares < 1)
         return 0.0;
     std::array<double, kPlayerCount> distances{};
     roundingShares_ = shares;
-    Measure(false, InputReach(), distances);
+    const bool whole = Measure(false, InputReach(), distances);
     roundingShares_ = 0;
-    return MeanDistance(distances);
+    return whole ? std::optional<double>(MeanDistance(distances)) : std::nullopt;
 }
 
 double CfrSolver::MeanDistance(const std::array<double, kPlayerCount>& distances) const

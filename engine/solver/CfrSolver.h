@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -61,9 +62,13 @@ public:
     SolverState State() const;
 
     // Iterates until the mean Nash distance reaches the target, the iteration cap is hit,
-    // the stop flag is raised (the current iteration is finished and measured first) or,
-    // for the sampling algorithms, the distance has stopped falling (StallWatch). A
-    // restored solve counts the cap from where its state stopped.
+    // the stop flag is raised or, for the sampling algorithms, the distance has stopped
+    // falling (StallWatch). A restored solve counts the cap from where its state stopped.
+    // Every measurement collects a whole result, and the result is the last one: the average
+    // strategies as they were then, with their values and distances. A stop cuts the pass
+    // under way, training or measuring, within one dealt card's subtree, and the last
+    // measured result is delivered as it stands: on a large tree a pass takes minutes. A
+    // stop before the first measurement ends leaves a result without entries.
     SolverResult Solve();
     // Whether the training passes walk every card: a sampling solve does where its full
     // passes fit in input.fullPassMemory.
@@ -77,8 +82,12 @@ public:
     double IterationsUnderWay() const;
     // After Solve: the mean Nash distance (% of the root pot) of the average strategies as
     // the tree display shows them rounded, every hand's actions in whole multiples of
-    // 1 / shares (largest remainders first, ties to the earlier action). 0 before a solve.
-    double RoundedNashDistance(int shares);
+    // 1 / shares (largest remainders first, ties to the earlier action). 0 before a solve;
+    // none when the stop flag cut its pass.
+    std::optional<double> RoundedNashDistance(int shares);
+    // What one measured result holds. Solve keeps the last one while it measures the next,
+    // so it holds this once more than MemoryEstimate, whose result is the one being measured.
+    qint64 ResultBytes() const;
 
     // A subgame of a larger game (the preflop engine deals a flop above it): the caller runs
     // the iterations and hands in each pass's reaches, per hand of Hands(q), null for a
@@ -201,15 +210,26 @@ private:
     // Whether full passes of discounted CFR over every card fit in input.fullPassMemory; lays
     // the strategies out for them on the way.
     bool FullPassesFit();
-    qint64 ResultBytes() const;
     // The hands of every player still in the hand, together.
     qint64 HandsInHandCount() const;
-    SolverResult CollectResult(const Reach& reach);
+    bool Stopping() const { return input_.stop && input_.stop->load(std::memory_order_relaxed); }
+    // Whether a pass of this kind gives way to the stop flag: training always, measuring
+    // unless it is quick (input.quickMeasureSeconds).
+    bool Cuts(Pass pass) const
+    {
+        return Stopping() && (pass == Pass::Train || measureEstimate_ > input_.quickMeasureSeconds);
+    }
+    // Measures the average strategies and keeps every kept node's figures in `result`; false,
+    // and `result` is of no use, when the stop flag cut the pass.
+    bool MeasureResult(const Reach& reach, SolverResult& result);
     Discounts DiscountsAt(int step) const;
     void SumTrainingWork();
-    void Measure(bool collect, const Reach& reach, std::array<double, kPlayerCount>& distances);
+    // False when the stop flag cut a pass: the distances are then of no use.
+    bool Measure(bool collect, const Reach& reach, std::array<double, kPlayerCount>& distances);
     double MeanDistance(const std::array<double, kPlayerCount>& distances) const;
     double DistancePercent(double difference) const;
+    // The deepest level of chance whose nodes the results keep: 0, or 1 with the next street.
+    int KeptDepth() const { return std::min(input_.collectNextStreet ? 1 : 0, tree_->MaxDepth()); }
     void ChooseKeptCards(int budget);
     void PrepareEntries(SolverResult& result);
     int EntryIndex(int node, int instance) const;
@@ -292,6 +312,11 @@ private:
     int roundingShares_ = 0;                  // measuring passes round the average strategies when above 0
     std::optional<SolverState> restored_;     // for the next Solve to start from
     int iterations_ = 0;                      // done by the last Solve, restored ones included
+    // Seconds a measuring pass takes: the last one's, before the first an estimate from the
+    // training; unknown (infinite) before Solve has trained.
+    double measureEstimate_ = std::numeric_limits<double>::infinity();
+    // Set when the passes under way left a subtree out for a stop; reset before each set of passes.
+    std::atomic<bool> cut_{false};
     // What Solve has done, for IterationsUnderWay, in units of work: a training pass counts
     // kWalkUnits, per subtree below the last chance nodes, one per river card walked; a pass over
     // every card FullPassUnits (as many, or of a sampling solve as many as the sampled passes it

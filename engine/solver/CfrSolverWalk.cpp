@@ -145,7 +145,9 @@ void CfrSolver::Visit(const Walk& walk, int nodeIndex, int instance, const Reach
     // there, and discounted CFR scales every sum each iteration, reached or not. The sampling
     // algorithms discount a strategy by its own updates, so they leave such subtrees alone.
     const bool prunable = walk.pass == Pass::Measure || node.kind == SolverNodeKind::Terminal || Sampling();
-    if (!walk.collect && prunable && !OpponentsReach(walk.player, reach)) {
+    // Below the kept nodes a collecting pass prunes as any measuring pass does.
+    const bool collects = walk.collect && node.depth <= KeptDepth();
+    if (!collects && prunable && !OpponentsReach(walk.player, reach)) {
         Zero(values, count);
         Zero(best, count);
     } else if (node.kind == SolverNodeKind::Terminal) {
@@ -211,6 +213,11 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
     float* reachBuffers = frame.Take(size_t(solved) * reachSize);
 
     ForChildren(walk, node, walks, [&](int k) {
+        // What a cut pass leaves here is never used: no row is updated from it.
+        if (Cuts(walk.pass)) {
+            cut_ = true;
+            return;
+        }
         const int o = sampled ? samples[size_t(k)].solved : k;
         const int card = deal.solved[size_t(o)];
         Reach child;
@@ -326,7 +333,9 @@ void CfrSolver::VisitOwnDecision(const Walk& walk, const SolverNode& node, int i
         childReach[i] = strategy[i] * childValues[i];   // reused: weighted child values
     SumRows(childReach, actions, count, values);
     if (walk.pass == Pass::Train) {
-        UpdateRegrets(node, instance, strategy, childValues, values, reach.of[player]);
+        // A cut below leaves the child values unfinished: the rows stay as they were.
+        if (!cut_)
+            UpdateRegrets(node, instance, strategy, childValues, values, reach.of[player]);
         return;
     }
     if (!best)

@@ -64,7 +64,13 @@ struct SolverInput {
     double targetNashDistance = 0.5; // stop once the mean distance is at most this (% of pot); 0 = never
     int maxIterations = 1000;
     int threadCount = 1;
-    const std::atomic<bool>* stop = nullptr;  // polled between iterations
+    // Looked at before each dealt card's subtree: a raised flag cuts the pass under way, and
+    // the solve delivers its last measured result.
+    const std::atomic<bool>* stop = nullptr;
+    // A measuring pass that takes at most this long (the last one's time, before the first an
+    // estimate from the training) is not cut by a stop, and the iterations since the last
+    // measurement are measured after it: a small tree delivers all it did.
+    double quickMeasureSeconds = 2.0;
     std::function<void(const SolverProgress&)> progress;  // called after every iteration
     // Also keep results for every node of the street after the root's, on every next card.
     bool collectNextStreet = false;

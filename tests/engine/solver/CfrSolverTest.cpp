@@ -191,6 +191,118 @@ TEST_F(CfrSolverTest, StopFlagEndsAfterTheCurrentIterationWithAMeasuredResult)
     EXPECT_GT(result.nashDistance, 0.0);
 }
 
+// The spot's tree and ranges on `board`, with its start pot of 10.
+SolverInput SpotInput(const EngineSpot& spot, const QString& board)
+{
+    SolverInput input;
+    input.root = spot.root;
+    input.board = bruteforce::ParseCards(board);
+    input.ranges = spot.ranges;
+    input.startPot = 10.0f;
+    return input;
+}
+
+// The flop of HeadsUpFlopSpot("Kd8d3h"), measured after iterations 1, 4, 16, 20, ...
+SolverInput HeadsUpFlopInput(const EngineSpot& spot)
+{
+    SolverInput input = SpotInput(spot, QStringLiteral("Kd8d3h"));
+    input.firstMeasureSeconds = 0.0;
+    return input;
+}
+
+// That flop on one thread, every measurement taken as slow: a stop cuts every pass.
+SolverInput SlowMeasuringFlop(const EngineSpot& spot)
+{
+    SolverInput input = HeadsUpFlopInput(spot);
+    input.targetNashDistance = 0.0;
+    input.maxIterations = 100;
+    input.quickMeasureSeconds = 0.0;
+    return input;
+}
+
+// A stop raised while a training or measuring pass is under way is honoured within a dealt
+// card's subtree, and the solve delivers its last measured result as it was: the strategies
+// of iteration 1 with their own distance, whatever the later iterations did to the sums. The
+// stop is raised a tenth of a training pass into the pass, counted in the work under way as a
+// solve without a stop reports it; the work done when the solve returns shows that the pass
+// was left well before its end.
+TEST_F(CfrSolverTest, StopCutsThePassUnderWayAndDeliversTheLastMeasurement)
+{
+    std::unique_ptr<EngineSpot> spot = HeadsUpFlopSpot("Kd8d3h");
+    SolverInput input = SlowMeasuringFlop(*spot);
+    std::vector<double> workAt{0.0};   // IterationsUnderWay at each report
+    std::unique_ptr<CfrSolver> counted;
+    input.maxIterations = 3;
+    input.progress = [&](const SolverProgress&) { workAt.push_back(counted->IterationsUnderWay()); };
+    counted = std::make_unique<CfrSolver>(input);
+    counted->Solve();
+    ASSERT_EQ(workAt.size(), 4u);
+    // Iteration 3 trains without measuring: its work is one training pass.
+    const double pass = workAt[3] - workAt[2];
+    ASSERT_GT(pass, 0.0);
+
+    std::atomic<bool> stopFirst{false};
+    input.maxIterations = 100;
+    input.stop = &stopFirst;
+    input.progress = [&](const SolverProgress&) { stopFirst = true; };
+    const SolverResult first = CfrSolver(input).Solve();
+    ASSERT_EQ(first.iterations, 1);
+    ASSERT_FALSE(first.entries.empty());
+
+    const struct {
+        const char* name;
+        double stopAt;
+    } cases[] = {{"training of iteration 3", workAt[2] + 0.1 * pass},
+                 {"measurement of iteration 4", workAt[3] + 1.1 * pass}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> stop{false};
+        input.stop = &stop;
+        input.progress = nullptr;
+        CfrSolver solver(input);
+        std::atomic<bool> solving{true};
+        std::thread watcher([&] {
+            while (solving && solver.IterationsUnderWay() < c.stopAt)
+                std::this_thread::yield();
+            stop = true;
+        });
+        const SolverResult result = solver.Solve();
+        solving = false;
+        watcher.join();
+        EXPECT_LT(solver.IterationsUnderWay(), c.stopAt + 0.5 * pass);
+        ExpectSolverInvariants(result, input);
+        EXPECT_EQ(result.iterations, 1);
+        EXPECT_EQ(result.nashDistance, first.nashDistance);
+        ASSERT_EQ(result.entries.size(), first.entries.size());
+        for (size_t e = 0; e < first.entries.size(); ++e) {
+            const std::string node = first.entries[e].node->name.toStdString();
+            EXPECT_TRUE(result.entries[e].strategy == first.entries[e].strategy) << node;
+            EXPECT_TRUE(result.entries[e].ev == first.entries[e].ev) << node;
+        }
+    }
+}
+
+// Stopped before its first measurement, a solve whose measurement is slow delivers nothing
+// rather than wait for one; the rounded distances are not measured after the stop either.
+TEST_F(CfrSolverTest, AStopBeforeTheFirstSlowMeasurementDeliversNoEntries)
+{
+    std::unique_ptr<EngineSpot> spot = HeadsUpFlopSpot("Kd8d3h");
+    std::atomic<bool> stop{false};
+    SolverInput input = SlowMeasuringFlop(*spot);
+    input.firstMeasureSeconds = 1e9;
+    input.stop = &stop;
+    input.progress = [&](const SolverProgress& progress) {
+        EXPECT_FALSE(progress.measured);
+        stop = true;
+    };
+    CfrSolver solver(input);
+    const SolverResult result = solver.Solve();
+    EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_TRUE(result.entries.empty());
+    EXPECT_EQ(result.iterations, 0);
+    EXPECT_FALSE(solver.RoundedNashDistance(4).has_value());
+}
+
 TEST_F(CfrSolverTest, TargetAndCapEndTheSolve)
 {
     PolarisedRiver spot;
@@ -215,11 +327,7 @@ TEST_F(CfrSolverTest, TargetAndCapEndTheSolve)
 // A sampling solve of this turn on small buckets of river cards, to 1 % of the pot.
 SolverInput SmallBucketsTurn(const EngineSpot& spot)
 {
-    SolverInput input;
-    input.root = spot.root;
-    input.board = bruteforce::ParseCards(QStringLiteral("9s7h4dKc"));
-    input.ranges = spot.ranges;
-    input.startPot = 10.0f;
+    SolverInput input = SpotInput(spot, QStringLiteral("9s7h4dKc"));
     input.algorithm = SolverAlgorithm::ExternalSampling;
     input.abstractionLevel = CardAbstraction::Small;
     input.targetNashDistance = 1.0;
@@ -300,12 +408,7 @@ TEST_F(CfrSolverTest, IterationsUnderWayMoveInsideAnIteration)
 {
     std::unique_ptr<EngineSpot> turn = HeadsUpTurnSpot();
     std::unique_ptr<EngineSpot> flop = HeadsUpFlopSpot("Kd8d3h");
-    SolverInput flopInput;
-    flopInput.root = flop->root;
-    flopInput.board = bruteforce::ParseCards(QStringLiteral("Kd8d3h"));
-    flopInput.ranges = flop->ranges;
-    flopInput.startPot = 10.0f;
-    flopInput.firstMeasureSeconds = 0.0;
+    const SolverInput flopInput = HeadsUpFlopInput(*flop);
     const struct {
         const char* name;
         SolverInput input;
