@@ -18,13 +18,11 @@
 
 namespace {
 
-constexpr int kWaitMs = 2000;
-
 QByteArray Echo(QProcess& engine, const QByteArray& bytes)
 {
     engine.write(bytes);
-    engine.waitForBytesWritten(kWaitMs);
-    const QDeadlineTimer deadline(kWaitMs);
+    engine.waitForBytesWritten(kEventWaitMs);
+    const QDeadlineTimer deadline(kEventWaitMs);
     while (engine.bytesAvailable() < bytes.size()) {
         if (!engine.waitForReadyRead(int(deadline.remainingTime())))
             break;

@@ -64,7 +64,7 @@ TEST_F(LocalEngineRunnerTest, SendsTheStreetAndFilesTheResultWhileShowingProgres
 {
     const EngineOutcome outcome = calculate(QStringList{
         QStringLiteral("request"),
-        ScriptMessage(TimeoutMessage, 5, 0),
+        ScriptMessage(TimeoutMessage, 50, 0),
         ScriptMessage(77, 1, 2),   // a later solver's message: skipped, not answered
         ScriptMessage(EpsilonMessage, WordOfFloat(0.75f), WordOfFloat(12.0f)),
         ScriptMessage(ProgressMessage, 40, 0),
@@ -166,7 +166,7 @@ TEST_F(LocalEngineRunnerTest, ProgressShowsTheSecondsUntilTheFirstEpsilon)
     const QString answer = QStringLiteral("answer");
     const EngineOutcome outcome = calculate(QStringList{
         QStringLiteral("request"),
-        ScriptMessage(TimeoutMessage, 5, 0),
+        ScriptMessage(TimeoutMessage, 50, 0),
         ScriptMessage(ProgressMessage, 1, 0),
         answer,
         ScriptMessage(ProgressMessage, 3, WordOfFloat(35.4f)),

@@ -212,14 +212,15 @@ TEST_F(MorvaskRunnerTest, AnEngineThatIsNotReadyIsARunError)
     }
 }
 
-// A wait asked for counts in tenths of a second: 5 outlasts no second of silence, 20 does.
+// A wait asked for counts in tenths of a second: 5 outlasts no two seconds of silence, 40 does,
+// each by a margin that a busy machine does not eat up.
 TEST_F(MorvaskRunnerTest, TimeoutMessagesSetTheWaitInTenthsOfASecond)
 {
     options.firstWaitMs = 5000;
-    for (const auto& [units, message] : {std::pair{5, "Connection timeout error"}, std::pair{20, ""}}) {
+    for (const auto& [units, message] : {std::pair{5, "Connection timeout error"}, std::pair{40, ""}}) {
         SCOPED_TRACE(units);
         const MorvaskRun run = calculate(QStringList{QStringLiteral("preflop-request"),
-                                                     ScriptMessage(TimeoutMessage, units, 0), "sleep 1000",
+                                                     ScriptMessage(TimeoutMessage, units, 0), "sleep 2000",
                                                      ScriptMessage(QueuedMessage, 0, 0)});
         EXPECT_EQ(run.outcome.message, message[0] ? QString(message) : CalculationText::kQueued);
     }

@@ -10,11 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -131,15 +133,21 @@ TEST_F(MainWindowShareTest, ASolvedHeadsUpFlopReachesTheShareEndpointAsItsCompre
     SetSettingString("ShareHost", QStringLiteral("127.0.0.1:%1").arg(closedPort));
     ui.messages.clear();
     table.PushShare();
-    ASSERT_TRUE(ProcessEventsUntil([this] { return !ui.messages.empty(); }, 10000));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !ui.messages.empty(); }));
     EXPECT_TRUE(ui.messages.front().text.startsWith("The share could not be sent: ")) << messageTexts().join("").toStdString();
 
     SetSettingString("ShareHost", QStringLiteral("127.0.0.1:%1").arg(server.HttpPort()));
     ui.messages.clear();
     table.PushShare();
     const QDir stored(shares.path());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !stored.entryList(QDir::Files).isEmpty(); }, 10000));
-    ProcessEventsUntil([] { return false; }, 200);   // the reply's end
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !stored.entryList(QDir::Files).isEmpty(); }));
+    // The upload's reply has ended, and said nothing.
+    ASSERT_TRUE(ProcessEventsUntil([&table] {
+        const QList<QNetworkReply*> replies = table.networkManager->findChildren<QNetworkReply*>();
+        return std::none_of(replies.begin(), replies.end(), [](const QNetworkReply* reply) {
+            return reply->operation() == QNetworkAccessManager::PostOperation;
+        });
+    }));
     EXPECT_TRUE(ui.messages.empty()) << messageTexts().join(" | ").toStdString();
 
     QFile upload(stored.filePath(stored.entryList(QDir::Files).front()));

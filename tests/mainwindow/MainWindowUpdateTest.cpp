@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -38,8 +39,12 @@ void StoreBeforeStart(const std::function<void()>& store)
 
 class MainWindowUpdateTest : public TableWindowTest {
 protected:
-    // Lets the start-up check and whatever it leads to run out.
-    void settle() { ProcessEventsUntil([] { return false; }, 500); }
+    // Lets the start-up check and whatever it leads to run out: every request the window sent
+    // has had its answer, and its reply is gone.
+    bool settle()
+    {
+        return ProcessEventsUntil([this] { return window().networkManager->findChildren<QNetworkReply*>().isEmpty(); });
+    }
 };
 
 // Our server serves a release, signed by a key of the test, that the program folder differs from
@@ -70,15 +75,16 @@ protected:
         ASSERT_TRUE(WriteFiles(release.path(), {{"UpdateCheck.xml", signedList.list}, {"UpdateCheck.xml.sig", signedList.signature}}));
     }
 
-    // Starts the program; true when it offered the update within `waitMs`.
-    bool startAndWaitForOffer(int waitMs = 5000)
+    // Starts the program and lets its update check run out; true when it offered the update.
+    bool startAndWaitForOffer()
     {
         TableWindow& table = start();
         table.startDetached = [this](const QString& program, const QStringList& arguments, const QString& folder) {
             starts.push_back({program, arguments, folder});
             return updaterStarts;
         };
-        return ProcessEventsUntil([this] { return !ui.buttonRequests.empty(); }, waitMs);
+        EXPECT_TRUE(settle()) << "the update check never ended";
+        return !ui.buttonRequests.empty();
     }
 
     struct Start {
@@ -123,7 +129,7 @@ TEST_F(MainWindowUpdateTest, TheStartUpCheckAsksOnlyTheUpdateServerAndMendsItsBa
             SetSettingInt("Autoupdate", c.autoupdate);
         });
         start();
-        settle();
+        ASSERT_TRUE(settle());
         EXPECT_EQ(GetSettingString("UpdateURL"), c.baseAfter);
         EXPECT_EQ(source.requestedPaths().mid(requestsBefore), c.requests);
         // No list there: the check fails without a word.
@@ -204,7 +210,7 @@ TEST_F(UpdateFromServerTest, NoUpdateIsOfferedForAnUntrustedListOrWhenNothingDif
         publish({{"Trelvik", "program 1.1"}, {"lib/core.so", "core 1.1"}});
         ASSERT_TRUE(WriteFiles(folder.path(), {{"Trelvik", "program 1.0"}}));
         c.change(folder.path(), release.path(), key.secretKeyText);
-        EXPECT_FALSE(startAndWaitForOffer(1500));
+        EXPECT_FALSE(startAndWaitForOffer());
         EXPECT_TRUE(ui.messages.empty());
     }
     EXPECT_TRUE(starts.empty());
@@ -215,7 +221,6 @@ TEST_F(UpdateFromServerTest, NoToTheOfferChangesNothing)
 {
     ui.buttonAnswers.push_back(UserInterface::No);
     ASSERT_TRUE(startAndWaitForOffer());
-    settle();
     EXPECT_TRUE(starts.empty());
     EXPECT_FALSE(QFile::exists("Update.bat"));
     EXPECT_TRUE(window().scrollArea->isVisible());

@@ -326,7 +326,9 @@ TEST_F(PreflopWindowCalculateTest, SavingFlopsAsksForTheFolderFirst)
 TEST_F(PreflopWindowCalculateTest, StopRetitlesTheDialogAndStopsTheEngine)
 {
     PreflopWindow& w = applyShallow();
-    script(w, {QStringLiteral("preflop-request"), QStringLiteral("sleep 800"), Message(ProgressMessage, 10, 0),
+    // The stop comes while the engine pauses, which outlasts the 200 ms by more than a busy
+    // machine's delays.
+    script(w, {QStringLiteral("preflop-request"), QStringLiteral("sleep 2000"), Message(ProgressMessage, 10, 0),
                QStringLiteral("answer"), Message(QueuedMessage, 0, 0)});
     QString title;
     QTimer::singleShot(200, &w, [&] {
@@ -347,7 +349,8 @@ TEST_F(PreflopWindowCalculateTest, StopRetitlesTheDialogAndStopsTheEngine)
 TEST_F(PreflopWindowCalculateTest, ADialogDismissedEarlyWaitsForTheWorker)
 {
     PreflopWindow& w = applyShallow();
-    script(w, QStringList{QStringLiteral("preflop-request"), QStringLiteral("sleep 800")} + deliver());
+    // Dismissed while the engine pauses, as in the stop above.
+    script(w, QStringList{QStringLiteral("preflop-request"), QStringLiteral("sleep 2000")} + deliver());
     bool dismissed = false;
     QTimer::singleShot(200, &w, [&] {
         ASSERT_NE(w.progressDialog, nullptr);
@@ -364,18 +367,19 @@ TEST_F(PreflopWindowCalculateTest, ADialogDismissedEarlyWaitsForTheWorker)
 
 // While the engine writes the solved flops it renews the wait it asked for: renewals keep the
 // run alive past the first wait however long the writing takes, while a silence as long ends
-// it. Waits of a second, in the engine's tenths.
+// it. Waits of two seconds, in the engine's tenths, and pauses and a silence that stay clear of
+// them by more than a busy machine's delays.
 TEST_F(PreflopWindowCalculateTest, RenewedWaitsOutlastTheFirstOne)
 {
-    const QString wait = Message(TimeoutMessage, 10, 0);
-    const QString pause = QStringLiteral("sleep 600");
+    const QString wait = Message(TimeoutMessage, 20, 0);
+    const QString pause = QStringLiteral("sleep 800");
     const struct {
         const char* name;
         QStringList steps;
         bool delivered;
     } cases[] = {
         {"renewed", {wait, pause, wait, pause, wait, pause, wait}, true},
-        {"silent", {wait, QStringLiteral("sleep 1800")}, false},
+        {"silent", {wait, QStringLiteral("sleep 4000")}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

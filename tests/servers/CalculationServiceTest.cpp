@@ -40,7 +40,8 @@ ServerOptions TestOptions(int workers)
     // progress message.
     options.river.environment.progressIntervalMs = 5;
     options.river.environment.availableMemoryMB = [] { return qint64(1) << 20; };
-    options.river.requestTimeoutMs = 300;
+    // What the cut requests wait out: the whole ones arrive well within it on a busy machine.
+    options.river.requestTimeoutMs = 2000;
     options.river.answerTimeoutMs = 120000;
     return options;
 }

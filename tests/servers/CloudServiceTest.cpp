@@ -12,13 +12,17 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,7 +61,6 @@ protected:
         InitHandTables();
         ASSERT_TRUE(folder_.isValid());
         options_ = QuickCloudOptions(folder_.filePath(QStringLiteral("cloud.db3")));
-        options_.cloud.requestTimeoutMs = 500;
         // Registered as the program's local step does, before the server starts.
         AccountStore store(options_.cloud.store);
         QString error;
@@ -263,19 +266,25 @@ TEST_F(CloudServiceTest, ASentFlopIsSolvedAndOnlyItsOwnerListsAndDownloadsIt)
 
 TEST_F(CloudServiceTest, AnExpiredTokenIsRefused)
 {
-    options_.cloud.store.tokenLifetimeMs = 300;
+    // Long enough for a login and a request on a busy machine.
+    constexpr int kLifetimeMs = 5000;
+    options_.cloud.store.tokenLifetimeMs = kLifetimeMs;
     Start();
     const QByteArray token = LogIn(kAlice, "alice's secret");
+    // Given out before the login returned, the token has expired once this runs out.
+    const QDeadlineTimer expired(kLifetimeMs + 100);
     ASSERT_FALSE(token.isEmpty());
     EXPECT_EQ(Call(kSituationsHost, Cloud::SituationListRequest, token).Last(),
               (StreamMessage{ErrorMessage, 0, Cloud::NotFoundData}));
-    QThread::msleep(400);
+    QThread::msleep(quint64(expired.remainingTime()));
     EXPECT_EQ(Call(kSituationsHost, Cloud::SituationListRequest, token).Last(),
               (StreamMessage{ErrorMessage, 0, Cloud::AuthorizationError}));
 }
 
 TEST_F(CloudServiceTest, MalformedSendsAreRefusedOnTheirOwnConnection)
 {
+    // What the send cut short waits out: the whole requests arrive well within it on a busy machine.
+    options_.cloud.requestTimeoutMs = 2000;
     Start();
     const QByteArray token = LogIn(kAlice, "alice's secret");
     const StreamMessage initialization{ErrorMessage, 0, Cloud::InitializationError};
@@ -301,11 +310,37 @@ TEST_F(CloudServiceTest, MalformedSendsAreRefusedOnTheirOwnConnection)
     EXPECT_TRUE(List(token).empty());
 }
 
-// Random and cut frames on both hosts, each on its own connection; well-formed clients are
-// served between them all along.
+// Sends each frame on a connection of its own, all at once, and tells for each whether the
+// host closed its connection: the request times of the cut ones run out side by side.
+std::vector<bool> ClosedAfterFrames(quint16 port, const std::vector<std::pair<QHostAddress, QByteArray>>& frames)
+{
+    constexpr int kWaitMs = 30000;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (const auto& [host, frame] : frames) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        sockets.back()->connectToHost(host, port);
+        if (sockets.back()->waitForConnected(kWaitMs) && !frame.isEmpty()) {
+            sockets.back()->write(frame);
+            sockets.back()->waitForBytesWritten(kWaitMs);
+        }
+    }
+    std::vector<bool> closed;
+    for (const std::unique_ptr<QTcpSocket>& socket : sockets) {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(kWaitMs))
+            socket->readAll();
+        closed.push_back(socket->state() != QAbstractSocket::ConnectedState);
+    }
+    return closed;
+}
+
+// Random and cut frames on both hosts, each on its own connection, ten at a time; well-formed
+// clients are served between them all along.
 TEST_F(CloudServiceTest, RandomAndTruncatedFramesLeaveTheServerServing)
 {
-    options_.cloud.requestTimeoutMs = 100;
+    constexpr int kRounds = 60;
+    constexpr size_t kFramesAtOnce = 10;
+    // What the cut frames wait out: the whole ones arrive well within it on a busy machine.
+    options_.cloud.requestTimeoutMs = 2000;
     Start();
     const QByteArray token = LogIn(kAlice, "alice's secret");
     std::mt19937 random(22);
@@ -314,7 +349,8 @@ TEST_F(CloudServiceTest, RandomAndTruncatedFramesLeaveTheServerServing)
                               Cloud::DownloadNodeRequest,    0x7fffffff};
     std::unique_ptr<EngineSpot> spot = SmallFlopSpot();
     const QByteArray send = SendData(*spot, token);
-    for (int round = 0; round < 60; ++round) {
+    std::vector<std::pair<QHostAddress, QByteArray>> frames;
+    for (int round = 0; round < kRounds; ++round) {
         QByteArray frame;
         Cloud::AppendHead(frame, {opcodes[random() % std::size(opcodes)], QByteArray(), token});
         switch (round % 3) {
@@ -332,14 +368,15 @@ TEST_F(CloudServiceTest, RandomAndTruncatedFramesLeaveTheServerServing)
                 frame.append(char(random()));
             break;
         }
-        const QHostAddress& host = round % 2 ? kSituationsHost : kAccountHost;
-        const CloudReply reply = CloudExchangeBytes(host, server_->CloudPort(), frame, 5000);
-        EXPECT_TRUE(reply.closed) << "round " << round;
-        if (round % 10 == 0) {
-            ASSERT_EQ(LogIn(kAlice, "alice's secret").size(), 16) << "round " << round;
-        }
+        frames.emplace_back(round % 2 ? kSituationsHost : kAccountHost, frame);
+        if (frames.size() < kFramesAtOnce)
+            continue;
+        const std::vector<bool> closed = ClosedAfterFrames(server_->CloudPort(), frames);
+        for (size_t i = 0; i < closed.size(); ++i)
+            EXPECT_TRUE(closed[i]) << "round " << round + 1 - int(frames.size() - i);
+        frames.clear();
+        ASSERT_EQ(LogIn(kAlice, "alice's secret").size(), 16) << "after round " << round;
     }
-    EXPECT_EQ(LogIn(kAlice, "alice's secret").size(), 16);
 }
 
 // The calculation service of whole streets reads no settings integers (the header, then the

@@ -136,10 +136,12 @@ TEST(ConnectionAdmissionTest, ClientsThatHaveSentNothingGiveWayToANewcomer)
 }
 
 // A client that sends nothing is closed after the silent time, long before its request time
-// runs out; one that has sent part of its request keeps its connection.
+// runs out; one that has sent part of its request keeps its connection. The silent time is
+// what a busy machine may take between a client's connecting and its first bytes.
 TEST(ConnectionAdmissionTest, AClientThatSendsNothingIsClosedAfterTheSilentTime)
 {
-    ServerThread server(WithAdmission({64, 32, 200}));
+    constexpr int kSilentMs = 2000;
+    ServerThread server(WithAdmission({64, 32, kSilentMs}));
     ASSERT_TRUE(server.Listening()) << server.Error().toStdString();
     for (const Service& service : kServices) {
         SCOPED_TRACE(service.name);

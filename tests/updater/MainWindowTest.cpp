@@ -69,7 +69,7 @@ protected:
         auto* progressBar = window.findChild<QProgressBar*>();
         QObject::connect(progressBar, &QProgressBar::valueChanged,
                          [this](int value) { progressSeen.push_back(value); });
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.isVisible(); }, 10000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.isVisible(); }));
         logLines = window.findChild<QTextEdit*>()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
@@ -278,5 +278,5 @@ TEST_F(UpdaterWindowTest, YesStartsTheGivenCommandWithItsArgumentsAndNoStartsNot
     EXPECT_FALSE(QFile::exists(QStringLiteral("started mark")));
 
     runUpdater(UserInterface::Yes, command);
-    EXPECT_TRUE(ProcessEventsUntil([] { return QFile::exists(QStringLiteral("started mark")); }, 5000));
+    EXPECT_TRUE(ProcessEventsUntil([] { return QFile::exists(QStringLiteral("started mark")); }));
 }

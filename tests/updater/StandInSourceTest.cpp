@@ -69,7 +69,7 @@ protected:
     {
         ui.buttonAnswers.push_back(answer);
         MainWindow window(base, command, key);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.isVisible(); }, 20000));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !window.isVisible(); }));
     }
 
     TemporaryWorkingFolder folder;
@@ -88,7 +88,7 @@ TEST_F(StandInSourceTest, AnUpdateReplacesExactlyTheChangedFilesAndStartsTheProg
 
     ASSERT_EQ(ui.buttonRequests.size(), 1u);
     EXPECT_EQ(ui.buttonRequests[0].text, "Update was successful");
-    ASSERT_TRUE(ProcessEventsUntil([] { return QFile::exists("restarted"); }, 5000));
+    ASSERT_TRUE(ProcessEventsUntil([] { return QFile::exists("restarted"); }));
     FolderContents expected = kRelease;
     expected["config.db3"] = "the user's settings";
     expected["lib"] = kFolderMark;

@@ -19,6 +19,10 @@ namespace {
 
 // Accuracy "Very High": a target the wide spot does not reach within these tests.
 constexpr quint8 kVeryHigh = 3;
+// The wide spot runs 50 to 70 iterations a second on eight idle cores: a stop answered to the
+// first progress message (50 ms) ends the solve well short of this on a faster machine, where
+// the accuracy allows thousands and a stop seen late runs on. A busy machine only runs fewer.
+constexpr qint32 kIterationsBeforeAStop = 100;
 const QString kLocalEngine = QStringLiteral(TRELVIK_ENGINE_PROGRAM);
 
 class TrelvikEngineTest : public ::testing::Test {
@@ -53,20 +57,21 @@ TEST_F(TrelvikEngineTest, StopAnswerEndsTheSolveWithAResult)
     RunningEngine engine(kLocalEngine, kFrequentProgress);
     ASSERT_EQ(engine.ReadWord(kStatusWaitMs), 1);
     std::unique_ptr<EngineSpot> spot = WideThreeWayRiverSpot();
-    QElapsedTimer sinceStop;
-    const EngineExchange exchange = engine.Calculate(RequestOf(*spot, kVeryHigh), [&sinceStop](float) {
-        sinceStop.start();
-        return StopAnswer;
-    });
+    // As the window's tree view marks it, so that the result's restore values are read.
+    spot->root->boardMask = spot->Board();
+    const EngineExchange exchange = engine.Calculate(RequestOf(*spot, kVeryHigh), [](float) { return StopAnswer; });
     ASSERT_EQ(exchange.Last().code, ResultMessage);
     // One progress message only: the engine stops, measures and delivers.
     EXPECT_EQ(std::count_if(exchange.messages.begin(), exchange.messages.end(),
                             [](const StreamMessage& m) { return m.code == ProgressMessage; }),
               1);
-    EXPECT_LT(sinceStop.elapsed(), 10000);
     ReadBackResult(*spot, exchange);
     ExpectStreetFilled(*spot);
     EXPECT_GT(RootNashDistance(*spot), EngineSession::AccuracyOf(kVeryHigh).targetNashDistance);
+    // Counted in work rather than in seconds, which a busy machine stretches.
+    ASSERT_EQ(spot->root->restoreFlag, 1);
+    EXPECT_GT(spot->root->restoreValues[0], 0);
+    EXPECT_LE(spot->root->restoreValues[0], kIterationsBeforeAStop);
 }
 
 TEST_F(TrelvikEngineTest, ThresholdStopComesOnceTheEpsilonIsBelowIt)

@@ -65,7 +65,8 @@ bool ReadReceivedRequest(const QByteArray& bytes, int settingsCount, ReceivedReq
 // does: on a CalculateThread while a recording dialog waits.
 class StreamRunFixture : public ::testing::Test {
 protected:
-    static constexpr int kFirstWaitMs = 1000;
+    // What a silent solver is given: time enough for one that answers on a busy machine.
+    static constexpr int kFirstWaitMs = 3000;
     static constexpr qint64 kAvailableMB = 4321;
     static constexpr float kFiledFrequency = 0.25f;
 
