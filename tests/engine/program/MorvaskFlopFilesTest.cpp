@@ -107,9 +107,11 @@ double MeanRootEv(ReadSituation& read, int player)
 // the flop tree carries the chips put in before the flop, so every value counts from the
 // hand's start (the players' values add up to the start pot, a player who folded before the
 // flop keeps minus his blind), the EV arrays agree with the node values, and every figure is
-// the one the main window's engine gives for that tree. Both lines check down or run out, so
-// their values are fixed by the equities: AA against KK, with Player2's folded 32o only
-// blocking cards.
+// the one the main window's engine gives for that tree, up to the folded hand's cards. Both
+// lines check down or run out, so their values are fixed by the equities: AA against KK.
+// Player2's folded 32o stays dealt in the preflop game, so its cards are not among the turns
+// and rivers; the main window's engine, given the flop tree alone, deals them, which moves
+// the values by under a tenth of a chip.
 TEST_F(MorvaskFlopFilesTest, AFlopIsValuedAsTheMainWindowsEngineValuesItsTree)
 {
     struct Case {
@@ -141,6 +143,7 @@ TEST_F(MorvaskFlopFilesTest, AFlopIsValuedAsTheMainWindowsEngineValuesItsTree)
         }
 
         // Node by node, the same figures in the same places.
+        constexpr double kDeadCards = 0.15;
         std::vector<GameNode*> theirs;
         ForEachNode(trelvik.root.get(), [&theirs](GameNode* n) { theirs.push_back(n); });
         size_t index = 0;
@@ -154,14 +157,14 @@ TEST_F(MorvaskFlopFilesTest, AFlopIsValuedAsTheMainWindowsEngineValuesItsTree)
             ASSERT_NE(main, other->strategies.end()) << mine->name.toStdString();
             ++compared;
             for (int p = 0; p < kPlayerCount; ++p)
-                EXPECT_NEAR(Shown(morvask, own->second, p), Shown(trelvik, main->second, p), 2e-2)
+                EXPECT_NEAR(Shown(morvask, own->second, p), Shown(trelvik, main->second, p), kDeadCards)
                     << mine->name.toStdString() << " Player" << p + 1;
             for (int combo = 0; combo < kComboCount; ++combo) {
                 if (own->second.hasEV == 1) {
-                    ASSERT_NEAR(own->second.EV[combo], main->second.EV[combo], 2e-2) << combo;
+                    ASSERT_NEAR(own->second.EV[combo], main->second.EV[combo], kDeadCards) << combo;
                 }
                 if (own->second.hasOpponentEV == 1) {
-                    ASSERT_NEAR(own->second.opponentEV[combo], main->second.opponentEV[combo], 2e-2) << combo;
+                    ASSERT_NEAR(own->second.opponentEV[combo], main->second.opponentEV[combo], kDeadCards) << combo;
                 }
             }
         });
