@@ -102,10 +102,10 @@ PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(i
     for (int p = 0; p < kPlayerCount; ++p) {
         const bool hasRange = input.ranges[size_t(p)].size() == size_t(kComboCount);
         if (!(inHandMask_ & (1 << p))) {
-            if (hasRange && PlayerHands(input.ranges[size_t(p)], 0).Count() > 0) {
-                dealtMask_ |= 1 << p;
+            if (hasRange)
                 hands_[size_t(p)] = PlayerHands(input.ranges[size_t(p)], 0);
-            }
+            if (hands_[size_t(p)].Count() > 0)
+                dealtMask_ |= 1 << p;
             continue;
         }
         if (!hasRange) {

@@ -42,7 +42,8 @@
 // suit-averaged, and gets back counterfactual values per hand, which FlopDeal's shares, the
 // deal's scale for flops that miss the holdings and the suit average turn into the line's
 // values. A preflop all-in is a line like any other: its flop tree has no decisions, so the
-// subgame deals flop, turn and river to a showdown.
+// subgame deals flop, turn and river to a showdown. Every subgame takes part in every
+// iteration, with the iteration's discounts, so the whole game is one discounted-CFR solve.
 //
 // Folded hands stay dealt, as at a real table. A player who folded before the flop is a dead
 // hand in the subgames below: his reach at the fold, per combo, is a third range there that
@@ -52,9 +53,8 @@
 // all three hands, and D of FlopDeal over all three holdings. His own value below the line is
 // minus what he committed, at the chance the deal gives the line's flops with his hand among
 // the holdings. A player folded before the root is dealt his root range as a dead hand where
-// the input gives one.
-// Every subgame takes part in every iteration, with the iteration's discounts, so the whole
-// game is one discounted-CFR solve.
+// the input gives one. A two-way subgame then values its terminals with three-way card
+// removal, one pass over the cards per hand where heads-up takes a few figures.
 //
 // Sampled subgames (SubgameForm, ChooseForm). Where the game's full passes do not fit the
 // memory budget, the subgames train by chance sampling with card abstraction instead: the
@@ -84,16 +84,17 @@
 // the subgame's own best-response pass on every listed flop, every turn and every river.
 // Distance = best-response value minus value, over the reach-weighted root, in % of the pot
 // at the preflop root (start pot plus forced bets). Nothing is sampled or estimated, over the
-// game described here, the flop deal's class rule (FlopDeal) included. Sampled training changes none of this: a measuring pass walks
-// every listed flop, turn and river, and a bucketed strategy is played on every card of its
-// bucket, so what is measured is what the average strategies give up in the whole game, floor
-// of the abstraction included. As a measurement then costs as much as many sampled iterations,
-// sampled games measure by time share (a fifth of the time) rather than every few iterations.
+// game described here, the flop deal's class rule (FlopDeal) included. Sampled training
+// changes none of this: a measuring pass walks every listed flop, turn and river, and a
+// bucketed strategy is played on every card of its bucket, so what is measured is what the
+// average strategies give up in the whole game, floor of the abstraction included. As a
+// measurement then costs as much as many sampled iterations, sampled games measure by time
+// share (a fifth of the time) rather than every few iterations.
 //
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
-// lines x flops x the postflop tree. The subgames of one flop deal the same hands and share
-// one set of river rankings. Sampled subgames keep a count of updates per
+// lines x flops x the postflop tree. The subgames of one flop share their river rankings,
+// every player's hand dealt in each of them. Sampled subgames keep a count of updates per
 // strategy, and buckets are per board: the rivers below two turns of one bucket keep
 // strategies of their own, so the coarsest level (CardAbstraction::Small, a fifth of the
 // cards as buckets) holds about a quarter of the full passes' strategies on

@@ -82,8 +82,9 @@ public:
 
     // A subgame of a larger game (the preflop engine deals a flop above it): the caller runs
     // the iterations and hands in each pass's reaches, per hand of Hands(q) for every player
-    // Dealt(q), dead hands included, null for the others; values and best responses come back per hand of the pass's
-    // player, as counterfactual values (weighted by the others' reach, not his own).
+    // Dealt(q), dead hands included, null for the others; values and best responses come back
+    // per hand of the pass's player, as counterfactual values (weighted by the others' reach,
+    // not his own).
     // BeginSubgame prepares the passes once (false when the input cannot be solved),
     // BeginIteration sets the discounts of an iteration (1, 2, ...) of discounted CFR. A
     // subgame of a sampling algorithm deals a sample in each training pass, as its own solves
