@@ -683,8 +683,9 @@ TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
 // The real game by enumeration (RealGame), on ranges of a few hand classes that share cards,
 // so that a folded hand changes what the others can hold and what the flop, turn and river
 // can be. The tree folds at the root and after raises with two players left to see the flop;
-// unequal stacks make side pots with a folded player's chips in them; one game is raked; one
-// starts heads-up below Player1's fold, his range dealt as a dead hand. After a few iterations
+// unequal stacks make side pots with a folded player's chips in them; one game is raked and
+// has antes; one starts heads-up below Player1's fold, his range dealt as a dead hand. After a
+// few iterations
 // (strategies still mixed) the solver's distances and root values must be the enumeration's.
 TEST_F(PreflopSolverTest, DistancesAndValuesAreTheRealGamesWithFoldedHandsDealt)
 {
@@ -692,15 +693,16 @@ TEST_F(PreflopSolverTest, DistancesAndValuesAreTheRealGamesWithFoldedHandsDealt)
         const char* name;
         std::array<float, kPlayerCount> stacks;
         float rakePercent;
+        float ante;
         const char* below;   // the root's child to start from, or null for the root
     } cases[] = {
-        {"equal stacks", {40, 40, 40}, 0.0f, nullptr},
-        {"side pots, rake", {40, 15, 25}, 5.0f, nullptr},
-        {"heads-up below a fold", {40, 15, 25}, 0.0f, "Player1 Fold"},
+        {"equal stacks", {40, 40, 40}, 0.0f, 0.0f, nullptr},
+        {"side pots, rake, antes", {40, 15, 25}, 5.0f, 2.0f, nullptr},
+        {"heads-up below a fold", {40, 15, 25}, 0.0f, 0.0f, "Player1 Fold"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto game = MakePreflopGame(c.stacks, {"AA,KQs", "KK,AKs", "QQ,AKs"}, "KhKd2h\n8h4h2h:2");
+        auto game = MakePreflopGame(c.stacks, {"AA,KQs", "KK,AKs", "QQ,AKs"}, "KhKd2h\n8h4h2h:2", false, c.ante);
         game->input.maxIterations = 3;
         if (c.rakePercent > 0.0f) {
             game->input.payConfig.mode = ICMConfig::Rake;
@@ -710,14 +712,18 @@ TEST_F(PreflopSolverTest, DistancesAndValuesAreTheRealGamesWithFoldedHandsDealt)
         GameNode* root = c.below ? Follow(game->root, {c.below}) : game->root;
         ASSERT_NE(root, nullptr);
         game->input.root = root;
-        // Lines to the flop below a fold for nothing (Player1's, first to act) and below a fold
-        // of chips put in.
-        std::set<bool> foldedChips;
+        // Lines to the flop below a fold at the root and below a fold after a raise.
+        bool foldAtRoot = false;
+        bool foldAfterRaise = false;
         for (const GameNode* line : FlopBranches(game->root))
-            for (int p = 0; p < kPlayerCount; ++p)
-                if (line->folded[p])
-                    foldedChips.insert(line->Bets[p] > 0.0f);
-        ASSERT_EQ(foldedChips.size(), 2u);
+            for (const GameNode* n = line; n->parent; n = n->parent) {
+                if (!n->name.contains(QLatin1String("Fold")))
+                    continue;
+                foldAtRoot = foldAtRoot || n->parent == game->root;
+                foldAfterRaise = foldAfterRaise || n->parent->name.contains(QLatin1String("Bet"))
+                    || n->parent->name.contains(QLatin1String("Raise"));
+            }
+        ASSERT_TRUE(foldAtRoot && foldAfterRaise);
         PreflopSolver solver(game->input);
         ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
         const PreflopResult result = solver.Solve();
