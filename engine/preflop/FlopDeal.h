@@ -15,13 +15,14 @@
 // strategies do not tell suits apart, as preflop ranges by hand class do; otherwise the
 // postflop play of a class is the suit-averaged one.
 //
-// Blocked flops: the subgames value a hand that touches the flop at 0, so the flop of a
-// class comes with chance share / class size / D for each holding that misses it, where D
-// is the chance that the players' holdings miss a flop so dealt, over the root ranges (with
-// card removal between the holdings). With the full list, D is C(52 - 2n, 3) / C(52, 3) for n
-// players whatever the ranges, which is the exact deal; with a subset the deal is restricted
-// to the listed classes and scaled to add up to 1 over the root ranges, without conditioning
-// the class on each holding. Needs the hand tables.
+// Blocked flops: every hand dealt stays dealt, a folded one included, and the subgames value
+// a holding that touches the flop at 0, so each flop of a class comes with chance share /
+// class size / D to the holdings of all players dealt in that miss it, where D is the chance
+// that their holdings miss a flop so dealt, over the root ranges (with card removal between
+// the holdings). With the full list, D is C(52 - 2n, 3) / C(52, 3) for n players whatever the
+// ranges, which is the exact deal; with a subset the deal is restricted to the listed classes
+// and scaled to add up to 1 over the root ranges, without conditioning the class on each
+// holding: the flop chances of one set of holdings need not add up to 1. Needs the hand tables.
 struct DealtFlop {
     BoardMask mask = 0;
     std::vector<int> cards;   // ascending

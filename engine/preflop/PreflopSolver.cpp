@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -95,10 +96,19 @@ PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(i
         error_ = QStringLiteral("Fewer than two players in the hand");
         return;
     }
+    // A player who folded before the root keeps the hand he folded, where his range says
+    // what it was: it is dead, as at a real table.
+    dealtMask_ = inHandMask_;
     for (int p = 0; p < kPlayerCount; ++p) {
-        if (!(inHandMask_ & (1 << p)))
+        const bool hasRange = input.ranges[size_t(p)].size() == size_t(kComboCount);
+        if (!(inHandMask_ & (1 << p))) {
+            if (hasRange)
+                hands_[size_t(p)] = PlayerHands(input.ranges[size_t(p)], 0);
+            if (hands_[size_t(p)].Count() > 0)
+                dealtMask_ |= 1 << p;
             continue;
-        if (input.ranges[size_t(p)].size() != size_t(kComboCount)) {
+        }
+        if (!hasRange) {
             error_ = PlayerText(p) + QStringLiteral(" has no range");
             return;
         }
@@ -108,6 +118,12 @@ PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(i
             return;
         }
     }
+    const double missing = MissingShare();
+    if (!(missing > 0.0)) {
+        error_ = QStringLiteral("Every listed flop touches the players' hands");
+        return;
+    }
+    flopScale_ = 1.0 / missing;
     const auto forms = StrategyStorage::FormsOfLevel(input.compressionLevel);
     strategies_ = StrategyStorage(forms[0], forms[1]);
     pool_ = std::make_unique<TaskPool>(std::clamp(input_.threadCount, 1, kMostThreads));
@@ -170,7 +186,7 @@ void PreflopSolver::LayOut(const GameNode* root)
             const auto layers = SplitPot(n->Bets, ActiveMask(n), input_.startPot,
                                          rake ? input_.payConfig.rakePercent : 0.0f,
                                          rake ? input_.payConfig.rakeCap : 0.0f);
-            payoffs_.push_back(ChipPayoffs(layers, n->Bets, inHandMask_));
+            payoffs_.push_back(ChipPayoffs(layers, n->Bets, dealtMask_));
         } else if (n->type == kEndOfStreet) {
             node.kind = Kind::Flop;
             AddLine(node, n);
@@ -207,12 +223,6 @@ void PreflopSolver::AddLine(Node& node, const GameNode* n)
     line.end = n;
     line.flopRoot = n->children.front();
     line.inHandMask = ActiveMask(line.flopRoot) & inHandMask_;
-    const double missing = MissingShare(line.inHandMask);
-    if (!(missing > 0.0)) {
-        error_ = QStringLiteral("Every listed flop touches the hands that reach %1").arg(n->name);
-        return;
-    }
-    line.scale = 1.0 / missing;
     node.line = int(lines_.size());
     lines_.push_back(std::move(line));
 }
@@ -272,7 +282,7 @@ void PreflopSolver::BuildLineSubgames(Line& line)
     std::array<std::vector<float>, kPlayerCount> ranges;
     for (int p = 0; p < kPlayerCount; ++p) {
         ranges[size_t(p)].assign(kComboCount, 0.0f);
-        if (line.inHandMask & (1 << p))
+        if (dealtMask_ & (1 << p))
             FlopDeal::SuitAverage(input_.ranges[size_t(p)].data(), ranges[size_t(p)].data());
     }
     const size_t flops = deal_.Flops().size();
@@ -290,7 +300,7 @@ void PreflopSolver::BuildLineSubgames(Line& line)
             error_ = QStringLiteral("The flop tree of %1: %2").arg(line.end->name, built[f]->Error());
             return false;
         }
-        lineBytes += SubgameBytes(*built[f], f, line.inHandMask);
+        lineBytes += SubgameBytes(*built[f], f);
         line.subgames.push_back(std::move(built[f]));
         // A game too large for the machine is measured, not built: the line's subgames so far
         // stand for the rest of its flops, and nothing more is built once it is past the budget.
@@ -316,18 +326,20 @@ void PreflopSolver::BuildLineSubgames(Line& line)
     line.flopSeconds.assign(line.subgames.size(), 0.0f);
 }
 
-// Null where a player in the hand has no hand left on the flop.
+// Every player dealt in takes his hand into the subgame: a player who folded before the flop
+// is a dead hand there. Null where a player has no hand left on the flop.
 std::unique_ptr<CfrSolver> PreflopSolver::MakeSubgame(const Line& line,
                                                       const std::array<std::vector<float>, kPlayerCount>& ranges,
                                                       const DealtFlop& flop) const
 {
     for (int p = 0; p < kPlayerCount; ++p)
-        if ((line.inHandMask & (1 << p)) && PlayerHands(ranges[size_t(p)], flop.mask).Count() == 0)
+        if ((dealtMask_ & (1 << p)) && PlayerHands(ranges[size_t(p)], flop.mask).Count() == 0)
             return nullptr;
     SolverInput sub;
     sub.root = line.flopRoot;
     sub.board = flop.cards;
     sub.ranges = ranges;
+    sub.deadMask = dealtMask_ & ~line.inHandMask;
     sub.startPot = input_.startPot;
     sub.payConfig = input_.payConfig;
     sub.threadCount = 1;
@@ -339,11 +351,11 @@ std::unique_ptr<CfrSolver> PreflopSolver::MakeSubgame(const Line& line,
     return std::make_unique<CfrSolver>(sub);
 }
 
-qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask)
+qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop)
 {
-    // The subgames of one flop with the same players in the hand share one set of river rankings.
+    // The subgames of one flop deal the same hands and share one set of river rankings.
     qint64 bytes = subgame.MemoryEstimate();
-    if (!riverRanked_.insert({flop, inHandMask}).second)
+    if (!riverRanked_.insert(flop).second)
         bytes -= subgame.RiverOrderBytes();
     return bytes;
 }
@@ -356,33 +368,28 @@ bool PreflopSolver::PastBudget(qint64 builtBytes, qint64 projectedBytes) const
     return input_.memoryBudget > 0 && (builtBytes > budget || projectedBytes / 2 > budget);
 }
 
-double PreflopSolver::MissingShare(int inHandMask)
+double PreflopSolver::MissingShare() const
 {
-    const auto known = missingShares_.find(inHandMask);
-    if (known != missingShares_.end())
-        return known->second;
     const auto evaluator = std::make_unique<TerminalEvaluator>();
-    const double total = JointMass(inHandMask, 0, *evaluator);
+    const double total = JointMass(0, *evaluator);
     double missing = 0.0;
     for (const DealtFlop& flop : deal_.Flops()) {
         double members = 0.0;
         for (BoardMask member : flop.members)
-            members += JointMass(inHandMask, member, *evaluator);
+            members += JointMass(member, *evaluator);
         missing += flop.share * members / double(flop.members.size());
     }
-    const double share = total > 0.0 ? missing / total : 0.0;
-    missingShares_[inHandMask] = share;
-    return share;
+    return total > 0.0 ? missing / total : 0.0;
 }
 
-// The joint weight of the root ranges' holdings of the players in the mask that miss `board`
+// The joint weight of the root ranges' holdings of the players dealt in that miss `board`
 // and each other.
-double PreflopSolver::JointMass(int inHandMask, BoardMask board, TerminalEvaluator& evaluator) const
+double PreflopSolver::JointMass(BoardMask board, TerminalEvaluator& evaluator) const
 {
     std::array<PlayerHands, kPlayerCount> hands;
     std::vector<int> players;
     for (int p = 0; p < kPlayerCount; ++p)
-        if (inHandMask & (1 << p)) {
+        if (dealtMask_ & (1 << p)) {
             hands[size_t(p)] = PlayerHands(input_.ranges[size_t(p)], board);
             players.push_back(p);
         }
@@ -422,7 +429,7 @@ std::array<TerminalEvaluator::Opponent, 2> PreflopSolver::OpponentsOf(int player
 {
     std::array<TerminalEvaluator::Opponent, 2> opponents;
     size_t slot = 0;
-    for (int q : OpponentsInHand(player, inHandMask_))
+    for (int q : OpponentsInHand(player, dealtMask_))
         opponents[slot++] = {q, &hands_[size_t(q)], reach[size_t(q)].data()};
     return opponents;
 }
@@ -466,9 +473,9 @@ PreflopResult PreflopSolver::Solve()
     strategies_.Allocate();
     evaluator_ = std::make_unique<TerminalEvaluator>();
     // Each subgame ranks the hands on all its river boards first. The subgames of one flop
-    // whose lines have the same players in the hand rank the same hands: the first of them
-    // ranks, in parallel with the other flops' first, and the others share its rankings.
-    std::map<std::pair<size_t, int>, CfrSolver*> ranking;
+    // rank the same hands, every player's dealt: the first of them ranks, in parallel with
+    // the other flops' first, and the others share its rankings.
+    std::map<size_t, CfrSolver*> ranking;
     std::vector<CfrSolver*> leaders;
     std::vector<std::pair<CfrSolver*, const CfrSolver*>> sharing;
     for (Line& line : lines_)
@@ -476,7 +483,7 @@ PreflopResult PreflopSolver::Solve()
             CfrSolver* subgame = line.subgames[f].get();
             if (!subgame)
                 continue;
-            CfrSolver*& leader = ranking[{f, line.inHandMask}];
+            CfrSolver*& leader = ranking[f];
             if (leader) {
                 sharing.push_back({subgame, leader});
             } else {
@@ -641,10 +648,10 @@ void PreflopSolver::ForEachSolvedFlop(const SolvedFlopVisitor& visit)
     for (const Line& line : lines_) {
         bool measured = true;
         for (int q = 0; q < kPlayerCount; ++q)
-            measured = measured && (!(line.inHandMask & (1 << q)) || !line.reachAtFlop[size_t(q)].empty());
+            measured = measured && (!(dealtMask_ & (1 << q)) || !line.reachAtFlop[size_t(q)].empty());
         if (!measured)
             continue;
-        const Reaches comboReach = LineReach(line, line.reachAtFlop);
+        const Reaches comboReach = LineReach(line.reachAtFlop);
         for (size_t f = 0; f < line.subgames.size(); ++f) {
             CfrSolver* subgame = line.subgames[f].get();
             if (!subgame)

@@ -17,7 +17,6 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -39,12 +38,23 @@
 // the flop is a chance node: for every listed flop the line's flop tree is a subgame solved by
 // a CfrSolver of its own (the postflop engine's solver, with its turn and river chance nodes
 // over the rest of the deck, its showdown and fold evaluators and its suit symmetry). The
-// preflop walk hands each subgame the players' reaches at the line, suit-averaged, and gets
-// back counterfactual values per hand, which FlopDeal's shares, the deal's scale for flops that
-// miss the holdings and the suit average turn into the line's values. A preflop all-in is a line like any other: its
-// flop tree has no decisions, so the subgame deals flop, turn and river to a showdown.
-// Every subgame takes part in every iteration, with the iteration's discounts, so the whole
-// game is one discounted-CFR solve.
+// preflop walk hands each subgame the reaches at the line of every player dealt in,
+// suit-averaged, and gets back counterfactual values per hand, which FlopDeal's shares, the
+// deal's scale for flops that miss the holdings and the suit average turn into the line's
+// values. A preflop all-in is a line like any other: its flop tree has no decisions, so the
+// subgame deals flop, turn and river to a showdown. Every subgame takes part in every
+// iteration, with the iteration's discounts, so the whole game is one discounted-CFR solve.
+//
+// Folded hands stay dealt, as at a real table. A player who folded before the flop is a dead
+// hand in the subgames below: his reach at the fold, per combo, is a third range there that
+// never acts and never wins (a showdown he is out of, a fold after which he is already out),
+// and its cards block the flop, the turns, the rivers and the other players' hands exactly:
+// the postflop engine's three-way card removal, the chance of each turn and river taken given
+// all three hands, and D of FlopDeal over all three holdings. His own value below the line is
+// minus what he committed, at the chance the deal gives the line's flops with his hand among
+// the holdings. A player folded before the root is dealt his root range as a dead hand where
+// the input gives one. A two-way subgame then values its terminals with three-way card
+// removal, one pass over the cards per hand where heads-up takes a few figures.
 //
 // Sampled subgames (SubgameForm, ChooseForm). Where the game's full passes do not fit the
 // memory budget, the subgames train by chance sampling with card abstraction instead: the
@@ -66,10 +76,7 @@
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
-// values are the whole game's). A player who folded before the flop is out of the line's
-// subgame: his value there is minus his commitment, and his cards no longer block the board
-// or the others' showdown; they still block the others' hands (his reach on hands that miss a
-// player's hand scales that player's values).
+// values are the whole game's).
 //
 // Nash distance. A measuring pass values each player's hands under everyone's average
 // strategies and, on the same walk, with a best response against the others' average
@@ -77,17 +84,17 @@
 // the subgame's own best-response pass on every listed flop, every turn and every river.
 // Distance = best-response value minus value, over the reach-weighted root, in % of the pot
 // at the preflop root (start pot plus forced bets). Nothing is sampled or estimated, over the
-// game described here: exact but for the flop deal's class rule (FlopDeal) and a folded
-// player's cards after the flop. Sampled training changes none of this: a measuring pass walks
-// every listed flop, turn and river, and a bucketed strategy is played on every card of its
-// bucket, so what is measured is what the average strategies give up in the whole game, floor
-// of the abstraction included. As a measurement then costs as much as many sampled iterations,
-// sampled games measure by time share (a fifth of the time) rather than every few iterations.
+// game described here, the flop deal's class rule (FlopDeal) included. Sampled training
+// changes none of this: a measuring pass walks every listed flop, turn and river, and a
+// bucketed strategy is played on every card of its bucket, so what is measured is what the
+// average strategies give up in the whole game, floor of the abstraction included. As a
+// measurement then costs as much as many sampled iterations, sampled games measure by time
+// share (a fifth of the time) rather than every few iterations.
 //
 // What it costs: a subgame per line and listed flop holds the postflop strategies of that
 // flop and every turn and river (one card per suit orbit), so memory and time grow with
-// lines x flops x the postflop tree. The subgames of one flop share their river rankings
-// where the same players are in the hand. Sampled subgames keep a count of updates per
+// lines x flops x the postflop tree. The subgames of one flop share their river rankings,
+// every player's hand dealt in each of them. Sampled subgames keep a count of updates per
 // strategy, and buckets are per board: the rivers below two turns of one bucket keep
 // strategies of their own, so the coarsest level (CardAbstraction::Small, a fifth of the
 // cards as buckets) holds about a quarter of the full passes' strategies on
@@ -216,13 +223,12 @@ private:
         int lock = -1;          // decision: index into locks_, -1 = nobody's hands are fixed
         const GameNode* source = nullptr;
     };
-    // A line that reaches the flop: per listed flop its subgame (null where a player in the
-    // hand has no hand left on that flop: every holding touches it, and its value is 0).
+    // A line that reaches the flop: per listed flop its subgame (null where a player dealt in
+    // has no hand left on that flop: every holding touches it, and its value is 0).
     struct Line {
         const GameNode* end = nullptr;   // the end of the preflop line
         const GameNode* flopRoot = nullptr;
         int inHandMask = 0;
-        double scale = 0.0;     // 1 / D of FlopDeal: the deal's scale for the holdings that miss the flop
         std::vector<std::unique_ptr<CfrSolver>> subgames;   // per flop of deal_
         // Per player the reach into the line, by hand of hands_, from the last measuring walk.
         std::array<std::vector<float>, kPlayerCount> reachAtFlop;
@@ -262,14 +268,14 @@ private:
     std::unique_ptr<CfrSolver> MakeSubgame(const Line& line, const std::array<std::vector<float>, kPlayerCount>& ranges,
                                            const DealtFlop& flop) const;
     // What a built subgame adds to MemoryEstimate.
-    qint64 SubgameBytes(const CfrSolver& subgame, size_t flop, int inHandMask);
+    qint64 SubgameBytes(const CfrSolver& subgame, size_t flop);
     bool PastBudget(qint64 builtBytes, qint64 projectedBytes) const;
     // What MemoryEstimate holds besides the subgames.
     qint64 FixedBytes() const;
-    // The chance that the root ranges' holdings of the players in `inHandMask` miss a flop
-    // dealt from the list, with card removal between the holdings.
-    double MissingShare(int inHandMask);
-    double JointMass(int inHandMask, BoardMask board, TerminalEvaluator& evaluator) const;
+    // D of FlopDeal: the chance that the root ranges' holdings of every player dealt in miss
+    // a flop dealt from the list, with card removal between the holdings.
+    double MissingShare() const;
+    double JointMass(BoardMask board, TerminalEvaluator& evaluator) const;
     void Measure(std::array<double, kPlayerCount>& distances);
     int IterationCap() const;
     void Collect(PreflopResult& result);
@@ -284,16 +290,14 @@ private:
     void ValueNode(Pass pass, int player, int index);
     void DecisionValues(Pass pass, int player, const Node& node, NodeFigures& figures);
     void LineValues(int player, const Node& node, const Reaches& reach, float* values, float* best);
-    // The reaches into a line by combo, suit-averaged; empty for the players out of it.
-    Reaches LineReach(const Line& line, const Reaches& reach) const;
-    // A subgame's reaches by its hands, kept in subReach; null for players out of its hand.
+    // The reaches into a line by combo, suit-averaged, of every player dealt in.
+    Reaches LineReach(const Reaches& reach) const;
+    // A subgame's reaches by its hands, kept in subReach; null for players not dealt in.
     static CfrSolver::Reaches SubgameReach(const CfrSolver& subgame, const Reaches& comboReach, Reaches& subReach);
     void FoldedPlayerValues(int player, const Node& node, const Reaches& reach, float* values);
     void Strategy(const Node& node, bool average, float* strategy) const;
     void UpdateRegrets(const Node& node, const float* strategy, const float* childValues, const float* values,
                        const float* ownReach);
-    // Per hand of `own`: the reach of `other`'s hands that share no card with it.
-    void DisjointReach(const PlayerHands& own, int other, const float* reach, float* mass) const;
     // What the collecting walk leaves per node for the player it values.
     void Remember(int index, int player, const Reaches& reach, const float* values);
 
@@ -301,15 +305,18 @@ private:
     QString error_;
     FlopDeal deal_;
     std::array<PlayerHands, kPlayerCount> hands_;
-    int inHandMask_ = 0;
+    int inHandMask_ = 0;   // the players who act at the root
+    // The players whose hands are dealt: those in the hand and those folded before the root
+    // with a range, whose hands are dead.
+    int dealtMask_ = 0;
     float rootPot_ = 0.0f;
+    double flopScale_ = 0.0;                   // 1 / D of FlopDeal
     std::vector<Node> nodes_;
     std::vector<TerminalPayoffs> payoffs_;
     std::vector<Line> lines_;
     std::vector<Lock> locks_;
     std::vector<NodeFigures> walk_;            // per node of nodes_, the current pass's
-    std::map<int, double> missingShares_;      // MissingShare by the mask of the players in the hand
-    std::set<std::pair<size_t, int>> riverRanked_;   // (flop, players in the hand) with river rankings
+    std::set<size_t> riverRanked_;             // flops with river rankings
     qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate
     bool overBudget_ = false;
     SubgameForm form_;

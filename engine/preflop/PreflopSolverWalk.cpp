@@ -8,16 +8,6 @@
 #include <chrono>
 #include <limits>
 
-namespace {
-
-void Scale(std::vector<float>& values, const float* factors)
-{
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] *= factors[i];
-}
-
-} // namespace
-
 void PreflopSolver::Walk(Pass pass, int player, float* values, float* best)
 {
     SpreadReaches(pass == Pass::Measure);
@@ -78,7 +68,7 @@ void PreflopSolver::SolveSubgames(Pass pass, int player)
         Line& line = lines_[size_t(node.line)];
         if (!(line.inHandMask & (1 << player)))
             continue;
-        comboReaches[size_t(node.line)] = LineReach(line, walk_[i].reach);
+        comboReaches[size_t(node.line)] = LineReach(walk_[i].reach);
         line.flopValues.assign(line.subgames.size() * kComboCount, 0.0f);
         line.flopBest.assign(pass == Pass::Measure ? line.subgames.size() * kComboCount : 0, 0.0f);
         for (size_t f = 0; f < line.subgames.size(); ++f)
@@ -181,7 +171,7 @@ void PreflopSolver::LineValues(int player, const Node& node, const Reaches& reac
     std::vector<double> total(kComboCount, 0.0);
     std::vector<double> totalBest(best ? kComboCount : 0, 0.0);
     for (size_t f = 0; f < flops; ++f) {
-        const double share = deal_.Flops()[f].share * line.scale;
+        const double share = deal_.Flops()[f].share * flopScale_;
         for (int c = 0; c < kComboCount; ++c) {
             total[size_t(c)] += share * line.flopValues[f * kComboCount + size_t(c)];
             if (best)
@@ -189,54 +179,46 @@ void PreflopSolver::LineValues(int player, const Node& node, const Reaches& reac
         }
     }
     const PlayerHands& own = hands_[size_t(player)];
-    std::vector<float> lineValues(size_t(own.Count()));
-    std::vector<float> lineBest(best ? size_t(own.Count()) : 0);
     for (int h = 0; h < own.Count(); ++h) {
-        lineValues[size_t(h)] = float(total[size_t(own.Combo(h))]);
+        values[h] = float(total[size_t(own.Combo(h))]);
         if (best)
-            lineBest[size_t(h)] = float(totalBest[size_t(own.Combo(h))]);
+            best[h] = float(totalBest[size_t(own.Combo(h))]);
     }
-    // A player who folded before the flop is out of the subgame; his hand still blocks.
-    std::vector<float> mass(size_t(own.Count()));
-    for (int q : OpponentsInHand(player, inHandMask_)) {
-        if (line.inHandMask & (1 << q))
-            continue;
-        DisjointReach(own, q, reach[size_t(q)].data(), mass.data());
-        Scale(lineValues, mass.data());
-        if (best)
-            Scale(lineBest, mass.data());
-    }
-    std::copy(lineValues.begin(), lineValues.end(), values);
-    if (best)
-        std::copy(lineBest.begin(), lineBest.end(), best);
 }
 
-// A player who folded loses what he committed, whatever the cards.
+// A player who folded before the flop loses what he committed, whatever the cards, on every
+// flop the deal gives the hands dealt, his own among them: per listed flop, the others' joint
+// reach that fits with his hand and the flop, at the flop's chance.
 void PreflopSolver::FoldedPlayerValues(int player, const Node& node, const Reaches& reach, float* values)
 {
+    const Line& line = lines_[size_t(node.line)];
+    const Reaches comboReach = LineReach(reach);
+    std::vector<double> total(kComboCount, 0.0);
+    std::vector<float> combos(kComboCount);
+    std::vector<float> averaged(kComboCount);
+    for (size_t f = 0; f < line.subgames.size(); ++f) {
+        const CfrSolver* subgame = line.subgames[f].get();
+        if (!subgame)
+            continue;
+        Reaches subReach;
+        const CfrSolver::Reaches pointers = SubgameReach(*subgame, comboReach, subReach);
+        std::array<TerminalEvaluator::Opponent, 2> opponents;
+        size_t slot = 0;
+        for (int q : OpponentsInHand(player, dealtMask_))
+            opponents[slot++] = {q, &subgame->Hands(q), pointers[size_t(q)]};
+        const PlayerHands& own = subgame->Hands(player);
+        std::vector<float> mass(size_t(own.Count()));
+        evaluator_->OpponentMass(own, opponents, mass.data());
+        own.ToCombos(mass.data(), combos.data(), 0.0f);
+        FlopDeal::SuitAverage(combos.data(), averaged.data());
+        const double share = deal_.Flops()[f].share * flopScale_;
+        for (int c = 0; c < kComboCount; ++c)
+            total[size_t(c)] += share * averaged[size_t(c)];
+    }
     const PlayerHands& own = hands_[size_t(player)];
-    evaluator_->OpponentMass(own, OpponentsOf(player, reach), values);
-    const float committed = node.source->Bets[player];
+    const double committed = node.source->Bets[player];
     for (int h = 0; h < own.Count(); ++h)
-        values[h] *= -committed;
-}
-
-void PreflopSolver::DisjointReach(const PlayerHands& own, int other, const float* reach, float* mass) const
-{
-    const PlayerHands& hands = hands_[size_t(other)];
-    double total = 0.0;
-    std::array<double, kCardCount> perCard{};
-    for (int g = 0; g < hands.Count(); ++g) {
-        total += reach[g];
-        perCard[size_t(hands.LowCard(g))] += reach[g];
-        perCard[size_t(hands.HighCard(g))] += reach[g];
-    }
-    for (int h = 0; h < own.Count(); ++h) {
-        const int same = hands.HandOfCombo(own.Combo(h));
-        const double disjoint = total - perCard[size_t(own.LowCard(h))] - perCard[size_t(own.HighCard(h))]
-                                + (same >= 0 ? double(reach[same]) : 0.0);
-        mass[h] = float(std::max(0.0, disjoint));
-    }
+        values[h] = float(-committed * total[size_t(own.Combo(h))]);
 }
 
 void PreflopSolver::Strategy(const Node& node, bool average, float* strategy) const
@@ -286,12 +268,12 @@ void PreflopSolver::UpdateRegrets(const Node& node, const float* strategy, const
     strategies_.Store(StrategyStorage::Sums, node.firstRow, actions, count, figures.data(), roundingSeed_);
 }
 
-PreflopSolver::Reaches PreflopSolver::LineReach(const Line& line, const Reaches& reach) const
+PreflopSolver::Reaches PreflopSolver::LineReach(const Reaches& reach) const
 {
     // By combo, suit-averaged as every listed flop stands for its class.
     Reaches comboReach;
     for (int q = 0; q < kPlayerCount; ++q) {
-        if (!(line.inHandMask & (1 << q)))
+        if (!(dealtMask_ & (1 << q)))
             continue;
         std::vector<float> combos(kComboCount, 0.0f);
         hands_[size_t(q)].ToCombos(reach[size_t(q)].data(), combos.data(), 0.0f);
@@ -305,7 +287,7 @@ CfrSolver::Reaches PreflopSolver::SubgameReach(const CfrSolver& subgame, const R
 {
     CfrSolver::Reaches pointers{};
     for (int q = 0; q < kPlayerCount; ++q) {
-        if (!subgame.InHand(q))
+        if (!subgame.Dealt(q))
             continue;
         const PlayerHands& hands = subgame.Hands(q);
         subReach[size_t(q)].resize(size_t(hands.Count()));

@@ -59,7 +59,7 @@ CfrSolver::CfrSolver(const SolverInput& input) : input_(input), training_(input.
     }
     std::array<int, kPlayerCount> counts{};
     for (int p = 0; p < kPlayerCount; ++p) {
-        if (!input.root || input.root->folded[p] != 0)
+        if (!input.root || (input.root->folded[p] != 0 && !(input.deadMask & (1 << p))))
             continue;
         if (input.ranges[size_t(p)].size() != size_t(kComboCount)) {
             error_ = QStringLiteral("Player%1 has no range").arg(p + 1);
@@ -68,13 +68,13 @@ CfrSolver::CfrSolver(const SolverInput& input) : input_(input), training_(input.
         hands_[size_t(p)] = PlayerHands(input.ranges[size_t(p)], board);
         counts[size_t(p)] = hands_[size_t(p)].Count();
     }
-    tree_ = std::make_unique<SolverTree>(input.root, board, input.startPot, input.payConfig, counts);
+    tree_ = std::make_unique<SolverTree>(input.root, board, input.startPot, input.payConfig, counts, input.deadMask);
     if (!tree_->Error().isEmpty()) {
         error_ = tree_->Error();
         return;
     }
     for (int p = 0; p < kPlayerCount; ++p)
-        if (tree_->InHand(p))
+        if (tree_->DealtMask() & (1 << p))
             handsInHand_[size_t(p)] = &hands_[size_t(p)];
     ResolveLocks(input.locks);
     if (!error_.isEmpty())
@@ -323,8 +323,9 @@ double CfrSolver::WorkPerIteration() const
 
 qint64 CfrSolver::PassUnits(Pass pass) const
 {
-    const auto players = std::count_if(handsInHand_.begin(), handsInHand_.end(),
-                                       [](const PlayerHands* hands) { return hands != nullptr; });
+    int players = 0;
+    for (int p = 0; p < kPlayerCount; ++p)
+        players += tree_->InHand(p) ? 1 : 0;
     const double units = pass == Pass::Measure ? kMeasureWeight * FullPassUnits() : kWalkUnits;
     return std::max<qint64>(1, qint64(std::llround(double(players) * units)));
 }
@@ -526,7 +527,7 @@ bool CfrSolver::Measure(bool collect, const Reach& reach, std::array<double, kPl
     distances.fill(0.0);
     cut_ = false;
     for (int p = 0; p < kPlayerCount; ++p) {
-        if (!handsInHand_[size_t(p)])
+        if (!tree_->InHand(p))
             continue;
         const PlayerHands& own = hands_[size_t(p)];
         std::vector<float> values(size_t(own.Count()));
@@ -657,7 +658,7 @@ void CfrSolver::FinishMirror(const SolverEntry& source, int pull, SolverEntry& e
     if (entry.actor >= 0)
         entry.strategy = renamed(source.strategy, entry.actor);
     for (int p = 0; p < kPlayerCount; ++p) {
-        if (!handsInHand_[size_t(p)])
+        if (!tree_->InHand(p))
             continue;
         entry.ev[size_t(p)] = renamed(source.ev[size_t(p)], p);
         entry.reach[size_t(p)] = renamed(source.reach[size_t(p)], p);
@@ -690,7 +691,7 @@ void CfrSolver::FinishValues(CollectedFigures& figures, SolverEntry& entry) cons
     bool reachable = false;
     for (int p = 0; p < kPlayerCount; ++p) {
         const size_t player = size_t(p);
-        if (!handsInHand_[player])
+        if (!tree_->InHand(p))
             continue;
         const size_t count = size_t(hands_[player].Count());
         std::vector<float>& values = entry.ev[player];
@@ -711,7 +712,7 @@ void CfrSolver::FinishValues(CollectedFigures& figures, SolverEntry& entry) cons
     }
     // A player out of the hand gets nothing back of what he put in.
     for (int p = 0; p < kPlayerCount; ++p)
-        if (!handsInHand_[size_t(p)] && reachable && !icm)
+        if (!tree_->InHand(p) && reachable && !icm)
             entry.nodeValues[p] = -tree_->RootBets()[p];
 }
 
@@ -767,7 +768,7 @@ SolverResult CfrSolver::Solve()
         const qint64 walkedBefore = walked_;
         cut_ = false;
         for (int p = 0; p < kPlayerCount; ++p)
-            if (handsInHand_[size_t(p)])
+            if (tree_->InHand(p))
                 Visit({Pass::Train, p, false}, tree_->RootIndex(), 0, reach, values.data(), nullptr);
         const double iterationTraining = Seconds(training);
         // Until a measurement is timed, one is taken to cost kMeasureWeight passes of training
@@ -1021,7 +1022,7 @@ double CfrSolver::MeanDistance(const std::array<double, kPlayerCount>& distances
     double sum = 0.0;
     int players = 0;
     for (int p = 0; p < kPlayerCount; ++p) {
-        if (handsInHand_[size_t(p)]) {
+        if (tree_->InHand(p)) {
             sum += distances[size_t(p)];
             ++players;
         }

@@ -90,9 +90,10 @@ public:
     qint64 ResultBytes() const;
 
     // A subgame of a larger game (the preflop engine deals a flop above it): the caller runs
-    // the iterations and hands in each pass's reaches, per hand of Hands(q), null for a
-    // player out of the hand; values and best responses come back per hand of the pass's
-    // player, as counterfactual values (weighted by the others' reach, not his own).
+    // the iterations and hands in each pass's reaches, per hand of Hands(q) for every player
+    // Dealt(q), dead hands included, null for the others; values and best responses come back
+    // per hand of the pass's player, as counterfactual values (weighted by the others' reach,
+    // not his own).
     // BeginSubgame prepares the passes once (false when the input cannot be solved),
     // BeginIteration sets the discounts of an iteration (1, 2, ...) of discounted CFR. A
     // subgame of a sampling algorithm deals a sample in each training pass, as its own solves
@@ -113,7 +114,8 @@ public:
     bool ShareRiverOrders(const CfrSolver& other);
     // What the river rankings take of MemoryEstimate, shared or not.
     qint64 RiverOrderBytes() const;
-    bool InHand(int player) const { return handsInHand_[size_t(player)] != nullptr; }
+    // Whether the player's hands are dealt: he is in the hand, or his hand is dead.
+    bool Dealt(int player) const { return handsInHand_[size_t(player)] != nullptr; }
 
 private:
     enum class Pass { Train, Measure };
@@ -210,7 +212,7 @@ private:
     // Whether full passes of discounted CFR over every card fit in input.fullPassMemory; lays
     // the strategies out for them on the way.
     bool FullPassesFit();
-    // The hands of every player still in the hand, together.
+    // The hands of every player dealt in, together.
     qint64 HandsInHandCount() const;
     bool Stopping() const { return input_.stop && input_.stop->load(std::memory_order_relaxed); }
     // Whether a pass of this kind gives way to the stop flag: training always, measuring
@@ -273,6 +275,8 @@ private:
     SolverAlgorithm training_;                // how the training passes walk the tree
     QString error_;
     std::array<PlayerHands, kPlayerCount> hands_;
+    // Per player his hands where they are dealt (Dealt), null otherwise; the players who act
+    // and win are those in the tree's hand.
     std::array<const PlayerHands*, kPlayerCount> handsInHand_{};
     std::unique_ptr<SolverTree> tree_;
     std::vector<NodeLocks> locks_;            // per node; empty for nodes without a lock

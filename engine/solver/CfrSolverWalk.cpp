@@ -101,7 +101,7 @@ std::array<TerminalEvaluator::Opponent, 2> CfrSolver::OpponentsOf(int player, co
 {
     std::array<TerminalEvaluator::Opponent, 2> opponents;
     size_t slot = 0;
-    for (int q : OpponentsInHand(player, tree_->InHandMask()))
+    for (int q : OpponentsInHand(player, tree_->DealtMask()))
         opponents[slot++] = {q, &hands_[size_t(q)], reach.of[q]};
     return opponents;
 }
@@ -185,9 +185,10 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
     const int cards = tree_->CardsToDeal(node.depth);
     const Deal& deal = deals_[size_t(node.depth)][size_t(instance)];
     const int solved = int(deal.solved.size());
-    const std::vector<int> opponents = OpponentsInHand(walk.player, tree_->InHandMask());
-    // Each card is equally likely given the hands dealt; the first opponent's reach carries
-    // that probability, so opponent masses below are already weighted by it.
+    const std::vector<int> opponents = OpponentsInHand(walk.player, tree_->DealtMask());
+    // Each card is equally likely given the hands dealt, dead ones included; the first
+    // opponent's reach carries that probability, so opponent masses below are already
+    // weighted by it.
     const float chance = 1.0f / float(cards - 2 * (int(opponents.size()) + 1));
     size_t reachSize = 0;
     for (int q = 0; q < kPlayerCount; ++q)

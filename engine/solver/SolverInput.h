@@ -53,8 +53,12 @@ struct SolverInput {
     const GameNode* root = nullptr;
     std::vector<int> board;          // 3, 4 or 5 cards; their count fixes the root's street
     // Per player, a weight per ComboIndex. A player folded at the root is out of the hand
-    // and his range is not read; hands that touch the board are ignored.
+    // and, unless his hand is dead, his range is not read; hands that touch the board are ignored.
     std::array<std::vector<float>, kPlayerCount> ranges;
+    // Players folded at the root whose hands stay dealt (bit p = player p), as a hand folded
+    // before the flop at a real table: their ranges are read, and their hands block the cards
+    // dealt and the other players' hands; they never act and never win.
+    int deadMask = 0;
     float startPot = 0.0f;           // the pot at the situation's start without the Bets
     // Pay mode: NoIcm (chips), Rake (percent and cap of the pot) or Icm (exactly Player1
     // and Player2 in the hand; their seats' stacks are what they hold before anything of

@@ -36,12 +36,12 @@ QString PlayerText(int player) { return QStringLiteral("Player%1").arg(player + 
 } // namespace
 
 SolverTree::SolverTree(const GameNode* root, BoardMask board, float startPot, const ICMConfig& pay,
-                       const std::array<int, kPlayerCount>& handCounts)
+                       const std::array<int, kPlayerCount>& handCounts, int deadMask)
     : pay_(pay), startPot_(startPot)
 {
     rootCardCount_ = int(MaskToCards(board).size());
     rootStreet_ = rootCardCount_ - 3;
-    error_ = SituationProblem(root, handCounts);
+    error_ = SituationProblem(root, handCounts, deadMask);
     if (!error_.isEmpty())
         return;
     rootPot_ = root->pot;
@@ -62,7 +62,8 @@ SolverTree::SolverTree(const GameNode* root, BoardMask board, float startPot, co
         SumWork();
 }
 
-QString SolverTree::SituationProblem(const GameNode* root, const std::array<int, kPlayerCount>& handCounts)
+QString SolverTree::SituationProblem(const GameNode* root, const std::array<int, kPlayerCount>& handCounts,
+                                     int deadMask)
 {
     if (!root)
         return QStringLiteral("No tree");
@@ -73,8 +74,9 @@ QString SolverTree::SituationProblem(const GameNode* root, const std::array<int,
     if (!(std::isfinite(startPot_) && startPot_ >= 0.0f))
         return QStringLiteral("Bad start pot");
     inHandMask_ = ActiveMask(root);
+    dealtMask_ = inHandMask_ | (deadMask & ((1 << kPlayerCount) - 1));
     for (int p = 0; p < kPlayerCount; ++p)
-        if (InHand(p) && handCounts[size_t(p)] == 0)
+        if ((dealtMask_ & (1 << p)) && handCounts[size_t(p)] == 0)
             return PlayerText(p) + QStringLiteral(" has no hand in range");
     if (CountBits(inHandMask_) < 2)
         return QStringLiteral("Fewer than two players in the hand");
@@ -87,7 +89,7 @@ QString SolverTree::SituationProblem(const GameNode* root, const std::array<int,
 
 QString SolverTree::IcmProblem() const
 {
-    if (inHandMask_ != 3)
+    if (dealtMask_ != 3)
         return QStringLiteral("ICM needs Player1 and Player2 alone in the hand");
     const int seats = int(pay_.stacks.size());
     const bool seatsFit = pay_.seatPlayer1 >= 0 && pay_.seatPlayer1 < seats && pay_.seatPlayer2 >= 0
@@ -196,8 +198,8 @@ void SolverTree::AddPayoff(SolverNode& node, const GameNode* n)
     const bool rake = pay_.mode == ICMConfig::Rake;
     const std::vector<PotLayer> layers
         = SplitPot(n->Bets, active, startPot_, rake ? pay_.rakePercent : 0.0f, rake ? pay_.rakeCap : 0.0f);
-    payoffs_.push_back(pay_.mode == ICMConfig::Icm ? IcmPayoffs(layers, n->Bets, inHandMask_, pay_)
-                                                   : ChipPayoffs(layers, n->Bets, inHandMask_));
+    payoffs_.push_back(pay_.mode == ICMConfig::Icm ? IcmPayoffs(layers, n->Bets, dealtMask_, pay_)
+                                                   : ChipPayoffs(layers, n->Bets, dealtMask_));
 }
 
 void SolverTree::SumWork()

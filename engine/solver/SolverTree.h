@@ -33,8 +33,9 @@ struct SolverNode {
 class SolverTree {
 public:
     // Fills Error() when the tree cannot be solved as given.
+    // `deadMask`: players folded at the root whose hands stay dealt (SolverInput::deadMask).
     SolverTree(const GameNode* root, BoardMask board, float startPot, const ICMConfig& pay,
-               const std::array<int, kPlayerCount>& handCounts);
+               const std::array<int, kPlayerCount>& handCounts, int deadMask);
 
     const QString& Error() const { return error_; }
     const std::vector<SolverNode>& Nodes() const { return nodes_; }
@@ -42,6 +43,9 @@ public:
     const std::vector<TerminalPayoffs>& Payoffs() const { return payoffs_; }
     int InHandMask() const { return inHandMask_; }
     bool InHand(int player) const { return inHandMask_ & (1 << player); }
+    // The players whose hands are dealt: those in the hand and the dead hands. The payoffs'
+    // opponent slots, the card removal and the chance of each dealt card count them all.
+    int DealtMask() const { return dealtMask_; }
     int RootIndex() const { return 0; }
     float RootPot() const { return rootPot_; }
     // Committed chips of each player at the root, for players out of the hand.
@@ -58,7 +62,7 @@ public:
     int DealtIndex(int depth, int instance, int card) const;
 
 private:
-    QString SituationProblem(const GameNode* root, const std::array<int, kPlayerCount>& handCounts);
+    QString SituationProblem(const GameNode* root, const std::array<int, kPlayerCount>& handCounts, int deadMask);
     QString IcmProblem() const;
     bool Expand(int index, const GameNode* n, int parent, int depth, int recursion);
     bool CheckNode(const GameNode* n, int depth, int recursion);
@@ -77,4 +81,5 @@ private:
     int rootCardCount_ = 0;
     int rootStreet_ = 0;
     int inHandMask_ = 0;
+    int dealtMask_ = 0;
 };

@@ -200,8 +200,9 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::OpponentMass(const PlayerHands& own,
 TRELVIK_AVX2_CLONES void TerminalEvaluator::Evaluate(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                                  const std::array<Opponent, 2>& opponents, const RiverOrder* order, float* values)
 {
-    const bool showdown = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
-        || payoff.notAbove[1] != 0.0 || payoff.threeWay != 0.0;
+    const bool againstFirst = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0;
+    const bool againstSecond = payoff.below[1] != 0.0 || payoff.notAbove[1] != 0.0;
+    const bool showdown = againstFirst || againstSecond || payoff.threeWay != 0.0;
     if (!opponents[1].hands) {
         if (showdown && order)
             SweepHeadsUp(payoff, player, own, opponents[0], *order, values);
@@ -211,10 +212,13 @@ TRELVIK_AVX2_CLONES void TerminalEvaluator::Evaluate(const TerminalPayoff& payof
             HeadsUpMass(own, opponents[0], payoff.alpha, values);
         return;
     }
+    if (showdown && order && payoff.threeWay == 0.0 && againstFirst != againstSecond) {
+        SweepAgainstOne(payoff, player, own, opponents, againstFirst ? 0 : 1, *order, values);
+        return;
+    }
     if (showdown && order) {
         // The whole sums are read only where the player faces one opponent alone.
-        const bool againstOne = payoff.below[0] != 0.0 || payoff.notAbove[0] != 0.0 || payoff.below[1] != 0.0
-            || payoff.notAbove[1] != 0.0;
+        const bool againstOne = againstFirst || againstSecond;
         if (againstOne)
             Fill(opponents);
         Sweep(payoff, player, own, opponents, *order, values);
@@ -275,6 +279,71 @@ void TerminalEvaluator::SweepHeadsUp(const TerminalPayoff& payoff, int player, c
         if (mine >= 0)
             values[mine] = value[k] + alpha * (disjoint(k) + reach[k]);
     }
+}
+
+// A showdown against one opponent (slot `against`) with the other's hand out of it, folded or
+// dead but still dealt: a hand h is paid
+//   alpha M(all) + below M(weaker) + notAbove M(weaker or equal),
+// and each mass is linear in the first opponent's reach, so it is one mass of a reach
+// weighted by how h fares against each hand: alpha + below + notAbove on the weaker, alpha +
+// notAbove on h's tie group, alpha on the stronger. The sweep keeps that weighted reach in
+// weaker_[against] (with its product with the other's in weakerProduct_), moving each tie
+// group from alpha to alpha + notAbove while its own hands are valued and then to the weaker's
+// weight: one mass per hand, where the three masses would take three passes over the cards.
+TRELVIK_AVX2_CLONES void TerminalEvaluator::SweepAgainstOne(const TerminalPayoff& payoff, int player,
+                                                           const PlayerHands& own,
+                                                           const std::array<Opponent, 2>& opponents, int against,
+                                                           const RiverOrder& order, float* values)
+{
+    std::fill(values, values + own.Count(), 0.0f);   // hands the river board blocks stay 0
+    const int out = 1 - against;
+    const int facing = opponents[size_t(against)].player;
+    const int beside = opponents[size_t(out)].player;
+    const std::vector<RiverHand>& hands = order.Hands();
+    CardReach& weighted = weaker_[size_t(against)];
+    // Adds `weight` times the opponent's reach on entry k, and its product with the other's.
+    const auto add = [&](const RiverHand& entry, double weight) {
+        const int first = entry.hand[facing];
+        if (first < 0 || weight == 0.0)
+            return;
+        const float reach = opponents[size_t(against)].reach[first];
+        if (reach == 0.0f)
+            return;
+        weighted.Add(entry.low, entry.high, float(weight) * reach);
+        const int second = entry.hand[beside];
+        if (second >= 0 && opponents[size_t(out)].reach[second] != 0.0f)
+            weakerProduct_.Add(entry.low, entry.high, float(weight) * reach * opponents[size_t(out)].reach[second]);
+    };
+    const double below = payoff.below[against];
+    const double notAbove = payoff.notAbove[against];
+    const Opponent& other = opponents[size_t(out)];
+    for (int h = 0; h < other.hands->Count(); ++h)
+        full_[size_t(out)].Add(other.hands->LowCard(h), other.hands->HighCard(h), other.reach[h]);
+    for (const RiverHand& entry : hands)
+        add(entry, payoff.alpha);
+    const CardReach& first = against == 0 ? weighted : full_[0];
+    const CardReach& second = against == 0 ? full_[1] : weighted;
+    for (size_t begin = 0; begin < hands.size();) {
+        size_t end = begin + 1;
+        while (end < hands.size() && hands[end].strength == hands[begin].strength)
+            ++end;
+        for (size_t k = begin; k < end; ++k)
+            add(hands[k], notAbove);
+        for (size_t k = begin; k < end; ++k)
+            if (hands[k].hand[player] >= 0)
+                values[hands[k].hand[player]]
+                    = float(Mass(first, second, weakerProduct_, hands[k].low, hands[k].high));
+        for (size_t k = begin; k < end; ++k)
+            add(hands[k], below);
+        begin = end;
+    }
+    for (const RiverHand& entry : hands)
+        weighted.Clear(entry.low, entry.high);
+    Reset(weighted);
+    Reset(weakerProduct_);
+    for (int h = 0; h < other.hands->Count(); ++h)
+        full_[size_t(out)].Clear(other.hands->LowCard(h), other.hands->HighCard(h));
+    Reset(full_[size_t(out)]);
 }
 
 // Once every group is in, the weaker sums hold the opponents' whole reach: the terms paid

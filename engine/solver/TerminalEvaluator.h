@@ -85,6 +85,9 @@ private:
     void ClearFull(const std::array<Opponent, 2>& opponents);
     void Sweep(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                const std::array<Opponent, 2>& opponents, const RiverOrder& order, float* values);
+    void SweepAgainstOne(const TerminalPayoff& payoff, int player, const PlayerHands& own,
+                         const std::array<Opponent, 2>& opponents, int against, const RiverOrder& order,
+                         float* values);
     static void HeadsUpMass(const PlayerHands& own, const Opponent& opponent, double scale, float* out);
     static void SweepHeadsUp(const TerminalPayoff& payoff, int player, const PlayerHands& own,
                              const Opponent& opponent, const RiverOrder& order, float* values);

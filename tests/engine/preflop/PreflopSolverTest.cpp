@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -48,34 +52,64 @@ std::vector<std::vector<int>> ClassMembers(const std::vector<int>& flop)
     return members;
 }
 
-// What the pot of the three commitments pays the hero (slot 0) minus his commitment, given
-// each player's best five-card value: each layer of the smallest remaining commitment goes
-// to the best hands of those who put it in; the rake comes out of the first layer.
-double ShowdownPayoff(const double committed[3], const long long best[3], double rake)
+// What the pot pays `hero` minus his commitment, given the players still in (bit p =
+// player p) and each one's best five-card value (a folded player's is never read): the
+// uncalled chips of the largest commitment go back to its owner; the rest is paid in layers of
+// the active players' commitments, each to the best hands of those in it, the start pot and
+// the folded players' chips in the layers they reach; the rake comes out of the first layers.
+double PotPayoff(int hero, const double committed[3], int active, const long long best[3], double startPot,
+                 double rakePercent, double rakeCap)
 {
-    double paid = 0.0;
-    double floor = 0.0;
-    std::vector<double> levels(committed, committed + 3);
+    double chips[3] = {committed[0], committed[1], committed[2]};
+    int top = -1;
+    for (int k = 0; k < 3; ++k)
+        if ((active & (1 << k)) && (top < 0 || chips[k] > chips[top]))
+            top = k;
+    double matched = 0.0;
+    for (int k = 0; k < 3; ++k)
+        if (k != top)
+            matched = std::max(matched, chips[k]);
+    const double uncalled = std::max(0.0, chips[top] - matched);
+    chips[top] -= uncalled;
+    double paid = hero == top ? uncalled : 0.0;
+    double rake = rakePercent > 0.0 ? std::min(rakeCap, (startPot + chips[0] + chips[1] + chips[2]) * rakePercent / 100.0)
+                                    : 0.0;
+    std::vector<double> levels;
+    for (int k = 0; k < 3; ++k)
+        if (active & (1 << k))
+            levels.push_back(chips[k]);
     std::sort(levels.begin(), levels.end());
-    for (double level : levels) {
+    double floor = 0.0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const double level = i + 1 == levels.size() ? 1e30 : levels[i];
         if (level <= floor)
             continue;
-        long long top = -1;
-        int contributors = 0;
+        double layer = i == 0 ? startPot : 0.0;
         for (int k = 0; k < 3; ++k)
-            if (committed[k] >= level) {
-                top = std::max(top, best[k]);
-                ++contributors;
-            }
+            layer += std::min(chips[k], level) - std::min(chips[k], floor);
+        const double taken = std::min(rake, layer);
+        layer -= taken;
+        rake -= taken;
+        long long strongest = -1;
+        for (int k = 0; k < 3; ++k)
+            if ((active & (1 << k)) && chips[k] >= levels[i])
+                strongest = std::max(strongest, best[k]);
         int winners = 0;
         for (int k = 0; k < 3; ++k)
-            winners += committed[k] >= level && best[k] == top;
-        const double layer = (level - floor) * contributors - (floor == 0.0 ? rake : 0.0);
-        if (committed[0] >= level && best[0] == top)
+            winners += (active & (1 << k)) && chips[k] >= levels[i] && best[k] == strongest;
+        if ((active & (1 << hero)) && chips[hero] >= levels[i] && best[hero] == strongest)
             paid += layer / winners;
         floor = level;
     }
-    return paid - committed[0];
+    return paid - committed[hero];
+}
+
+// The rake's percent and cap of a pay configuration; 0 without a rake.
+std::pair<double, double> RakeOf(const ICMConfig& pay)
+{
+    if (pay.mode != ICMConfig::Rake)
+        return {0.0, 0.0};
+    return {pay.rakePercent, pay.rakeCap};
 }
 
 // The chance that three holdings from the ranges, drawn without shared cards, miss a flop of
@@ -107,7 +141,7 @@ double MissingShare(const std::vector<float> ranges[kPlayerCount], const std::ve
 // enumeration of every flop of the listed class and every turn and river; a flop that misses
 // all six hole cards comes with chance 1 / class size / MissingShare.
 double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const std::vector<int>& flop, int combo,
-                  const std::array<double, kPlayerCount>& commitments, double* mass, double rake = 0.0)
+                  const std::array<double, kPlayerCount>& commitments, double* mass, const ICMConfig& pay = {})
 {
     const auto members = ClassMembers(flop);
     const double perFlop = 1.0 / double(members.size()) / MissingShare(ranges, members);
@@ -145,7 +179,8 @@ double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const
                             cards.push_back(ComboCards[hands[k]][1]);
                             best[k] = bruteforce::BestValue(cards);
                         }
-                        sum += ShowdownPayoff(committed, best, rake);
+                        const auto [percent, cap] = RakeOf(pay);
+                        sum += PotPayoff(0, committed, 7, best, 0.0, percent, cap);
                         ++boards;
                     }
                 value += weight * perFlop * sum / boards;
@@ -154,6 +189,204 @@ double AllInValue(int hero, const std::vector<float> ranges[kPlayerCount], const
     }
     return value;
 }
+
+// The whole game by enumeration, as at a real table: every holding of the three players,
+// drawn without shared cards (a player who folded keeps his cards out of the deck), each
+// listed flop of a class that misses them at the class's chance / class size / D (D the chance
+// that the root ranges' holdings miss a flop so dealt), every turn and river after it. Every
+// line that sees the flop checks down to a showdown; a player's values at the preflop nodes
+// follow the solver's average strategies, or his best response to them.
+class RealGame {
+public:
+    RealGame(const PreflopGame& game, const GameNode* root, const PreflopResult& result)
+        : game_(game), root_(root), result_(result)
+    {
+        for (int p = 0; p < kPlayerCount; ++p)
+            for (int combo = 0; combo < kComboCount; ++combo)
+                if (game.input.ranges[size_t(p)][size_t(combo)] > 0.0f)
+                    held_[p].push_back(combo);
+        const FlopDeal deal(game.input.flops);
+        double missing = 0.0;
+        for (const DealtFlop& flop : deal.Flops()) {
+            for (BoardMask member : flop.members)
+                members_.push_back({member, flop.share / double(flop.members.size())});
+            missing += flop.share * MissingShare(game.input.ranges.data(), ClassMembers(flop.cards));
+        }
+        for (Member& member : members_)
+            member.chance /= missing;
+    }
+
+    struct Root {
+        std::vector<double> ev;   // per combo in range: its expected value, per unit of the others' reach
+        double distance = 0.0;    // % of the root pot
+    };
+    // A player's figures at the root, as the solver reports them.
+    Root Measure(int player)
+    {
+        std::vector<double> value;
+        std::vector<double> best;
+        Walk(root_, player, RootReach(), value, best);
+        Root root;
+        root.ev.assign(kComboCount, 0.0);
+        double gain = 0.0;
+        double mass = 0.0;
+        for (int combo : held_[player]) {
+            const double weight = game_.input.ranges[size_t(player)][size_t(combo)];
+            const double others = OthersMass(player, combo, RootReach());
+            root.ev[size_t(combo)] = value[size_t(combo)] / others;
+            gain += weight * (best[size_t(combo)] - value[size_t(combo)]);
+            mass += weight * others;
+        }
+        root.distance = 100.0 * gain / mass / root_->pot;
+        return root;
+    }
+
+private:
+    using Reach = std::array<std::vector<double>, kPlayerCount>;   // per combo
+    struct Member {
+        BoardMask flop;
+        double chance;
+    };
+    // Chance-weighted showdown orders of one holding per player: per outcome, each player's
+    // count of hands he beats (ties count for neither), and the chance of it.
+    using Outcomes = std::map<std::array<int, 3>, double>;
+
+    Reach RootReach() const
+    {
+        Reach reach;
+        for (int p = 0; p < kPlayerCount; ++p)
+            reach[size_t(p)].assign(game_.input.ranges[size_t(p)].begin(), game_.input.ranges[size_t(p)].end());
+        return reach;
+    }
+
+    std::array<int, 2> Others(int player) const { return {(player + 1) % 3, (player + 2) % 3}; }
+
+    double OthersMass(int player, int combo, const Reach& reach) const
+    {
+        double mass = 0.0;
+        ForEachHolding(player, combo, reach, [&mass](int, int, double weight) { mass += weight; });
+        return mass;
+    }
+
+    // Every holding of the others that fits with the player's combo, with the others' reach.
+    template <typename Visit>
+    void ForEachHolding(int player, int combo, const Reach& reach, const Visit& visit) const
+    {
+        const auto [first, second] = Others(player);
+        for (int a : held_[first])
+            for (int b : held_[second]) {
+                const double weight = reach[size_t(first)][size_t(a)] * reach[size_t(second)][size_t(b)];
+                if (weight != 0.0 && !(ComboMasks[a] & ComboMasks[b]) && !((ComboMasks[a] | ComboMasks[b]) & ComboMasks[combo]))
+                    visit(a, b, weight);
+            }
+    }
+
+    void Walk(const GameNode* n, int player, const Reach& reach, std::vector<double>& value, std::vector<double>& best)
+    {
+        value.assign(kComboCount, 0.0);
+        best.assign(kComboCount, 0.0);
+        if (n->type == kDecision) {
+            const int actor = n->curPlayer;
+            if (actor == player)
+                std::fill(best.begin(), best.end(), -1e30);
+            for (const GameNode* child : n->children) {
+                const std::vector<float>& strategy = EntryOf(result_, child)->strategy;
+                Reach childReach = reach;
+                if (actor != player)
+                    for (int combo = 0; combo < kComboCount; ++combo)
+                        childReach[size_t(actor)][size_t(combo)] *= strategy[size_t(combo)];
+                std::vector<double> childValue;
+                std::vector<double> childBest;
+                Walk(child, player, childReach, childValue, childBest);
+                for (int combo = 0; combo < kComboCount; ++combo) {
+                    value[size_t(combo)] += (actor == player ? strategy[size_t(combo)] : 1.0f) * childValue[size_t(combo)];
+                    best[size_t(combo)] = actor == player ? std::max(best[size_t(combo)], childBest[size_t(combo)])
+                                                          : best[size_t(combo)] + childBest[size_t(combo)];
+                }
+            }
+            return;
+        }
+        double committed[3];
+        int active = 0;
+        for (int p = 0; p < kPlayerCount; ++p) {
+            committed[p] = n->Bets[p];
+            active |= n->folded[p] == 0 ? 1 << p : 0;
+        }
+        const auto [percent, cap] = RakeOf(game_.input.payConfig);
+        const double startPot = game_.input.startPot;
+        for (int combo : held_[player]) {
+            double sum = 0.0;
+            ForEachHolding(player, combo, reach, [&](int a, int b, double weight) {
+                const auto [first, second] = Others(player);
+                std::array<int, 3> hands{};
+                hands[size_t(player)] = combo;
+                hands[size_t(first)] = a;
+                hands[size_t(second)] = b;
+                if (n->type == kFoldTerminal) {
+                    const long long none[3] = {0, 0, 0};
+                    sum += weight * PotPayoff(player, committed, active, none, startPot, percent, cap);
+                    return;
+                }
+                for (const auto& [order, chance] : Showdowns(hands)) {
+                    const long long strength[3] = {order[0], order[1], order[2]};
+                    sum += weight * chance * PotPayoff(player, committed, active, strength, startPot, percent, cap);
+                }
+            });
+            value[size_t(combo)] = best[size_t(combo)] = sum;
+        }
+    }
+
+    const Outcomes& Showdowns(const std::array<int, 3>& hands)
+    {
+        const auto known = outcomes_.find(hands);
+        if (known != outcomes_.end())
+            return known->second;
+        Outcomes& outcomes = outcomes_[hands];
+        const BoardMask holes = ComboMasks[hands[0]] | ComboMasks[hands[1]] | ComboMasks[hands[2]];
+        for (const Member& member : members_) {
+            if (member.flop & holes)
+                continue;
+            std::vector<int> rest;
+            for (int card = 0; card < kCardCount; ++card)
+                if (!((holes | member.flop) & CardBit(card)))
+                    rest.push_back(card);
+            const double chance = member.chance / (double(rest.size()) * double(rest.size() - 1) / 2.0);
+            for (size_t t = 0; t < rest.size(); ++t)
+                for (size_t r = t + 1; r < rest.size(); ++r) {
+                    const BoardMask board = member.flop | CardBit(rest[t]) | CardBit(rest[r]);
+                    long long strength[3];
+                    for (int k = 0; k < 3; ++k)
+                        strength[k] = Strength(board, hands[size_t(k)]);
+                    std::array<int, 3> order{};
+                    for (int k = 0; k < 3; ++k)
+                        for (int j = 0; j < 3; ++j)
+                            order[size_t(k)] += strength[j] < strength[k];
+                    outcomes[order] += chance;
+                }
+        }
+        return outcomes;
+    }
+
+    long long Strength(BoardMask board, int combo)
+    {
+        const quint64 key = quint64(board) | (quint64(combo) << kCardCount);
+        const auto known = strengths_.find(key);
+        if (known != strengths_.end())
+            return known->second;
+        std::vector<int> cards = MaskToCards(board);
+        cards.push_back(ComboCards[combo][0]);
+        cards.push_back(ComboCards[combo][1]);
+        return strengths_[key] = bruteforce::BestValue(cards);
+    }
+
+    const PreflopGame& game_;
+    const GameNode* root_;
+    const PreflopResult& result_;
+    std::vector<int> held_[kPlayerCount];
+    std::vector<Member> members_;
+    std::map<std::array<int, 3>, Outcomes> outcomes_;
+    std::unordered_map<quint64, long long> strengths_;
+};
 
 } // namespace
 
@@ -184,7 +417,7 @@ TEST_F(PreflopSolverTest, AllInLinesAreValuedByEnumeration)
         double mass = 0.0;
         const double value = AllInValue(0, game->input.ranges.data(),
                                         {ParseCard("Kh"), ParseCard("Kd"), ParseCard("2h")}, combo,
-                                        {10.0, 5.0, 10.0}, &mass, rake);
+                                        {10.0, 5.0, 10.0}, &mass, game->input.payConfig);
         ASSERT_GT(mass, 0.0);
         EXPECT_NEAR(entry->ev[0][size_t(combo)], value / mass, 1e-3);
     }
@@ -443,6 +676,73 @@ TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
             EXPECT_EQ(one.entries[i].strategy, four.entries[i].strategy);
             for (int p = 0; p < kPlayerCount; ++p)
                 EXPECT_EQ(one.entries[i].ev[size_t(p)], four.entries[i].ev[size_t(p)]);
+        }
+    }
+}
+
+// The real game by enumeration (RealGame), on ranges of a few hand classes that share cards,
+// so that a folded hand changes what the others can hold and what the flop, turn and river
+// can be. The tree folds at the root and after raises with two players left to see the flop;
+// unequal stacks make side pots with a folded player's chips in them; one game is raked and
+// has antes; one starts heads-up below Player1's fold, his range dealt as a dead hand. After a
+// few iterations
+// (strategies still mixed) the solver's distances and root values must be the enumeration's.
+TEST_F(PreflopSolverTest, DistancesAndValuesAreTheRealGamesWithFoldedHandsDealt)
+{
+    const struct {
+        const char* name;
+        std::array<float, kPlayerCount> stacks;
+        float rakePercent;
+        float ante;
+        const char* below;   // the root's child to start from, or null for the root
+    } cases[] = {
+        {"equal stacks", {40, 40, 40}, 0.0f, 0.0f, nullptr},
+        {"side pots, rake, antes", {40, 15, 25}, 5.0f, 2.0f, nullptr},
+        {"heads-up below a fold", {40, 15, 25}, 0.0f, 0.0f, "Player1 Fold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto game = MakePreflopGame(c.stacks, {"AA,KQs", "KK,AKs", "QQ,AKs"}, "KhKd2h\n8h4h2h:2", false, c.ante);
+        game->input.maxIterations = 3;
+        if (c.rakePercent > 0.0f) {
+            game->input.payConfig.mode = ICMConfig::Rake;
+            game->input.payConfig.rakePercent = c.rakePercent;
+            game->input.payConfig.rakeCap = 3.0f;
+        }
+        GameNode* root = c.below ? Follow(game->root, {c.below}) : game->root;
+        ASSERT_NE(root, nullptr);
+        game->input.root = root;
+        // Lines to the flop below a fold at the root and below a fold after a raise.
+        bool foldAtRoot = false;
+        bool foldAfterRaise = false;
+        for (const GameNode* line : FlopBranches(game->root))
+            for (const GameNode* n = line; n->parent; n = n->parent) {
+                if (!n->name.contains(QLatin1String("Fold")))
+                    continue;
+                foldAtRoot = foldAtRoot || n->parent == game->root;
+                foldAfterRaise = foldAfterRaise || n->parent->name.contains(QLatin1String("Bet"))
+                    || n->parent->name.contains(QLatin1String("Raise"));
+            }
+        ASSERT_TRUE(foldAtRoot && foldAfterRaise);
+        PreflopSolver solver(game->input);
+        ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        const PreflopResult result = solver.Solve();
+        ASSERT_TRUE(result.error.isEmpty());
+
+        RealGame real(*game, root, result);
+        for (int p = 0; p < kPlayerCount; ++p) {
+            if (root->folded[p])
+                continue;
+            SCOPED_TRACE(p);
+            const RealGame::Root root = real.Measure(p);
+            EXPECT_GT(root.distance, 0.01);
+            EXPECT_NEAR(result.nashDistances[size_t(p)], root.distance, 1e-3 * root.distance);
+            for (int combo = 0; combo < kComboCount; ++combo) {
+                if (game->input.ranges[size_t(p)][size_t(combo)] > 0.0f) {
+                    EXPECT_NEAR(result.entries.front().ev[size_t(p)][size_t(combo)], root.ev[size_t(combo)], 1e-3)
+                        << (CardToString(ComboCards[combo][0]) + CardToString(ComboCards[combo][1])).toStdString();
+                }
+            }
         }
     }
 }

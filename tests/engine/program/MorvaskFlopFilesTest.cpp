@@ -144,6 +144,9 @@ TEST_F(MorvaskFlopFilesTest, OnlyLinesWithFlopPlayGetFiles)
 // the tree carries the chips put in before the flop as commitments: the file's figures are
 // its figures with those chips given back to each player. The line checks down, so its values
 // are fixed by the equities: AA against KK, with Player2's folded 32o only blocking cards.
+// That folded hand stays dealt in the preflop game, so its cards are not among the turns and
+// rivers; the main window's engine, handed the flop tree alone, deals them, which moves the
+// figures by under a tenth of a chip.
 TEST_F(MorvaskFlopFilesTest, AFlopHoldsEachPlayersShareOfThePot)
 {
     auto game = MakePreflopGame({30.0f, 30.0f, 30.0f}, {"AA", "32o", "KK"}, "Td7c2s");
@@ -172,6 +175,7 @@ TEST_F(MorvaskFlopFilesTest, AFlopHoldsEachPlayersShareOfThePot)
     ASSERT_EQ(flop->Bets[0], flop->Bets[2]);
     const float inHandBefore = flop->Bets[0];
     const auto withChipsBack = [inHandBefore](float main) { return main == 0.0f ? 0.0f : main + inHandBefore; };
+    constexpr double kDeadCards = 0.15;
     std::vector<GameNode*> theirs;
     ForEachNode(trelvik.root.get(), [&theirs](GameNode* n) { theirs.push_back(n); });
     size_t index = 0;
@@ -185,14 +189,14 @@ TEST_F(MorvaskFlopFilesTest, AFlopHoldsEachPlayersShareOfThePot)
         ASSERT_NE(main, other->strategies.end()) << mine->name.toStdString();
         ++compared;
         for (int p = 0; p < kPlayerCount; ++p)
-            EXPECT_NEAR(Shown(morvask, own->second, p), Shown(trelvik, main->second, p) + flop->Bets[p], 2e-2)
+            EXPECT_NEAR(Shown(morvask, own->second, p), Shown(trelvik, main->second, p) + flop->Bets[p], kDeadCards)
                 << mine->name.toStdString() << " Player" << p + 1;
         for (int combo = 0; combo < kComboCount; ++combo) {
             if (own->second.hasEV == 1) {
-                ASSERT_NEAR(own->second.EV[combo], withChipsBack(main->second.EV[combo]), 2e-2) << combo;
+                ASSERT_NEAR(own->second.EV[combo], withChipsBack(main->second.EV[combo]), kDeadCards) << combo;
             }
             if (own->second.hasOpponentEV == 1) {
-                ASSERT_NEAR(own->second.opponentEV[combo], withChipsBack(main->second.opponentEV[combo]), 2e-2)
+                ASSERT_NEAR(own->second.opponentEV[combo], withChipsBack(main->second.opponentEV[combo]), kDeadCards)
                     << combo;
             }
         }

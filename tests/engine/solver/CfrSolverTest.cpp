@@ -637,7 +637,7 @@ TEST_F(CfrSolverTest, FullPassesMeasureEveryTwentyIterationsAndOnceMoreNearTheTa
 
     measured.clear();
     spot.input.firstMeasureSeconds = 1e9;
-    spot.input.targetNashDistance = 1.0;
+    spot.input.targetNashDistance = 0.8;
     spot.input.maxIterations = 200;
     const SolverResult result = CfrSolver(spot.input).Solve();
     ASSERT_FALSE(measured.empty());

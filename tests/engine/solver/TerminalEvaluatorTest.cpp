@@ -52,6 +52,7 @@ const Spot kSpots[] = {
     {"fold to player 2", "Ah8d5cTd3s", 7, 2, {30, 50, 30}, 0, 0},
     {"fold heads-up with rake", "Ah8d5cTd3s", 3, 1, {40, 20, 0}, 5, 3},
     {"two-way showdown, third folded", "Kc9h4s4d2c", 7, 5, {25, 10, 25}, 0, 0},
+    {"two-way side pot with rake, third folded", "7s7c2dJhQd", 7, 6, {30, 40, 12}, 4, 2},
     {"three-way showdown, equal bets", "Kc9h4s4d2c", 7, 7, {25, 25, 25}, 0, 0},
     {"three-way side pots", "7s7c2dJhQd", 7, 7, {100, 40, 70}, 0, 0},
     {"three-way side pots with rake", "7s7c2dJhQd", 7, 7, {15, 40, 40}, 4, 2},
@@ -64,6 +65,7 @@ const Spot kSpots[] = {
     {"three-way showdown, wide ranges", "Kd7c2s5h9d", 7, 7, {25, 25, 25}, 0, 0, 0.25f},
     {"three-way side pots, wide ranges, paired board", "Kc9h4s4d2c", 7, 7, {100, 40, 70}, 0, 0, 0.25f},
     {"board plays for everyone, wide ranges", "AhKdQcJsTh", 7, 7, {30, 30, 30}, 0, 0, 0.25f},
+    {"two-way showdown, third folded, wide ranges", "Kd7c2s5h9d", 7, 3, {25, 25, 10}, 0, 0, 0.25f},
 };
 
 void PrintTo(const Spot& spot, std::ostream* out) { *out << spot.name; }

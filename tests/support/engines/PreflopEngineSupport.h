@@ -15,8 +15,8 @@
 #include <memory>
 
 // A preflop situation as "Apply Situation" grows it, for the preflop engine: blinds 5 and 10,
-// no ante, plans that only check after the flop unless `riverBet` offers a pot-size bet on
-// the river. Needs the hand tables.
+// `ante` from every player, plans that only check after the flop unless `riverBet` offers a
+// pot-size bet on the river. Needs the hand tables.
 struct PreflopGame {
     PreflopSituationContext context;
     std::unique_ptr<GameNode> owner;
@@ -34,7 +34,7 @@ struct PreflopGame {
 
 inline std::unique_ptr<PreflopGame> MakePreflopGame(std::array<float, kPlayerCount> stacks,
                                                     std::array<const char*, kPlayerCount> ranges, const char* flops,
-                                                    bool riverBet = false)
+                                                    bool riverBet = false, float ante = 0.0f)
 {
     auto game = std::make_unique<PreflopGame>();
     for (int p = 0; p < kPlayerCount; ++p) {
@@ -46,6 +46,7 @@ inline std::unique_ptr<PreflopGame> MakePreflopGame(std::array<float, kPlayerCou
             plan.sizes[kRiver][0][0] = 1.0f;
         game->context.betSizings[p] = plan;
     }
+    game->context.ante = ante;
     game->context.smallBlind = 5.0f;
     game->context.bigBlind = 10.0f;
     game->context.flopList = ParseFlops(QString::fromLatin1(flops));
