@@ -59,6 +59,8 @@ const Plan kRiverBet{{{{}, {}, {1.0f}}}, {}, 0, 1, false, false, 80.0f};
 // Check or all in on every street after the flop.
 const Plan kCheckOrShove{{{{}, {}, {}}}, {}, 0, 1, true, false, 80.0f};
 const Plan kSmallBets{{{{0.5f}, {0.66f}, {0.75f}}}, {}, 0, 2, false, true, 80.0f};
+// The preflop window's plan when none is stored: a pot-size bet or raise everywhere.
+const Plan kPotBets{{{{1.0f}, {1.0f}, {1.0f}}}, {1.0f}, kBetLevelCount - 1, 4, false, true, 80.0f};
 const char kNineFlops[] = "As7d2c\nKhQh4s\n9c8c7d\n5s5h2d\nJdTd3c\nQc6s6h\n8h4h2h\nAdKcJh\n7s3d2c";
 
 // The preflop spots of the shared benchmark notes, after two of our own.
@@ -70,6 +72,8 @@ const Spot kSpots[] = {
     {"three-way-preflop-10bb", 0.0f, 0.5f, 1.0f, 10.0f, kCheckOrShove, {}, kNineFlops},
     {"three-way-preflop-20bb", 0.125f, 0.5f, 1.0f, 20.0f, kSmallBets, {}, kNineFlops},
     {"three-way-preflop-10bb-all-flops", 0.0f, 0.5f, 1.0f, 10.0f, kCheckOrShove, {}, nullptr},
+    {"preflop-default-9-flops", 0.0f, 5.0f, 10.0f, 100.0f, kPotBets, {}, kNineFlops},
+    {"preflop-default-all-flops", 0.0f, 5.0f, 10.0f, 100.0f, kPotBets, {}, nullptr},
 };
 
 struct Options {
