@@ -3,12 +3,13 @@
 // threads (what a shared machine gave the run), peak memory and Nash distance, and the first
 // measurement under 1 %, 0.5 % and 0.1 % of the pot. Run by hand:
 //   morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] [--compression C]
-//                 [--memory MB] [--passes full|sampled[:L[:S]]] [--save-flops] [spot ...]
+//                 [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops] [spot ...]
 // (default: small, all threads, 1000 iterations, no time limit, target 0.1 % of the pot at
 // the preflop root, compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4; MB the memory the
 // game may take, default what the machine has available; the subgames' passes as the solver
 // chooses them unless --passes fixes them: full, or sampled with a strategy per card or with
-// card abstraction level L, 0 to 2, in floats or in the forms of compression level S). The
+// card abstraction level L, 0 to 2, in floats or in the forms of compression level S, and in the
+// compact form with B hand buckets). The
 // distance is measured, never estimated: a best-response pass for each player over the
 // preflop tree and, below every line, every listed flop with every turn and river, against
 // the others' average strategies.
@@ -116,7 +117,8 @@ bool ReadOptions(int argc, char** argv, Options& options)
                 const QStringList levels = passes.mid(8).split(QLatin1Char(':'));
                 options.form = SubgameForm{SolverAlgorithm::ChanceSampling,
                                            std::clamp(levels.front().toInt(), 0, int(CardAbstraction::Perfect)),
-                                           levels.size() > 1 ? std::clamp(levels[1].toInt(), 0, StrategyStorage::kMostCompressionLevel) : 0};
+                                           levels.size() > 1 ? std::clamp(levels[1].toInt(), 0, StrategyStorage::kMostCompressionLevel) : 0,
+                                           levels.size() > 2 ? std::clamp(levels[2].toInt(), 0, HandBuckets::kMostBuckets) : 0};
             } else
                 return false;
         } else {
@@ -244,7 +246,7 @@ int main(int argc, char** argv)
     Options options;
     if (!ReadOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
-                             "[--compression C] [--memory MB] [--passes full|sampled[:L[:S]]] [--save-flops] [spot ...]\n  spots:");
+                             "[--compression C] [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops] [spot ...]\n  spots:");
         for (const Spot& spot : kSpots)
             std::fprintf(stderr, " %s", spot.name);
         std::fprintf(stderr, "\n");

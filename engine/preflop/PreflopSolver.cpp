@@ -61,9 +61,10 @@ QString SubgameForm::Text() const
         return QStringLiteral("full passes");
     const QString figures = compressionLevel > 0 ? QStringLiteral(", compression level %1").arg(compressionLevel)
                                                  : QString();
+    const QString hands = handBuckets > 0 ? QStringLiteral(", %1 hand buckets").arg(handBuckets) : QString();
     if (abstractionLevel >= CardAbstraction::Perfect)
-        return QStringLiteral("sampled passes, a strategy per card") + figures;
-    return QStringLiteral("sampled passes, card abstraction level %1").arg(abstractionLevel) + figures;
+        return QStringLiteral("sampled passes, a strategy per card") + hands + figures;
+    return QStringLiteral("sampled passes, card abstraction level %1").arg(abstractionLevel) + hands + figures;
 }
 
 PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(input.flops)
@@ -255,6 +256,8 @@ std::vector<SubgameForm> PreflopSolver::FormsToTry() const
 void PreflopSolver::BuildSubgames()
 {
     projectedBytes_ = 0;
+    threadBytes_ = 0;
+    resultBytes_ = 0;
     overBudget_ = false;
     riverRanked_.clear();
     for (Line& line : lines_)
@@ -335,6 +338,8 @@ std::unique_ptr<CfrSolver> PreflopSolver::MakeSubgame(const Line& line,
     sub.abstractionLevel = form_.abstractionLevel;
     sub.compressionLevel = form_.Sampled() ? form_.compressionLevel : input_.compressionLevel;
     sub.narrowSampling = form_.Sampled() && form_.compressionLevel > 0;
+    sub.handBuckets = form_.Sampled() ? form_.handBuckets : 0;
+    sub.sharedWorkspace = true;
     CollectLocks(line.flopRoot, sub.locks);
     return std::make_unique<CfrSolver>(sub);
 }
@@ -343,6 +348,8 @@ qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop, int in
 {
     // The subgames of one flop with the same players in the hand share one set of river rankings.
     qint64 bytes = subgame.MemoryEstimate();
+    threadBytes_ = std::max(threadBytes_, subgame.ThreadBytes());
+    resultBytes_ = std::max(resultBytes_, subgame.ResultBytes());
     if (!riverRanked_.insert({flop, inHandMask}).second)
         bytes -= subgame.RiverOrderBytes();
     return bytes;
@@ -411,9 +418,11 @@ qint64 PreflopSolver::MemoryEstimate() const { return FixedBytes() + projectedBy
 qint64 PreflopSolver::FixedBytes() const
 {
     qint64 bytes = strategies_.Bytes() + qint64(sizeof(TerminalEvaluator));
+    // The subgames' passes share each thread's workspace; results are collected one at a time.
+    bytes += qint64(pool_->ThreadCount()) * threadBytes_ + resultBytes_;
     // Per line and flop, two combo vectors that the subgames' values pass through.
     bytes += qint64(lines_.size()) * qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
-    if (form_.abstractionLevel < CardAbstraction::Perfect)
+    if (form_.Sampled() && (form_.abstractionLevel < CardAbstraction::Perfect || form_.handBuckets > 0))
         bytes += kRankTableBytes;
     return bytes;
 }

@@ -127,6 +127,9 @@ struct SubgameForm {
     // StrategyStorage::FormsOfLevel (at 1 half sums, which round to nearest and so stop taking
     // in small updates). Full passes keep the forms of the input's level.
     int compressionLevel = 0;
+    // Of sampled passes: where above 0 the compact form, a strategy row per bucket of hands
+    // (HandBuckets) with each river ranked as it is walked; 0 = a figure per hand.
+    int handBuckets = 0;
     bool Sampled() const { return algorithm != SolverAlgorithm::Discounted; }
     // How the subgames train, for logs and benchmarks.
     QString Text() const;
@@ -311,6 +314,9 @@ private:
     std::map<int, double> missingShares_;      // MissingShare by the mask of the players in the hand
     std::set<std::pair<size_t, int>> riverRanked_;   // (flop, players in the hand) with river rankings
     qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate
+    // What the subgames' passes take per thread, and one subgame's result, at the most.
+    qint64 threadBytes_ = 0;
+    qint64 resultBytes_ = 0;
     bool overBudget_ = false;
     SubgameForm form_;
     StrategyStorage strategies_;
