@@ -240,17 +240,36 @@ void PreflopSolver::ChooseForm()
     }
 }
 
-// Full passes, then sampled passes with the coarsest buckets of cards, in floats and then in
-// the narrowest forms. Finer buckets, or a strategy per card, hold more and came down far
-// slower on the benchmark's games: each bucket's strategy learns from every card of it, and
-// each pass deals one river per bucket.
+// Full passes where they fit: they leave no floor. Else the compact form, as many hand
+// buckets as the accuracy asks for, in floats at compression "None" and in the narrowest
+// figures at any other level or where floats do not fit; then half as many hand buckets, down
+// to the fewest. The boards' buckets are always the coarsest level's: finer ones, or a
+// strategy per card, came down far slower on the benchmark's games, for each bucket's
+// strategy learns from every card of it and each pass deals one river per bucket.
 std::vector<SubgameForm> PreflopSolver::FormsToTry() const
 {
     if (input_.form)
         return {*input_.form};
-    return {{SolverAlgorithm::Discounted, CardAbstraction::Perfect},
-            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small},
-            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small, StrategyStorage::kMostCompressionLevel}};
+    std::vector<SubgameForm> forms{{SolverAlgorithm::Discounted, CardAbstraction::Perfect}};
+    for (int buckets = HandBucketsFor(input_.targetNashDistance); buckets >= kFewestHandBuckets; buckets /= 2) {
+        if (input_.compressionLevel == 0)
+            forms.push_back({SolverAlgorithm::ChanceSampling, CardAbstraction::Small, 0, buckets});
+        forms.push_back({SolverAlgorithm::ChanceSampling, CardAbstraction::Small,
+                         StrategyStorage::kMostCompressionLevel, buckets});
+    }
+    return forms;
+}
+
+// A finer accuracy asks for finer hand buckets: 16 at a target of 1 % of the pot or more,
+// twice as many for each halving of it, up to the most (also where there is no target).
+int PreflopSolver::HandBucketsFor(double targetNashDistance)
+{
+    if (!(targetNashDistance > 0.0))
+        return kMostHandBuckets;
+    int buckets = kFewestHandBuckets;
+    for (double target = 1.0; buckets < kMostHandBuckets && targetNashDistance < 0.99 * target; target /= 2.0)
+        buckets *= 2;
+    return buckets;
 }
 
 void PreflopSolver::BuildSubgames()

@@ -104,7 +104,8 @@ const CfrSolver::WalkedRiver& CfrSolver::RiverOn(int instance) const
         river.solver = id_;
         river.instance = instance;
         river.order.emplace(handsInHand_, board);
-        river.buckets = Bucketed() ? handBuckets_.Of(board) : std::vector<quint8>();
+        if (Bucketed())
+            handBuckets_.OfRiver(*river.order, river.buckets);
     }
     return river;
 }

@@ -1,11 +1,20 @@
 #include "engine/solver/HandBuckets.h"
 
+#include "model/cards/HandTables.h"
+
 #include <algorithm>
 #include <cmath>
 
 HandBuckets::HandBuckets(int count, const std::vector<float>& comboWeights)
-    : count_(std::clamp(count, 0, kMostBuckets)), strength_(CardAbstraction::Perfect, comboWeights)
+    : count_(std::clamp(count, 0, kMostBuckets)), weights_(comboWeights),
+      strength_(CardAbstraction::Perfect, comboWeights)
 {
+    weights_.resize(size_t(kComboCount), 0.0f);
+}
+
+quint8 HandBuckets::BucketOf(double percentile) const
+{
+    return quint8(std::clamp(int(std::floor(percentile * count_)), 0, count_ - 1));
 }
 
 std::vector<quint8> HandBuckets::Of(BoardMask board) const
@@ -15,9 +24,34 @@ std::vector<quint8> HandBuckets::Of(BoardMask board) const
     for (int combo = 0; combo < kComboCount; ++combo) {
         const float percentile = percentiles[size_t(combo)];
         if (percentile >= 0.0f)
-            buckets[size_t(combo)] = quint8(std::min(count_ - 1, int(std::floor(percentile * float(count_)))));
+            buckets[size_t(combo)] = BucketOf(percentile);
     }
     return buckets;
+}
+
+// A tie group's hands take the percentile of its middle, as CardAbstraction ranks them.
+void HandBuckets::OfRiver(const RiverOrder& order, std::vector<quint8>& buckets) const
+{
+    buckets.assign(size_t(kComboCount), 0);
+    const std::vector<RiverHand>& hands = order.Hands();
+    const auto weight = [this](const RiverHand& hand) { return double(weights_[size_t(ComboIndexOfCards[hand.low][hand.high])]); };
+    double total = 0.0;
+    for (const RiverHand& hand : hands)
+        total += weight(hand);
+    if (!(total > 0.0))
+        return;
+    double below = 0.0;
+    for (size_t first = 0; first < hands.size();) {
+        size_t last = first;
+        double tied = 0.0;
+        for (; last < hands.size() && hands[last].strength == hands[first].strength; ++last)
+            tied += weight(hands[last]);
+        const quint8 bucket = BucketOf((below + tied / 2.0) / total);
+        for (size_t i = first; i < last; ++i)
+            buckets[size_t(ComboIndexOfCards[hands[i].low][hands[i].high])] = bucket;
+        below += tied;
+        first = last;
+    }
 }
 
 void HandBuckets::Spread(const float* rows, int actions, const PlayerHands& hands, const quint8* bucketOfCombo,

@@ -2,6 +2,7 @@
 
 #include "engine/solver/CardAbstraction.h"
 #include "engine/solver/PlayerHands.h"
+#include "engine/solver/RiverOrder.h"
 #include "model/cards/Cards.h"
 
 #include <QtGlobal>
@@ -29,6 +30,9 @@ public:
     int Count() const { return count_; }
     // Per combo its bucket on `board` (three to five cards); combos not in play get 0.
     std::vector<quint8> Of(BoardMask board) const;
+    // The same on a river board, from the ranking of its hands (RiverOrder, whose hands are
+    // the combos in play), without ranking them again.
+    void OfRiver(const RiverOrder& order, std::vector<quint8>& buckets) const;
 
     // Per hand of `hands` the figure of its bucket: out[a][h] = rows[a][bucket of h], for
     // `actions` rows of Count() figures.
@@ -40,6 +44,9 @@ public:
                 float* rows) const;
 
 private:
+    quint8 BucketOf(double percentile) const;
+
     int count_ = 0;
+    std::vector<float> weights_;
     CardAbstraction strength_;
 };
