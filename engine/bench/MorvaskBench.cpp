@@ -3,12 +3,13 @@
 // threads (what a shared machine gave the run), peak memory and Nash distance, and the first
 // measurement under 1 %, 0.5 % and 0.1 % of the pot. Run by hand:
 //   morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] [--compression C]
-//                 [--memory MB] [--passes full|sampled[:L[:S]]] [--save-flops] [spot ...]
+//                 [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops] [spot ...]
 // (default: small, all threads, 1000 iterations, no time limit, target 0.1 % of the pot at
 // the preflop root, compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4; MB the memory the
 // game may take, default what the machine has available; the subgames' passes as the solver
 // chooses them unless --passes fixes them: full, or sampled with a strategy per card or with
-// card abstraction level L, 0 to 2, in floats or in the forms of compression level S). The
+// card abstraction level L, 0 to 2, in floats or in the forms of compression level S, and in the
+// compact form with B hand buckets). The
 // distance is measured, never estimated: a best-response pass for each player over the
 // preflop tree and, below every line, every listed flop with every turn and river, against
 // the others' average strategies.
@@ -59,6 +60,8 @@ const Plan kRiverBet{{{{}, {}, {1.0f}}}, {}, 0, 1, false, false, 80.0f};
 // Check or all in on every street after the flop.
 const Plan kCheckOrShove{{{{}, {}, {}}}, {}, 0, 1, true, false, 80.0f};
 const Plan kSmallBets{{{{0.5f}, {0.66f}, {0.75f}}}, {}, 0, 2, false, true, 80.0f};
+// The preflop window's plan when none is stored: a pot-size bet or raise everywhere.
+const Plan kPotBets{{{{1.0f}, {1.0f}, {1.0f}}}, {1.0f}, kBetLevelCount - 1, 4, false, true, 80.0f};
 const char kNineFlops[] = "As7d2c\nKhQh4s\n9c8c7d\n5s5h2d\nJdTd3c\nQc6s6h\n8h4h2h\nAdKcJh\n7s3d2c";
 
 // The preflop spots of the shared benchmark notes, after two of our own.
@@ -70,6 +73,8 @@ const Spot kSpots[] = {
     {"three-way-preflop-10bb", 0.0f, 0.5f, 1.0f, 10.0f, kCheckOrShove, {}, kNineFlops},
     {"three-way-preflop-20bb", 0.125f, 0.5f, 1.0f, 20.0f, kSmallBets, {}, kNineFlops},
     {"three-way-preflop-10bb-all-flops", 0.0f, 0.5f, 1.0f, 10.0f, kCheckOrShove, {}, nullptr},
+    {"preflop-default-9-flops", 0.0f, 5.0f, 10.0f, 100.0f, kPotBets, {}, kNineFlops},
+    {"preflop-default-all-flops", 0.0f, 5.0f, 10.0f, 100.0f, kPotBets, {}, nullptr},
 };
 
 struct Options {
@@ -86,7 +91,7 @@ struct Options {
 };
 
 const char kSynopsis[] = "morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
-                         "[--compression C] [--memory MB] [--passes full|sampled[:L[:S]]] [--save-flops] [spot ...]";
+                         "[--compression C] [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops] [spot ...]";
 
 bool ReadOptions(int argc, char** argv, Options& options)
 {
@@ -118,7 +123,8 @@ bool ReadOptions(int argc, char** argv, Options& options)
                 const QStringList levels = passes.mid(8).split(QLatin1Char(':'));
                 options.form = SubgameForm{SolverAlgorithm::ChanceSampling,
                                            std::clamp(levels.front().toInt(), 0, int(CardAbstraction::Perfect)),
-                                           levels.size() > 1 ? std::clamp(levels[1].toInt(), 0, StrategyStorage::kMostCompressionLevel) : 0};
+                                           levels.size() > 1 ? std::clamp(levels[1].toInt(), 0, StrategyStorage::kMostCompressionLevel) : 0,
+                                           levels.size() > 2 ? std::clamp(levels[2].toInt(), 0, HandBuckets::kMostBuckets) : 0};
             } else
                 return false;
         } else {

@@ -62,9 +62,10 @@ QString SubgameForm::Text() const
         return QStringLiteral("full passes");
     const QString figures = compressionLevel > 0 ? QStringLiteral(", compression level %1").arg(compressionLevel)
                                                  : QString();
+    const QString hands = handBuckets > 0 ? QStringLiteral(", %1 hand buckets").arg(handBuckets) : QString();
     if (abstractionLevel >= CardAbstraction::Perfect)
-        return QStringLiteral("sampled passes, a strategy per card") + figures;
-    return QStringLiteral("sampled passes, card abstraction level %1").arg(abstractionLevel) + figures;
+        return QStringLiteral("sampled passes, a strategy per card") + hands + figures;
+    return QStringLiteral("sampled passes, card abstraction level %1").arg(abstractionLevel) + hands + figures;
 }
 
 PreflopSolver::PreflopSolver(const PreflopInput& input) : input_(input), deal_(input.flops)
@@ -249,22 +250,43 @@ void PreflopSolver::ChooseForm()
     }
 }
 
-// Full passes, then sampled passes with the coarsest buckets of cards, in floats and then in
-// the narrowest forms. Finer buckets, or a strategy per card, hold more and came down far
-// slower on the benchmark's games: each bucket's strategy learns from every card of it, and
-// each pass deals one river per bucket.
+// Full passes where they fit: they leave no floor. Else the compact form, as many hand
+// buckets as the accuracy asks for, in floats at compression "None" and in the narrowest
+// figures at any other level or where floats do not fit; then half as many hand buckets, down
+// to the fewest. The boards' buckets are always the coarsest level's: finer ones, or a
+// strategy per card, came down far slower on the benchmark's games, for each bucket's
+// strategy learns from every card of it and each pass deals one river per bucket.
 std::vector<SubgameForm> PreflopSolver::FormsToTry() const
 {
     if (input_.form)
         return {*input_.form};
-    return {{SolverAlgorithm::Discounted, CardAbstraction::Perfect},
-            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small},
-            {SolverAlgorithm::ChanceSampling, CardAbstraction::Small, StrategyStorage::kMostCompressionLevel}};
+    std::vector<SubgameForm> forms{{SolverAlgorithm::Discounted, CardAbstraction::Perfect}};
+    for (int buckets = HandBucketsFor(input_.targetNashDistance); buckets >= kFewestHandBuckets; buckets /= 2) {
+        if (input_.compressionLevel == 0)
+            forms.push_back({SolverAlgorithm::ChanceSampling, CardAbstraction::Small, 0, buckets});
+        forms.push_back({SolverAlgorithm::ChanceSampling, CardAbstraction::Small,
+                         StrategyStorage::kMostCompressionLevel, buckets});
+    }
+    return forms;
+}
+
+// A finer accuracy asks for finer hand buckets: 16 at a target of 1 % of the pot or more,
+// twice as many for each halving of it, up to the most (also where there is no target).
+int PreflopSolver::HandBucketsFor(double targetNashDistance)
+{
+    if (!(targetNashDistance > 0.0))
+        return kMostHandBuckets;
+    int buckets = kFewestHandBuckets;
+    for (double target = 1.0; buckets < kMostHandBuckets && targetNashDistance < 0.99 * target; target /= 2.0)
+        buckets *= 2;
+    return buckets;
 }
 
 void PreflopSolver::BuildSubgames()
 {
     projectedBytes_ = 0;
+    threadBytes_ = 0;
+    resultBytes_ = 0;
     overBudget_ = false;
     riverRanked_.clear();
     for (Line& line : lines_)
@@ -347,6 +369,8 @@ std::unique_ptr<CfrSolver> PreflopSolver::MakeSubgame(const Line& line,
     sub.abstractionLevel = form_.abstractionLevel;
     sub.compressionLevel = form_.Sampled() ? form_.compressionLevel : input_.compressionLevel;
     sub.narrowSampling = form_.Sampled() && form_.compressionLevel > 0;
+    sub.handBuckets = form_.Sampled() ? form_.handBuckets : 0;
+    sub.sharedWorkspace = true;
     CollectLocks(line.flopRoot, sub.locks);
     return std::make_unique<CfrSolver>(sub);
 }
@@ -355,6 +379,8 @@ qint64 PreflopSolver::SubgameBytes(const CfrSolver& subgame, size_t flop)
 {
     // The subgames of one flop deal the same hands and share one set of river rankings.
     qint64 bytes = subgame.MemoryEstimate();
+    threadBytes_ = std::max(threadBytes_, subgame.ThreadBytes());
+    resultBytes_ = std::max(resultBytes_, subgame.ResultBytes());
     if (!riverRanked_.insert(flop).second)
         bytes -= subgame.RiverOrderBytes();
     return bytes;
@@ -418,9 +444,11 @@ qint64 PreflopSolver::MemoryEstimate() const { return FixedBytes() + projectedBy
 qint64 PreflopSolver::FixedBytes() const
 {
     qint64 bytes = strategies_.Bytes() + qint64(sizeof(TerminalEvaluator));
+    // The subgames' passes share each thread's workspace; results are collected one at a time.
+    bytes += qint64(pool_->ThreadCount()) * threadBytes_ + resultBytes_;
     // Per line and flop, two combo vectors that the subgames' values pass through.
     bytes += qint64(lines_.size()) * qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
-    if (form_.abstractionLevel < CardAbstraction::Perfect)
+    if (form_.Sampled() && (form_.abstractionLevel < CardAbstraction::Perfect || form_.handBuckets > 0))
         bytes += kRankTableBytes;
     return bytes;
 }

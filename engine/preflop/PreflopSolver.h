@@ -56,23 +56,38 @@
 // the input gives one. A two-way subgame then values its terminals with three-way card
 // removal, one pass over the cards per hand where heads-up takes a few figures.
 //
-// Sampled subgames (SubgameForm, ChooseForm). Where the game's full passes do not fit the
-// memory budget, the subgames train by chance sampling with card abstraction instead: the
-// turns of each flop, and the rivers of each turn, are grouped into buckets of cards that
-// share one strategy (CardAbstraction), and each training pass of a subgame deals one turn and
-// below it one river of each bucket, its values weighted to stand for every card (an unbiased
-// estimate of the full pass's); each strategy is discounted by its own count of updates. The
-// preflop decisions and every listed flop still take part in every iteration.
+// Compact subgames (SubgameForm, ChooseForm). Where the game's full passes do not fit the
+// memory budget, the subgames take a form sized for the preflop window's RAM message, which
+// counts about 24.6 MiB a listed flop: they train by chance sampling with card abstraction on
+// both sides. Boards: the turns of each flop, and the rivers of each turn, are grouped into
+// buckets of cards that move the hands' strengths alike (CardAbstraction, coarsest level), and
+// the cards of a bucket share one slot of strategies. Hands: within a slot a strategy row holds
+// a figure per bucket of hands of like strength on the board dealt (HandBuckets: on the river
+// the showdown percentile, before it the mean over the cards to come), not one per hand, so a
+// row per (node, board bucket) over 16 to 128 hand buckets instead of over up to 1326 hands.
+// The buckets have imperfect recall: a hand's bucket on the turn does not remember its flop
+// bucket. Each training pass deals one turn and below it one river of each bucket, its values
+// weighted to stand for every card (an unbiased estimate of the full pass's); a bucket's regret
+// takes the counterfactual regrets of all its hands, its strategy sum their reach, and each
+// strategy is discounted by its own count of updates. The preflop decisions and every listed
+// flop still take part in every iteration. Two more things of the full passes are left out:
+// the river rankings (a flop's take about 20 MB per set of players in the hand) are made as a
+// pass walks each river, and the subgames' passes share the workspace (scratch stack,
+// evaluator, walked river) of the thread that runs them, where every subgame kept its own.
+// The figures are floats at compression "None", else the narrowest level's codes (their
+// stochastic rounding takes in the few thousand updates a row gets here); the accuracy sets the
+// hand buckets (HandBucketsFor); where a form does not fit, the next narrower one is taken:
+// floats, narrow codes, then half the hand buckets (FormsToTry). The form's memory is what
+// MemoryEstimate answers, and the window's RAM message shows it.
 //
-// Full passes run wherever they fit, however long one of their iterations takes. Sampled
-// subgames come down sooner but settle on a floor of their buckets and samples; full passes
-// overtake them and keep falling (three-way-preflop-10bb, idle machine, 8 threads: sampled
-// 5.6 % of the pot after 92 s, 1.8 % after 252 s, 1.26 % after 462 s, 1.15 % after 609 s; full
-// passes 10.9 % after 106 s, 1.87 % after 335 s, 0.96 % after 462 s, 0.36 % after 710 s,
-// 0.25 % after 831 s and 0.094 % after 1254 s, 110 iterations). Full passes that took over
-// from sampled subgames once their fall slowed, starting from the buckets' strategies, came
-// down to 0.82 % after 516 s but then slowly (0.61 % after 836 s): the abstraction's errors
-// stay in the regrets for long, however the sampled figures were weighed.
+// Full passes run wherever they fit, however long one of their iterations takes: sampled
+// subgames come down sooner but settle on a floor of their buckets and samples, and full
+// passes overtake them and keep falling (three-way-preflop-10bb, idle machine, 8 threads, with
+// a strategy per hand and buckets of cards: sampled 5.6 % of the pot after 92 s, 1.8 % after
+// 252 s, 1.26 % after 462 s, 1.15 % after 609 s; full passes 10.9 % after 106 s, 1.87 % after
+// 335 s, 0.96 % after 462 s, 0.36 % after 710 s, 0.25 % after 831 s and 0.094 % after 1254 s,
+// 110 iterations). Full passes that took over from sampled subgames once their fall slowed
+// came down to 0.82 % after 516 s but then slowly: the abstraction's errors stay in the regrets.
 //
 // Values are chips: what the pot pays back minus what the player committed since the
 // situation's start (the postflop trees below a line carry the whole commitments, so their
@@ -84,35 +99,23 @@
 // the subgame's own best-response pass on every listed flop, every turn and every river.
 // Distance = best-response value minus value, over the reach-weighted root, in % of the pot
 // at the preflop root (start pot plus forced bets). Nothing is sampled or estimated, over the
-// game described here, the flop deal's class rule (FlopDeal) included. Sampled training
-// changes none of this: a measuring pass walks every listed flop, turn and river, and a
-// bucketed strategy is played on every card of its bucket, so what is measured is what the
-// average strategies give up in the whole game, floor of the abstraction included. As a
-// measurement then costs as much as many sampled iterations, sampled games measure by time
-// share (a fifth of the time) rather than every few iterations.
+// game described here, the flop deal's class rule (FlopDeal) included. Compact training changes
+// none of this: a measuring pass walks every listed flop, turn and river, and a bucket's
+// strategy is played by every hand of the bucket on every card of its board bucket, so what is
+// measured is what the average strategies give up in the whole game, floor of the abstraction
+// included. As a measurement then costs as much as many sampled iterations, sampled games
+// measure by time share (a fifth of the time) rather than every few iterations.
 //
-// What it costs: a subgame per line and listed flop holds the postflop strategies of that
-// flop and every turn and river (one card per suit orbit), so memory and time grow with
-// lines x flops x the postflop tree. The subgames of one flop share their river rankings,
-// every player's hand dealt in each of them. Sampled subgames keep a count of updates per
-// strategy, and buckets are per board: the rivers below two turns of one bucket keep
-// strategies of their own, so the coarsest level (CardAbstraction::Small, a fifth of the
-// cards as buckets) holds about a quarter of the full passes' strategies on
-// three-way-preflop-20bb (56 of 198 GiB in floats), plus the hand-rank table the buckets rank
-// with. It is the only abstraction level chosen: on three-way-preflop-10bb (four threads of a
-// shared machine) it came down to 8.5 % of the pot in 160 s and 3.8 % in 290 s, where full
-// passes reached 10.8 % in 255 s and 7.5 % in 360 s; the finest bucket level reached 15 % in
-// 285 s, and a strategy per card 27 % in 300 s. On small games full passes come down sooner,
-// and they leave no floor. Its figures are floats where they fit, else the strongest
-// compression level's narrow codes (SubgameForm::compressionLevel): a strategy here takes
-// thousands of updates, not the millions of a flop solve's own sampling, and the codes' stochastic
-// rounding takes them in. On three-way-preflop-10bb, side by side under the same load, the
-// narrow form (1.6 GiB peak against 2.5) reached 6.5 % of the pot after 825 iterations in 342 s
-// where floats reached 8.9 % after 582 in 328 s; it streams less memory per pass. It brings
-// three-way-preflop-20bb to an estimate of 9.1 GiB and a peak of 8.8 GiB; there a measuring
-// pass over every card takes about ten minutes on four threads of a loaded machine, so a
-// half-hour solve shows few distances (137 % of the pot after the first iteration in 603 s,
-// 56.9 % after 252 iterations in 2038 s).
+// What it costs: a subgame per line and listed flop. In full passes it holds the postflop
+// strategies of that flop and every turn and river (one card per suit orbit), so memory and
+// time grow with lines x flops x the postflop tree, and the subgames of one flop share their
+// river rankings, every player's hand dealt in each of them. Memory answers of the window's default
+// situation (stacks 100, blinds 5 and 10, a pot-size bet or raise everywhere; 15 lines reach
+// the flop; 8 threads): on the nine flops of the benchmark full passes 59 GiB, sampled passes
+// with a strategy per hand 17.6 GiB in floats and 4.7 GiB in narrow codes, the compact form with
+// 16 hand buckets 425 MiB in floats and 281 MiB in narrow codes (124 MiB of it the hand-rank
+// table, 76 MiB the eight threads' workspaces, about 9 MiB a flop the subgames); on all 1755 flops full passes 3.8 TiB, the
+// compact form 7.6 GiB with 16 hand buckets in narrow codes, 31 GiB with 32 in floats.
 //
 // Threads. The preflop tree is small and the subgames are where the time goes, so a pass
 // runs in three steps: the reaches into every node go down the preflop tree; then every
@@ -134,6 +137,9 @@ struct SubgameForm {
     // StrategyStorage::FormsOfLevel (at 1 half sums, which round to nearest and so stop taking
     // in small updates). Full passes keep the forms of the input's level.
     int compressionLevel = 0;
+    // Of sampled passes: where above 0 the compact form, a strategy row per bucket of hands
+    // (HandBuckets) with each river ranked as it is walked; 0 = a figure per hand.
+    int handBuckets = 0;
     bool Sampled() const { return algorithm != SolverAlgorithm::Discounted; }
     // How the subgames train, for logs and benchmarks.
     QString Text() const;
@@ -262,6 +268,10 @@ private:
     // needs the least.
     void ChooseForm();
     std::vector<SubgameForm> FormsToTry() const;
+    static constexpr int kFewestHandBuckets = 16;
+    static constexpr int kMostHandBuckets = 128;
+    // Hand buckets of the compact form for an accuracy (% of the pot; 0 = as fine as any).
+    static int HandBucketsFor(double targetNashDistance);
     // Builds the subgames of every line in form_, stopping once the game is past the budget.
     void BuildSubgames();
     void BuildLineSubgames(Line& line);
@@ -318,6 +328,9 @@ private:
     std::vector<NodeFigures> walk_;            // per node of nodes_, the current pass's
     std::set<size_t> riverRanked_;             // flops with river rankings
     qint64 projectedBytes_ = 0;                // the subgames' share of MemoryEstimate
+    // What the subgames' passes take per thread, and one subgame's result, at the most.
+    qint64 threadBytes_ = 0;
+    qint64 resultBytes_ = 0;
     bool overBudget_ = false;
     SubgameForm form_;
     StrategyStorage strategies_;

@@ -59,19 +59,16 @@ CardAbstraction::Percentiles CardAbstraction::RiverPercentiles(BoardMask board) 
     return percentiles;
 }
 
-// On a river board the percentiles themselves; on a turn board their mean over the rivers
-// that each hand leaves possible.
-CardAbstraction::Percentiles CardAbstraction::Effect(BoardMask board, int card) const
+CardAbstraction::Percentiles CardAbstraction::Strength(BoardMask board) const
 {
-    const BoardMask dealt = board | CardBit(card);
-    if (int(MaskToCards(dealt).size()) >= kRiverCards)
-        return RiverPercentiles(dealt);
+    if (int(MaskToCards(board).size()) >= kRiverCards)
+        return RiverPercentiles(board);
     std::array<double, kComboCount> sums{};
     std::array<int, kComboCount> counts{};
-    for (int river = 0; river < kCardCount; ++river) {
-        if (dealt & CardBit(river))
+    for (int card = 0; card < kCardCount; ++card) {
+        if (board & CardBit(card))
             continue;
-        const Percentiles percentiles = RiverPercentiles(dealt | CardBit(river));
+        const Percentiles percentiles = Strength(board | CardBit(card));
         for (int combo = 0; combo < kComboCount; ++combo) {
             if (percentiles[size_t(combo)] >= 0.0f) {
                 sums[size_t(combo)] += percentiles[size_t(combo)];
@@ -109,7 +106,7 @@ std::vector<int> CardAbstraction::Buckets(BoardMask board, const std::vector<int
 
     std::vector<Percentiles> effects;
     for (int card : cards)
-        effects.push_back(Effect(board, card));
+        effects.push_back(Strength(board | CardBit(card)));
     // Average linkage: the distance of two clusters is the mean over their pairs of cards.
     std::vector<std::vector<double>> distance(size_t(count), std::vector<double>(size_t(count), 0.0));
     for (int i = 0; i < count; ++i)

@@ -28,11 +28,13 @@ public:
     // the order of their first cards.
     std::vector<int> Buckets(BoardMask board, const std::vector<int>& cards) const;
 
-private:
     using Percentiles = std::array<float, kComboCount>;   // negative: a hand not in play
+    // Per combo its showdown strength percentile among the weighted combos on a river
+    // board; on a shorter board its mean over the cards to come (strength and potential).
+    Percentiles Strength(BoardMask board) const;
 
+private:
     Percentiles RiverPercentiles(BoardMask board) const;
-    Percentiles Effect(BoardMask board, int card) const;
     double Distance(const Percentiles& first, const Percentiles& second) const;
 
     int level_ = Perfect;

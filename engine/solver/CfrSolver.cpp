@@ -6,6 +6,7 @@
 #include "model/cards/RiverRanking.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,8 @@ double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+bool IsRiverBoard(BoardMask board) { return std::bitset<kCardCount>(board).count() == 5; }
 
 double WeightedSum(const std::vector<float>& weights, const std::vector<float>& values)
 {
@@ -81,15 +84,21 @@ CfrSolver::CfrSolver(const SolverInput& input) : input_(input), training_(input.
         return;
     if (Sampling() && FullPassesFit())
         training_ = SolverAlgorithm::Discounted;
-    if (Sampling() && input.abstractionLevel < CardAbstraction::Perfect) {
+    static std::atomic<quint64> solves{0};
+    id_ = ++solves;
+    if (Sampling()) {
         std::vector<float> weights(kComboCount, 0.0f);
         for (const PlayerHands* hands : handsInHand_)
             for (int h = 0; hands && h < hands->Count(); ++h)
                 weights[size_t(hands->Combo(h))] += hands->Weight(h);
-        abstraction_ = CardAbstraction(input.abstractionLevel, weights);
+        if (input.abstractionLevel < CardAbstraction::Perfect)
+            abstraction_ = CardAbstraction(input.abstractionLevel, weights);
+        if (input.handBuckets > 0)
+            handBuckets_ = HandBuckets(input.handBuckets, weights);
     }
     BuildDeals();
     LayOutStrategies();
+    BuildHandBuckets();
     SumTrainingWork();
 }
 
@@ -242,12 +251,30 @@ void CfrSolver::LayOutStrategies()
             continue;
         const int slots = slotCounts_[size_t(node.depth)];
         firstRow_[size_t(NodeIndex(node))]
-            = strategies_.AddRows(qint64(slots) * node.childCount, hands_[size_t(node.player)].Count());
+            = strategies_.AddRows(qint64(slots) * node.childCount, RowWidth(node.player));
         visitBase_[size_t(NodeIndex(node))] = visitCount;
         visitCount += slots;
     }
     if (Sampling())
         visits_.assign(size_t(visitCount), 0);
+}
+
+// The flop's and turns' buckets are kept: a few boards, each ranked over every river to come.
+// A river's are made as a pass walks it, with its ranking.
+void CfrSolver::BuildHandBuckets()
+{
+    comboBuckets_.clear();
+    if (!Bucketed())
+        return;
+    comboBuckets_.resize(size_t(tree_->MaxDepth() + 1));
+    for (int depth = 0; depth <= tree_->MaxDepth(); ++depth) {
+        if (depth > 0 && IsRiverBoard(tree_->InstanceBoard(depth, 0)))
+            break;
+        comboBuckets_[size_t(depth)].resize(size_t(tree_->InstanceCount(depth)));
+        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance)
+            if (slots_[size_t(depth)][size_t(instance)] >= 0)
+                comboBuckets_[size_t(depth)][size_t(instance)] = handBuckets_.Of(tree_->InstanceBoard(depth, instance));
+    }
 }
 
 qint64 CfrSolver::HandsInHandCount() const
@@ -372,17 +399,25 @@ qint64 CfrSolver::MemoryEstimate() const
 {
     if (!error_.isEmpty())
         return 0;
-    const qint64 handTotal = HandsInHandCount();
-    const qint64 floatBytes = qint64(sizeof(float));
     qint64 bytes = strategies_.Bytes() + qint64(visits_.size() * sizeof(qint32));
     bytes += RiverOrderBytes();
     bytes += qint64(tree_->Nodes().size()) * qint64(sizeof(SolverNode) + sizeof(NodeLocks) + 2 * sizeof(int));
     bytes += qint64(tree_->Payoffs().size()) * qint64(sizeof(TerminalPayoffs));
+    for (const auto& depth : comboBuckets_)
+        for (const std::vector<quint8>& buckets : depth)
+            bytes += qint64(buckets.capacity());
+    bytes += qint64(randoms_.capacity() * sizeof(std::mt19937_64));
+    if (input_.sharedWorkspace)
+        return bytes;
+    return bytes + ResultBytes() + std::clamp(input_.threadCount, 1, kMostThreads) * ThreadBytes();
+}
 
-    bytes += ResultBytes();
-
-    // Per thread: the evaluator and a scratch stack deep enough for the deepest path.
-    const qint64 threads = std::clamp(input_.threadCount, 1, kMostThreads);
+// The evaluator, a scratch stack deep enough for the deepest path, and a walked river.
+qint64 CfrSolver::ThreadBytes() const
+{
+    if (!error_.isEmpty())
+        return 0;
+    const qint64 handTotal = HandsInHandCount();
     qint64 deepest = 0;
     std::vector<qint64> below(tree_->Nodes().size(), 0);
     for (size_t i = tree_->Nodes().size(); i-- > 0;) {
@@ -398,13 +433,13 @@ qint64 CfrSolver::MemoryEstimate() const
         below[i] = child + frame;
         deepest = std::max(deepest, below[i]);
     }
-    bytes += threads * (qint64(sizeof(Workspace)) + deepest * floatBytes + (qint64(1) << 22));
-    return bytes;
+    const qint64 river = Bucketed() ? kRiverLiveHandCount * qint64(sizeof(RiverHand)) + kComboCount : 0;
+    return qint64(sizeof(Workspace)) + deepest * qint64(sizeof(float)) + (qint64(1) << 22) + river;
 }
 
 qint64 CfrSolver::RiverOrderBytes() const
 {
-    if (!error_.isEmpty())
+    if (!error_.isEmpty() || Bucketed())
         return 0;
     const qint64 handTotal = HandsInHandCount();
     const int riverDepth = tree_->MaxDepth();
@@ -416,7 +451,7 @@ qint64 EstimateSolverMemory(const SolverInput& input) { return CfrSolver(input).
 
 void CfrSolver::BuildRiverOrders()
 {
-    if (riverOrdersShared_)
+    if (riverOrdersShared_ || Bucketed())
         return;
     const int depth = tree_->MaxDepth();
     std::map<BoardMask, int> orderOf;
@@ -854,9 +889,11 @@ void CfrSolver::PrepareRun()
     strategies_.Allocate();
     pool_ = std::make_unique<TaskPool>(threads);
     workspaces_.clear();
+    randoms_.clear();
     for (int i = 0; i < threads; ++i) {
-        workspaces_.push_back(std::make_unique<Workspace>());
-        workspaces_.back()->random.seed(input_.seed + quint64(i));
+        if (!input_.sharedWorkspace)
+            workspaces_.push_back(std::make_unique<Workspace>());
+        randoms_.emplace_back(input_.seed + quint64(i));
     }
     FaultInStrategies();
     BuildRiverOrders();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/solver/CardAbstraction.h"
+#include "engine/solver/HandBuckets.h"
 #include "engine/solver/PlayerHands.h"
 #include "engine/solver/RiverOrder.h"
 #include "engine/solver/ScratchStack.h"
@@ -114,6 +115,9 @@ public:
     bool ShareRiverOrders(const CfrSolver& other);
     // What the river rankings take of MemoryEstimate, shared or not.
     qint64 RiverOrderBytes() const;
+    // What each thread that runs passes takes besides what the solve keeps (in MemoryEstimate
+    // but for a shared workspace).
+    qint64 ThreadBytes() const;
     // Whether the player's hands are dealt: he is in the hand, or his hand is dead.
     bool Dealt(int player) const { return handsInHand_[size_t(player)] != nullptr; }
 
@@ -179,10 +183,18 @@ private:
         float gain = 1.0f;
         bool floorAtZero = false;   // regrets are kept at 0 or above (CFR+)
     };
+    // The river board a thread walks: its ranking where the solve keeps none, and per
+    // combo the hand buckets on it; made anew when the thread walks another river.
+    struct WalkedRiver {
+        quint64 solver = 0;   // id_ of the solve that made it
+        int instance = -1;
+        std::optional<RiverOrder> order;
+        std::vector<quint8> buckets;
+    };
     struct Workspace {
         ScratchStack scratch;
         TerminalEvaluator evaluator;
-        std::mt19937_64 random;
+        WalkedRiver river;
     };
 
     // Set-up, iterations and results (CfrSolver.cpp)
@@ -193,6 +205,15 @@ private:
     static void GroupIntoBuckets(Deal& deal, std::vector<int> bucketOf);
     void LayOutStrategies();
     void BuildRiverOrders();
+    // Compact form: hand buckets on every board before the river, for the solved instances.
+    void BuildHandBuckets();
+    bool Bucketed() const { return !handBuckets_.Trivial(); }
+    // Figures per row of the player's strategies: his hands, or the hand buckets.
+    int RowWidth(int player) const { return Bucketed() ? handBuckets_.Count() : hands_[size_t(player)].Count(); }
+    // Per combo its hand bucket on the instance's board.
+    const quint8* BucketsAt(int depth, int instance) const;
+    const RiverOrder* RiverOrderAt(int instance) const;
+    const WalkedRiver& RiverOn(int instance) const;
     void TakeRestoredState();
     double RootMass(int player, const Reach& reach) const;
     Reach InputReach() const;
@@ -261,6 +282,10 @@ private:
     qint64 FirstRow(const SolverNode& node, int instance) const;
     void CurrentStrategy(const SolverNode& node, int instance, float* strategy) const;
     void AverageStrategy(const SolverNode& node, int instance, float* strategy) const;
+    // The node's strategy from one array: its rows (negative figures as 0 where `positive`)
+    // normalised per hand or bucket, spread to the hands.
+    void NormalisedRows(StrategyStorage::Array array, bool positive, const SolverNode& node, int instance,
+                        float* strategy) const;
     void ApplyLock(const SolverNode& node, int nodeIndex, int instance, float* strategy) const;
     void UpdateRegrets(const SolverNode& node, int instance, const float* strategy,
                        const float* childValues, const float* values, const float* ownReach);
@@ -269,6 +294,7 @@ private:
     bool OpponentsReach(int player, const Reach& reach) const;
     std::array<TerminalEvaluator::Opponent, 2> OpponentsOf(int player, const Reach& reach) const;
     Workspace& ThisThread() const;
+    std::mt19937_64& ThisRandom();
     int NodeIndex(const SolverNode& node) const;
 
     SolverInput input_;
@@ -282,6 +308,11 @@ private:
     std::vector<NodeLocks> locks_;            // per node; empty for nodes without a lock
     SuitSymmetry symmetry_;
     CardAbstraction abstraction_;
+    HandBuckets handBuckets_;                 // compact form; trivial otherwise
+    // Compact form: per depth and instance, per combo its hand bucket; empty for mirrors and
+    // river boards, whose buckets are made as a pass walks them.
+    std::vector<std::vector<std::vector<quint8>>> comboBuckets_;
+    quint64 id_ = 0;                          // tells this solve's walked rivers from others'
     std::vector<std::vector<Deal>> deals_;    // per depth of a chance node and instance
     std::vector<Mirror> mirrors_;             // per instance one level below the root
     // Regrets and sums are kept for the solved instances only: per depth and instance its
@@ -302,7 +333,8 @@ private:
     StrategyStorage strategies_;
     quint32 roundingSeed_ = 0;                // of the current iteration's narrow rows
     std::unique_ptr<TaskPool> pool_;
-    std::vector<std::unique_ptr<Workspace>> workspaces_;
+    std::vector<std::unique_ptr<Workspace>> workspaces_;   // per thread, unless shared
+    std::vector<std::mt19937_64> randoms_;    // per thread
     std::vector<int> entryBase_;              // per node: index of its first kept entry, -1 = not kept
     // Per next card (instance one level below the root): its place among the kept cards,
     // -1 = left out; empty = every card kept.

@@ -85,7 +85,44 @@ void RoundToShares(float* strategy, int actions, int count, int shares)
 
 } // namespace
 
-CfrSolver::Workspace& CfrSolver::ThisThread() const { return *workspaces_[size_t(pool_->CurrentThread())]; }
+CfrSolver::Workspace& CfrSolver::ThisThread() const
+{
+    if (input_.sharedWorkspace) {
+        static thread_local Workspace shared;
+        return shared;
+    }
+    return *workspaces_[size_t(pool_->CurrentThread())];
+}
+
+std::mt19937_64& CfrSolver::ThisRandom() { return randoms_[size_t(pool_->CurrentThread())]; }
+
+const CfrSolver::WalkedRiver& CfrSolver::RiverOn(int instance) const
+{
+    WalkedRiver& river = ThisThread().river;
+    if (river.solver != id_ || river.instance != instance) {
+        const BoardMask board = tree_->InstanceBoard(tree_->MaxDepth(), instance);
+        river.solver = id_;
+        river.instance = instance;
+        river.order.emplace(handsInHand_, board);
+        if (Bucketed())
+            handBuckets_.OfRiver(*river.order, river.buckets);
+    }
+    return river;
+}
+
+const RiverOrder* CfrSolver::RiverOrderAt(int instance) const
+{
+    if (riverOrders_)
+        return &(*riverOrders_)[size_t((*riverOrderOfInstance_)[size_t(instance)])];
+    return &*RiverOn(instance).order;
+}
+
+const quint8* CfrSolver::BucketsAt(int depth, int instance) const
+{
+    if (depth < int(comboBuckets_.size()) && !comboBuckets_[size_t(depth)].empty())
+        return comboBuckets_[size_t(depth)][size_t(instance)].data();
+    return RiverOn(instance).buckets.data();
+}
 
 int CfrSolver::NodeIndex(const SolverNode& node) const { return int(&node - tree_->Nodes().data()); }
 
@@ -168,8 +205,7 @@ void CfrSolver::Visit(const Walk& walk, int nodeIndex, int instance, const Reach
 void CfrSolver::VisitTerminal(const Walk& walk, const SolverNode& node, int instance, const Reach& reach,
                               float* values, float* best)
 {
-    const RiverOrder* order
-        = node.showdown ? &(*riverOrders_)[size_t((*riverOrderOfInstance_)[size_t(instance)])] : nullptr;
+    const RiverOrder* order = node.showdown ? RiverOrderAt(instance) : nullptr;
     const PlayerHands& own = hands_[size_t(walk.player)];
     ThisThread().evaluator.Evaluate(tree_->Payoffs()[size_t(node.payoff)][size_t(walk.player)], walk.player, own,
                                     OpponentsOf(walk.player, reach), order, values);
@@ -257,7 +293,7 @@ void CfrSolver::VisitChance(const Walk& walk, const SolverNode& node, int instan
 // with the inverse of the chance that they are drawn.
 std::vector<CfrSolver::DealtSample> CfrSolver::SampleDeal(const Deal& deal, int depth)
 {
-    std::mt19937_64& random = ThisThread().random;
+    std::mt19937_64& random = ThisRandom();
     const int buckets = int(deal.buckets.size());
     const int count = SampleCount(depth, buckets);
     std::vector<int> order(static_cast<size_t>(buckets));
@@ -396,7 +432,7 @@ void CfrSolver::VisitOtherDecision(const Walk& walk, const SolverNode& node, int
 // Each hand that gets here takes one action, drawn from its strategy.
 void CfrSolver::SampleActions(const SolverNode& node, const float* reach, float* strategy)
 {
-    std::mt19937_64& random = ThisThread().random;
+    std::mt19937_64& random = ThisRandom();
     std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
     const int count = hands_[size_t(node.player)].Count();
     for (int h = 0; h < count; ++h) {
@@ -432,31 +468,35 @@ qint64 CfrSolver::FirstRow(const SolverNode& node, int instance) const
     return firstRow_[size_t(NodeIndex(node))] + qint64(slots_[size_t(node.depth)][size_t(instance)]) * node.childCount;
 }
 
-// The loops run row by row over contiguous hands, so they vectorise; every hand's sum is
-// still taken over the actions in order.
 void CfrSolver::CurrentStrategy(const SolverNode& node, int instance, float* strategy) const
 {
-    const int count = hands_[size_t(node.player)].Count();
-    const int actions = node.childCount;
-    const size_t size = size_t(actions) * size_t(count);
-    strategies_.Load(StrategyStorage::Regrets, FirstRow(node, instance), actions, count, strategy);
-    for (size_t i = 0; i < size; ++i)
-        strategy[i] = std::max(strategy[i], 0.0f);
-    ScratchFrame frame(ThisThread().scratch);
-    float* sums = frame.Take(size_t(count));
-    SumRows(strategy, actions, count, sums);
-    Normalise(sums, actions, count, strategy);
+    NormalisedRows(StrategyStorage::Regrets, true, node, instance, strategy);
 }
 
 void CfrSolver::AverageStrategy(const SolverNode& node, int instance, float* strategy) const
 {
-    const int count = hands_[size_t(node.player)].Count();
+    NormalisedRows(StrategyStorage::Sums, false, node, instance, strategy);
+}
+
+// The loops run row by row over contiguous hands, so they vectorise; every hand's sum is
+// still taken over the actions in order.
+void CfrSolver::NormalisedRows(StrategyStorage::Array array, bool positive, const SolverNode& node, int instance,
+                               float* strategy) const
+{
+    const int width = RowWidth(node.player);
     const int actions = node.childCount;
-    strategies_.Load(StrategyStorage::Sums, FirstRow(node, instance), actions, count, strategy);
+    const size_t size = size_t(actions) * size_t(width);
     ScratchFrame frame(ThisThread().scratch);
-    float* sums = frame.Take(size_t(count));
-    SumRows(strategy, actions, count, sums);
-    Normalise(sums, actions, count, strategy);
+    float* rows = Bucketed() ? frame.Take(size) : strategy;
+    strategies_.Load(array, FirstRow(node, instance), actions, width, rows);
+    if (positive)
+        for (size_t i = 0; i < size; ++i)
+            rows[i] = std::max(rows[i], 0.0f);
+    float* sums = frame.Take(size_t(width));
+    SumRows(rows, actions, width, sums);
+    Normalise(sums, actions, width, rows);
+    if (Bucketed())
+        handBuckets_.Spread(rows, actions, hands_[size_t(node.player)], BucketsAt(node.depth, instance), strategy);
 }
 
 void CfrSolver::ApplyLock(const SolverNode& node, int nodeIndex, int instance, float* strategy) const
@@ -479,10 +519,13 @@ void CfrSolver::ApplyLock(const SolverNode& node, int nodeIndex, int instance, f
     }
 }
 
+// In the compact form a bucket's regret is the sum of its hands' and its strategy sum takes
+// the reach of all of them.
 void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float* strategy,
                               const float* childValues, const float* values, const float* ownReach)
 {
-    const int count = hands_[size_t(node.player)].Count();
+    const PlayerHands& hands = hands_[size_t(node.player)];
+    const int count = hands.Count();
     const int actions = node.childCount;
     const size_t size = size_t(actions) * size_t(count);
     const qint64 firstRow = FirstRow(node, instance);
@@ -497,26 +540,38 @@ void CfrSolver::UpdateRegrets(const SolverNode& node, int instance, const float*
     const float least = discounts.floorAtZero ? 0.0f : -std::numeric_limits<float>::max();
     const float kept = discounts.strategy;
     ScratchFrame frame(ThisThread().scratch);
-    float* figures = frame.Take(size);
-    strategies_.Load(StrategyStorage::Regrets, firstRow, actions, count, figures);
+    float* regretGains = frame.Take(size);
+    float* sumGains = frame.Take(size);
     for (int a = 0; a < actions; ++a) {
-        float* regrets = figures + size_t(a) * size_t(count);
-        const float* actionValues = childValues + size_t(a) * size_t(count);
+        const size_t row = size_t(a) * size_t(count);
         for (int h = 0; h < count; ++h) {
-            const float regret = regrets[h];
-            regrets[h] = std::max(least, regret * (regret > 0.0f ? positive : negative) + gain * actionValues[h]
-                                             - gain * values[h]);
+            regretGains[row + size_t(h)] = childValues[row + size_t(h)] - values[h];
+            sumGains[row + size_t(h)] = ownReach[h] * strategy[row + size_t(h)];
         }
     }
-    strategies_.Store(StrategyStorage::Regrets, firstRow, actions, count, figures, roundingSeed_);
-    strategies_.Load(StrategyStorage::Sums, firstRow, actions, count, figures);
-    for (int a = 0; a < actions; ++a) {
-        float* sums = figures + size_t(a) * size_t(count);
-        const float* actionStrategy = strategy + size_t(a) * size_t(count);
-        for (int h = 0; h < count; ++h)
-            sums[h] = sums[h] * kept + gain * ownReach[h] * actionStrategy[h];
+    int width = count;
+    if (Bucketed()) {
+        width = handBuckets_.Count();
+        const quint8* buckets = BucketsAt(node.depth, instance);
+        float* bucketRegrets = frame.Take(size_t(actions) * size_t(width));
+        float* bucketSums = frame.Take(size_t(actions) * size_t(width));
+        handBuckets_.Gather(regretGains, actions, hands, buckets, bucketRegrets);
+        handBuckets_.Gather(sumGains, actions, hands, buckets, bucketSums);
+        regretGains = bucketRegrets;
+        sumGains = bucketSums;
     }
-    strategies_.Store(StrategyStorage::Sums, firstRow, actions, count, figures, roundingSeed_);
+    const size_t figureCount = size_t(actions) * size_t(width);
+    float* figures = frame.Take(figureCount);
+    strategies_.Load(StrategyStorage::Regrets, firstRow, actions, width, figures);
+    for (size_t i = 0; i < figureCount; ++i) {
+        const float regret = figures[i];
+        figures[i] = std::max(least, regret * (regret > 0.0f ? positive : negative) + gain * regretGains[i]);
+    }
+    strategies_.Store(StrategyStorage::Regrets, firstRow, actions, width, figures, roundingSeed_);
+    strategies_.Load(StrategyStorage::Sums, firstRow, actions, width, figures);
+    for (size_t i = 0; i < figureCount; ++i)
+        figures[i] = figures[i] * kept + gain * sumGains[i];
+    strategies_.Store(StrategyStorage::Sums, firstRow, actions, width, figures, roundingSeed_);
 }
 
 void CfrSolver::Collect(const Walk& walk, int nodeIndex, int instance, const Reach& reach, const float* values,

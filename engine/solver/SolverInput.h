@@ -107,4 +107,14 @@ struct SolverInput {
     // engine's sampled subgames update theirs thousands of times, which the stochastic
     // rounding of the narrow codes takes in (not half figures, which round to nearest).
     bool narrowSampling = false;
+    // Where above 0, the sampling algorithms' compact form: one strategy row per bucket of
+    // hands of like strength on each board (HandBuckets, this many buckets) instead of a
+    // figure per hand, and each river's hands ranked when a pass walks that river instead of
+    // every river's ranking kept. 0 = a strategy per hand.
+    int handBuckets = 0;
+    // A subgame among many (the preflop engine's, each run on one thread): its passes take
+    // the scratch memory and evaluator of the thread that runs them, shared with the other
+    // subgames run there, and its MemoryEstimate leaves that memory and the result's to the
+    // caller (CfrSolver::ThreadBytes, CfrSolver::ResultBytes).
+    bool sharedWorkspace = false;
 };

@@ -30,6 +30,8 @@ const SubgameForm kSampledPerCard{SolverAlgorithm::ChanceSampling, CardAbstracti
 const SubgameForm kSampledBuckets{SolverAlgorithm::ChanceSampling, CardAbstraction::Small};
 const SubgameForm kSampledNarrow{SolverAlgorithm::ChanceSampling, CardAbstraction::Small,
                                  StrategyStorage::kMostCompressionLevel};
+const SubgameForm kCompact{SolverAlgorithm::ChanceSampling, CardAbstraction::Small,
+                           StrategyStorage::kMostCompressionLevel, 16};
 
 const PreflopEntry* EntryOf(const PreflopResult& result, const GameNode* node)
 {
@@ -433,7 +435,8 @@ TEST_F(PreflopSolverTest, MeasuredDistanceIsTheBruteForceBestResponse)
     const struct {
         SubgameForm form;
         bool locked;
-    } cases[] = {{kFullPasses, false}, {kFullPasses, true}, {kSampledPerCard, false}, {kSampledBuckets, true}};
+    } cases[] = {{kFullPasses, false}, {kFullPasses, true}, {kSampledPerCard, false}, {kSampledBuckets, true},
+                 {kCompact, false}};
     for (const auto& [form, locked] : cases) {
         SCOPED_TRACE(testing::Message() << "sampled " << form.Sampled() << ", abstraction " << form.abstractionLevel
                                         << ", locked " << locked);
@@ -567,15 +570,16 @@ TEST_F(PreflopSolverTest, AGamePastTheMemoryBudgetIsMeasuredNotBuilt)
 }
 
 // Full passes run where they fit, however long their iterations take on one thread. Where
-// they do not fit the budget, the subgames train by samples with buckets of cards, in floats
-// where they fit and else in narrow figures; the estimate is what is built.
-// A budget that no form fits is answered with the least the game needs, and the game does not
-// solve.
-TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
+// they do not fit the budget, the subgames take the compact form: as many hand buckets as the
+// accuracy asks for, in floats where they fit and else in narrow figures, then fewer buckets;
+// the estimate is what is built, and the game solves in it, its distance falling. A budget that
+// no form fits is answered with the least the game needs, and the game does not solve.
+TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSolvedCompact)
 {
     const char* range = "22+,A2s+,K2s+,Q2s+,J7s+,T8s+,A2o+,K8o+,QTo+";
     auto game = MakePreflopGame({20, 20, 20}, {range, range, range}, "KhKd2h\n7c8c9c", true);
     game->input.threadCount = 1;
+    game->input.targetNashDistance = 0.5;
     const auto estimate = [&game](std::optional<SubgameForm> form, qint64 budget) {
         game->input.form = form;
         game->input.memoryBudget = budget;
@@ -583,30 +587,43 @@ TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSampledInBuckets)
         EXPECT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
         return std::make_pair(solver.MemoryEstimate(), solver.Form());
     };
+    const SubgameForm floats{SolverAlgorithm::ChanceSampling, CardAbstraction::Small, 0, 32};
+    const SubgameForm narrow{SolverAlgorithm::ChanceSampling, CardAbstraction::Small,
+                             StrategyStorage::kMostCompressionLevel, 32};
+    const SubgameForm fewest{SolverAlgorithm::ChanceSampling, CardAbstraction::Small,
+                             StrategyStorage::kMostCompressionLevel, 16};
     const qint64 full = estimate(kFullPasses, 0).first;
-    const qint64 buckets = estimate(kSampledBuckets, 0).first;
-    const qint64 narrow = estimate(kSampledNarrow, 0).first;
-    ASSERT_LT(buckets, full);
-    ASSERT_LT(narrow, buckets);
-
     EXPECT_FALSE(estimate(std::nullopt, full).second.Sampled());
-    const struct {
-        qint64 budget;
-        int compressionLevel;
-    } fits[] = {{buckets, 0}, {narrow, kSampledNarrow.compressionLevel}};
-    for (const auto& [budget, compressionLevel] : fits) {
-        SCOPED_TRACE(compressionLevel);
+    qint64 larger = full;
+    for (const SubgameForm& expected : {floats, narrow, fewest}) {
+        SCOPED_TRACE(qPrintable(expected.Text()));
+        const qint64 budget = estimate(expected, 0).first;
+        ASSERT_LT(budget, larger);
+        larger = budget;
         const auto [fitted, form] = estimate(std::nullopt, budget);
-        EXPECT_TRUE(form.Sampled());
-        EXPECT_EQ(form.abstractionLevel, kSampledBuckets.abstractionLevel);
-        EXPECT_EQ(form.compressionLevel, compressionLevel);
+        EXPECT_EQ(form.Text(), expected.Text());
         EXPECT_EQ(fitted, budget);
     }
 
-    game->input.memoryBudget = narrow / 2;
+    std::vector<double> distances;
+    game->input.progress = [&distances](const SolverProgress& progress) {
+        if (progress.measured)
+            distances.push_back(progress.nashDistance);
+    };
+    game->input.maxIterations = 2;
+    game->input.form = std::nullopt;
+    game->input.memoryBudget = larger;
+    PreflopSolver compact(game->input);
+    EXPECT_EQ(compact.Form().handBuckets, fewest.handBuckets);
+    const PreflopResult result = compact.Solve();
+    ASSERT_TRUE(result.error.isEmpty());
+    ASSERT_GE(distances.size(), 2u);
+    EXPECT_LT(result.nashDistance, 0.5 * distances.front());
+
+    game->input.memoryBudget = larger / 2;
     PreflopSolver tooLarge(game->input);
     EXPECT_GT(tooLarge.MemoryEstimate(), game->input.memoryBudget);
-    EXPECT_LT(tooLarge.MemoryEstimate(), 2 * narrow);
+    EXPECT_LT(tooLarge.MemoryEstimate(), 2 * larger);
     EXPECT_FALSE(tooLarge.Solve().error.isEmpty());
 }
 
@@ -625,9 +642,9 @@ TEST_F(PreflopSolverTest, SampledSubgamesAreMeasuredOnEveryCard)
     ASSERT_GT(even.nashDistance, 0.0);
 
     game->input.maxIterations = 4;
-    for (const SubgameForm& form : {kSampledPerCard, kSampledBuckets, kSampledNarrow}) {
+    for (const SubgameForm& form : {kSampledPerCard, kSampledBuckets, kSampledNarrow, kCompact}) {
         SCOPED_TRACE(testing::Message() << "abstraction " << form.abstractionLevel << ", compression "
-                                        << form.compressionLevel);
+                                        << form.compressionLevel << ", hand buckets " << form.handBuckets);
         std::vector<SolverProgress> measured;
         game->input.progress = [&measured](const SolverProgress& progress) {
             if (progress.measured)
@@ -651,8 +668,8 @@ TEST_F(PreflopSolverTest, SampledSubgamesAreMeasuredOnEveryCard)
 // own samples).
 TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
 {
-    for (const SubgameForm& form : {kFullPasses, kSampledPerCard}) {
-        SCOPED_TRACE(form.Sampled());
+    for (const SubgameForm& form : {kFullPasses, kSampledPerCard, kCompact}) {
+        SCOPED_TRACE(qPrintable(form.Text()));
         auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "KhKd2h\n7c8c9c", true);
         game->input.maxIterations = 4;
         game->input.measureEvery = 2;

@@ -215,6 +215,8 @@ struct Spot {
     // of the whole game on every card.
     SolverAlgorithm algorithm = SolverAlgorithm::Discounted;
     int abstractionLevel = CardAbstraction::Perfect;
+    // The compact form keeps a strategy per bucket of hands; every hand of a bucket plays it.
+    int handBuckets = 0;
 };
 
 ICMConfig Rake(float percent, float cap)
@@ -256,6 +258,9 @@ const Spot kSpots[] = {
     {"three-way turn by chance sampling in medium buckets", "Kd7h7c3s", {100, 30, 60}, false,
      {"AcQd, KcJc, 8s8h, 6h5h", "AdQc, KhTh, 9s9c, 7s6s", "AsQh, 8c8d, 5c4c, Jh9h"}, ICMConfig(),
      SolverAlgorithm::ChanceSampling, CardAbstraction::Medium},
+    {"three-way turn in the compact form", "Kd7h7c3s", {100, 30, 60}, false,
+     {"AcQd, KcJc, 8s8h, 6h5h", "AdQc, KhTh, 9s9c, 7s6s", "AsQh, 8c8d, 5c4c, Jh9h"}, ICMConfig(),
+     SolverAlgorithm::ChanceSampling, CardAbstraction::Small, 3},
 };
 
 void PrintTo(const Spot& spot, std::ostream* out) { *out << spot.name; }
@@ -321,6 +326,7 @@ TEST_P(CfrSolverBruteForceTest, SolverFiguresMatchBruteForce)
     input.collectNextStreet = true;
     input.algorithm = spot.algorithm;
     input.abstractionLevel = spot.abstractionLevel;
+    input.handBuckets = spot.handBuckets;
     const SolverResult result = CfrSolver(input).Solve();
     ExpectSolverInvariants(result, input);
 
