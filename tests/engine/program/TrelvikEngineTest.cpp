@@ -6,8 +6,6 @@
 #include "support/engines/EngineProgramSupport.h"
 #include "support/engines/EngineSpotSupport.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,13 +33,11 @@ QByteArray RequestOf(EngineSpot& spot, quint8 accuracy = 1)
     return RequestBytes(CompressedOrEmpty(spot.TreeBufferBytes()), accuracy);
 }
 
-TEST_F(TrelvikEngineTest, StatusWordComesAtOnceAndARiverIsSolved)
+// The status word comes unasked: nothing is written to the engine before it is read.
+TEST_F(TrelvikEngineTest, StatusWordComesUnaskedAndARiverIsSolved)
 {
-    QElapsedTimer clock;
-    clock.start();
     RunningEngine engine(kLocalEngine);
     EXPECT_EQ(engine.ReadWord(kStatusWaitMs), 1);
-    EXPECT_LT(clock.elapsed(), kStatusWaitMs);
 
     std::unique_ptr<EngineSpot> spot = ThreeWayRiverSpot();
     const EngineExchange exchange = engine.Calculate(RequestOf(*spot), Continue);

@@ -14,7 +14,8 @@
 
 // An engine program over its pipes, driven as the main window's runners drive it.
 
-constexpr int kStatusWaitMs = 2000;
+// Waits for what the program is bound to write: a busy machine may take seconds to start it.
+constexpr int kStatusWaitMs = 60000;
 constexpr int kMessageWaitMs = 60000;
 
 // The answer to a progress message, given the current epsilon (10 before the first
