@@ -8,8 +8,8 @@
 #include "model/cards/HandTables.h"
 #include "model/formats/TableCsv.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/HandDelegate.h"
-#include "model/widgets/HandTableWidgetItem.h"
+#include "widgets/tables/HandDelegate.h"
+#include "widgets/tables/HandTableWidgetItem.h"
 
 #include <QAction>
 #include <QHeaderView>

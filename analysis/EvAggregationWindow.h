@@ -2,7 +2,7 @@
 
 #include "calc/EvAggregation.h"
 #include "model/boards/FlopSubset.h"
-#include "model/widgets/HandGrid.h"
+#include "widgets/cards/HandGrid.h"
 
 #include <QDialog>
 #include <QDir>

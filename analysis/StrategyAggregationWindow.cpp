@@ -5,8 +5,8 @@
 #include "boards/FlopTableWidgetItem.h"
 #include "model/cards/HandTables.h"
 #include "model/formats/TableCsv.h"
-#include "model/widgets/RichTextCell.h"
-#include "model/widgets/ToggleButtonStyle.h"
+#include "widgets/controls/ToggleButtonStyle.h"
+#include "widgets/tables/RichTextCell.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

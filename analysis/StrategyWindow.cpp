@@ -5,8 +5,8 @@
 #include "model/ranges/RangeText.h"
 #include "model/settings/UserInterface.h"
 #include "model/tree/StrategyEditing.h"
-#include "model/widgets/CardFace.h"
-#include "model/widgets/ToggleButtonStyle.h"
+#include "widgets/cards/CardFace.h"
+#include "widgets/controls/ToggleButtonStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "model/ranges/HandCategory.h"
 #include "model/tree/GameNode.h"
 #include "model/tree/TreeContext.h"
-#include "model/widgets/HandGrid.h"
+#include "widgets/cards/HandGrid.h"
 
 #include <QDialog>
 #include <QDir>

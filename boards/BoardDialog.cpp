@@ -1,7 +1,7 @@
 #include "boards/BoardDialog.h"
 
 #include "boards/BoardListWidgets.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/WidgetPlacement.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "model/cards/HandTables.h"
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/WidgetPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "boards/BoardListWidgets.h"
 
 #include "model/settings/UserInterface.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/WidgetPlacement.h"
 
 #include <QBrush>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "model/boards/BoardTypes.h"
 #include "model/boards/FlopSubset.h"
-#include "model/widgets/CentredItem.h"
+#include "widgets/tables/CentredItem.h"
 
 #include <QString>
 #include <QStringList>

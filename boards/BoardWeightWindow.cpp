@@ -5,7 +5,7 @@
 #include "boards/FlopSubsetMenu.h"
 #include "model/cards/HandTables.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/WidgetPlacement.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 #include "boards/FlopDelegate.h"
 #include "boards/FlopTableWidgetItem.h"
 #include "model/cards/HandTables.h"
-#include "model/widgets/CardFace.h"
+#include "widgets/cards/CardFace.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

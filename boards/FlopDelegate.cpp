@@ -1,7 +1,7 @@
 #include "boards/FlopDelegate.h"
 
 #include "model/cards/Cards.h"
-#include "model/widgets/RichTextCell.h"
+#include "widgets/tables/RichTextCell.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "boards/FlopSubsetMenu.h"
 
 #include "model/boards/FlopSubset.h"
-#include "model/widgets/FolderMenu.h"
+#include "widgets/controls/FolderMenu.h"
 
 #include <QFileInfo>
 

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kMorvaskFirstWaitMs = 3600000;
-constexpr int kMorvaskTimeoutUnitMs = 100;
 constexpr double kMorvaskEpsilonPerWord = 0.5;
 // What this program keeps per listed flop while the engine solves, and once per run.
 constexpr qint64 kBytesPerFlop = 25749440;

@@ -4,10 +4,10 @@
 #include "cloud/CloudListTable.h"
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/CentredItem.h"
-#include "model/widgets/LinkText.h"
-#include "model/widgets/NameDialog.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/LinkText.h"
+#include "widgets/controls/WidgetPlacement.h"
+#include "widgets/dialogs/NameDialog.h"
+#include "widgets/tables/CentredItem.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "calc/CloudExchange.h"
 #include "cloud/CloudListTable.h"
 #include "model/cards/Cards.h"
-#include "model/widgets/CentredItem.h"
-#include "model/widgets/SituationDelegate.h"
+#include "widgets/tables/CentredItem.h"
+#include "widgets/tables/SituationDelegate.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "model/formats/NodeInfo.h"
 #include "model/formats/SituationFile.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/SituationDelegate.h"
+#include "widgets/tables/SituationDelegate.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/tree/GameNode.h"
-#include "model/widgets/HandTableRows.h"
+#include "widgets/tables/HandTableRows.h"
 
 #include <vector>
 

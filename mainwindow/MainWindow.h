@@ -9,8 +9,8 @@
 #include "model/formats/SituationContext.h"
 #include "model/ranges/HandCategory.h"
 #include "model/tree/StrategyRefresh.h"
-#include "model/widgets/HandGrid.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/cards/HandGrid.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -568,6 +568,8 @@ private:
     // Logs in without asking when a login and its credential are kept, else asks.
     void autoLogin();
     void fillCloudMenu(bool loggedIn);
+    // The preflop window sends and lists for the account of this window.
+    void shareAccountWithPreflopWindow();
     // A download on the worker under its progress dialog; true when it arrived whole, in
     // downloadBuffer. A failure has been shown.
     bool runDownload(CalculateThread::Mode mode, int situation_id, int node_id, int card);

@@ -2,7 +2,7 @@
 
 #include "boards/BoardGeneratorWindow.h"
 #include "jobs/SituationFileTable.h"
-#include "model/widgets/MessageBoxes.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>

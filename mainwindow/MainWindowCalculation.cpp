@@ -13,9 +13,9 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/WidgetPlacement.h"
 #include "platform/Platform.h"
+#include "widgets/controls/WidgetPlacement.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QCloseEvent>
 #include <QDialog>

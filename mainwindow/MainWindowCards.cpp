@@ -2,7 +2,7 @@
 
 #include "model/cards/HandTables.h"
 #include "model/tree/StrategyLookup.h"
-#include "model/widgets/HandTableRows.h"
+#include "widgets/tables/HandTableRows.h"
 
 #include <QCheckBox>
 #include <QLabel>

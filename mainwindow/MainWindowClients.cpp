@@ -1,7 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "model/settings/UserInterface.h"
-#include "model/widgets/TableScrool.h"
+#include "widgets/controls/TableScrool.h"
 
 void TableWindow::CheckClients()
 {

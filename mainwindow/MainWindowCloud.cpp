@@ -14,9 +14,9 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/LinkText.h"
-#include "model/widgets/MessageBoxes.h"
 #include "preflop/PreflopWindow.h"
+#include "widgets/controls/LinkText.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -92,6 +92,7 @@ void TableWindow::LoginSuccess(QString login, QString access_token)
         dialog->close();
     fillCloudMenu(true);
     preflopWindow->cloudMenu->menuAction()->setVisible(true);
+    shareAccountWithPreflopWindow();
 }
 
 void TableWindow::PushLogin()
@@ -107,6 +108,7 @@ void TableWindow::PushLogout()
     preflopWindow->cloudMenu->menuAction()->setVisible(false);
     login.clear();
     accessToken.clear();
+    shareAccountWithPreflopWindow();
 }
 
 void TableWindow::PushSituations()

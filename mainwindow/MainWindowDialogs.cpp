@@ -5,7 +5,7 @@
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
 #include "model/tree/StrategyLookup.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/WidgetPlacement.h"
 
 #include <QButtonGroup>
 #include <QDialog>

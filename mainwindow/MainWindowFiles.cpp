@@ -10,8 +10,9 @@
 #include "model/settings/UserInterface.h"
 #include "model/tree/StreetStubs.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/TableScrool.h"
+#include "widgets/controls/TableScrool.h"
+#include "widgets/dialogs/MessageBoxes.h"
+#include "widgets/dialogs/SituationFileDialogs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,11 +24,9 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QUrl>
 
 #include <algorithm>
 #include <iterator>
@@ -178,12 +177,8 @@ void TableWindow::takePayAmounts(const ReadSituation& read)
 
 void TableWindow::PushOpen()
 {
-    const QString path = AskSituationToOpen(lastOpenDir);
-    if (path.isEmpty())
-        return;
-    OpenResultFile(path);
-    lastOpenDir = FolderOf(path);
-    SetSettingString(QStringLiteral("LastOpenDir"), lastOpenDir);
+    OpenChosenSituation(lastOpenDir, QStringLiteral("LastOpenDir"),
+                        [this](const QString& path) { OpenResultFile(path); });
 }
 
 void TableWindow::PushSave()
@@ -192,16 +187,13 @@ void TableWindow::PushSave()
         ShowError(QStringLiteral("Not found situation for save"));
         return;
     }
-    const QString path = AskSituationToSave(lastSaveDir);
-    if (path.isEmpty())
-        return;
-    SaveResultFile(path);
-    if (!workerMessage.isEmpty()) {
+    SaveChosenSituation(lastSaveDir, QStringLiteral("LastSaveDir"), [this](const QString& path) {
+        SaveResultFile(path);
+        if (workerMessage.isEmpty())
+            return true;
         ShowError(workerMessage);
-        return;
-    }
-    lastSaveDir = FolderOf(path);
-    SetSettingString(QStringLiteral("LastSaveDir"), lastSaveDir);
+        return false;
+    });
 }
 
 GameNode* TableWindow::checkedStreetRoot()
@@ -274,15 +266,7 @@ void TableWindow::ReadRestoreFlopFile(QString FilePath)
 
 void TableWindow::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
 
-// Only the first of several files is opened, and only one on this machine.
 void TableWindow::dropEvent(QDropEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (!data->hasUrls() || data->urls().isEmpty())
-        return;
-    const QUrl first = data->urls().constFirst();
-    if (!first.isLocalFile())
-        return;
-    event->acceptProposedAction();
-    OpenResultFile(first.toLocalFile());
+    OpenDroppedFile(*event, [this](const QString& path) { OpenResultFile(path); });
 }

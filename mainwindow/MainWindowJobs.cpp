@@ -6,7 +6,7 @@
 #include "jobs/JobsWindow.h"
 #include "jobs/SituationFileTable.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/MessageBoxes.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -4,10 +4,10 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/settings/BetSizing.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/DialogUserInterface.h"
-#include "model/widgets/EditTreeWindow.h"
-#include "model/widgets/FolderMenu.h"
-#include "model/widgets/TableScrool.h"
+#include "widgets/controls/FolderMenu.h"
+#include "widgets/controls/TableScrool.h"
+#include "widgets/dialogs/DialogUserInterface.h"
+#include "widgets/sizing/EditTreeWindow.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -4,8 +4,8 @@
 #include "mainwindow/DecisionActions.h"
 #include "mainwindow/RangeGridPainting.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/ChooseCardWindow.h"
-#include "model/widgets/HandTooltip.h"
+#include "widgets/cards/ChooseCardWindow.h"
+#include "widgets/cards/HandTooltip.h"
 
 #include <QMouseEvent>
 

@@ -4,9 +4,9 @@
 #include "model/tree/NodeEditing.h"
 #include "model/tree/StrategyEditing.h"
 #include "model/tree/StrategyLookup.h"
-#include "model/widgets/BetAmountDialog.h"
-#include "model/widgets/ClipboardRange.h"
-#include "model/widgets/DoubleSlider.h"
+#include "widgets/cards/ClipboardRange.h"
+#include "widgets/sizing/BetAmountDialog.h"
+#include "widgets/sizing/DoubleSlider.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

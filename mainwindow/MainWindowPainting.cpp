@@ -3,7 +3,7 @@
 #include "mainwindow/DecisionActions.h"
 #include "mainwindow/RangeGridPainting.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/CardFace.h"
+#include "widgets/cards/CardFace.h"
 
 #include <QCheckBox>
 #include <QLabel>

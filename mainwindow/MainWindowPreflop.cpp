@@ -3,8 +3,8 @@
 #include "model/formats/SituationReader.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopFlopTree.h"
-#include "model/widgets/MessageBoxes.h"
 #include "preflop/PreflopWindow.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -15,9 +15,14 @@ void TableWindow::PushHUPreflop()
     const auto cards = std::count_if(std::begin(situation.boardCards), std::end(situation.boardCards),
                                      [](int card) { return card != kNoCard; });
     preflopWindow->mainBoardHasFlop = cards >= 3;
+    shareAccountWithPreflopWindow();
+    preflopWindow->show();
+}
+
+void TableWindow::shareAccountWithPreflopWindow()
+{
     preflopWindow->login = login;
     preflopWindow->accessToken = accessToken;
-    preflopWindow->show();
 }
 
 void TableWindow::GetTreeFromPreflop()

@@ -2,8 +2,8 @@
 
 #include "analysis/StrategyWindow.h"
 #include "model/formats/RangeFile.h"
-#include "model/widgets/DialogUserInterface.h"
-#include "model/widgets/FolderMenu.h"
+#include "widgets/controls/FolderMenu.h"
+#include "widgets/dialogs/DialogUserInterface.h"
 
 #include <QAction>
 #include <QMenu>

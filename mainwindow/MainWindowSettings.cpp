@@ -7,7 +7,7 @@
 #include "model/settings/AmountText.h"
 #include "model/settings/ICMConfigBlob.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/ColourBlob.h"
+#include "widgets/cards/ColourBlob.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -6,10 +6,10 @@
 #include "model/cards/HandTables.h"
 #include "model/formats/FlopTreeFile.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/HandDelegate.h"
-#include "model/widgets/TableScrool.h"
-#include "model/widgets/WidgetPlacement.h"
 #include "preflop/PreflopWindow.h"
+#include "widgets/controls/TableScrool.h"
+#include "widgets/controls/WidgetPlacement.h"
+#include "widgets/tables/HandDelegate.h"
 
 #include <QAction>
 #include <QButtonGroup>

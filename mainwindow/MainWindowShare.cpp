@@ -2,8 +2,8 @@
 
 #include "calc/ShareExport.h"
 #include "mainwindow/StoredSettings.h"
-#include "model/widgets/MessageBoxes.h"
 #include "updater/HttpReply.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -12,8 +12,8 @@
 #include "model/tree/StreetStubs.h"
 #include "model/tree/TreeGenerator.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/TableScrool.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/TableScrool.h"
+#include "widgets/controls/WidgetPlacement.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/StreetStubs.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/FolderMenu.h"
+#include "widgets/controls/FolderMenu.h"
 
 #include <QAction>
 #include <QLabel>

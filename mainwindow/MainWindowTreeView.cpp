@@ -4,7 +4,7 @@
 #include "model/formats/StrategiesBlock.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

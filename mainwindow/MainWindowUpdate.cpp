@@ -4,13 +4,13 @@
 #include "model/formats/WholeFile.h"
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/TableScrool.h"
-#include "model/widgets/WidgetPlacement.h"
 #include "platform/Platform.h"
 #include "updater/HttpReply.h"
 #include "updater/UpdateList.h"
 #include "updater/UpdateSignature.h"
+#include "widgets/controls/TableScrool.h"
+#include "widgets/controls/WidgetPlacement.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

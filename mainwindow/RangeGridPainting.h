@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/MainWindow.h"
-#include "model/widgets/HandGrid.h"
+#include "widgets/cards/HandGrid.h"
 
 #include <QPoint>
 

@@ -1,6 +1,6 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramFont.h"
-#include "model/widgets/DialogUserInterface.h"
+#include "widgets/dialogs/DialogUserInterface.h"
 
 #include <QApplication>
 

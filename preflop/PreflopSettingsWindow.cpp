@@ -1,7 +1,7 @@
 #include "preflop/PreflopSettingsWindow.h"
 
 #include "model/settings/UserInterface.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/WidgetPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "model/settings/SettingsStore.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/HandDelegate.h"
-#include "model/widgets/WidgetPlacement.h"
+#include "widgets/controls/WidgetPlacement.h"
+#include "widgets/tables/HandDelegate.h"
 
 #include <QAction>
 #include <QComboBox>

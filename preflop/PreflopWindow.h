@@ -6,8 +6,8 @@
 #include "model/preflop/PreflopTreeContext.h"
 #include "model/settings/BetSizing.h"
 #include "model/tree/GameNode.h"
-#include "model/widgets/HandGrid.h"
 #include "platform/Platform.h"
+#include "widgets/cards/HandGrid.h"
 
 #include <QByteArray>
 #include <QColor>

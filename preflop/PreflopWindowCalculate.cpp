@@ -6,10 +6,10 @@
 #include "model/preflop/PreflopStrategiesBlock.h"
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/TreeViewItems.h"
-#include "model/widgets/WidgetPlacement.h"
 #include "preflop/PreflopCalculateThread.h"
+#include "widgets/controls/WidgetPlacement.h"
+#include "widgets/dialogs/MessageBoxes.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QDialog>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopSituationFile.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/NameDialog.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/dialogs/MessageBoxes.h"
+#include "widgets/dialogs/NameDialog.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QAction>
 #include <QMenu>
@@ -101,6 +101,11 @@ void PreflopWindow::PushSendSituation()
     GameNode* top = NodeOfItem(actionTree->topLevelItem(0));
     if (!top)
         return;
+    // Logged out there is no account to send for: say so before asking anything.
+    if (login.isEmpty() || accessToken.isEmpty()) {
+        ShowError(QStringLiteral("Log in to send a situation: Login is in the main window's Cloud menu"));
+        return;
+    }
     const std::optional<QString> name =
         AskPlainName(QStringLiteral("Situation name"), QStringLiteral("Name for situation"));
     if (!name)

@@ -5,9 +5,9 @@
 #include "model/tree/NodeEditing.h"
 #include "model/tree/StrategyEditing.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/BetAmountDialog.h"
-#include "model/widgets/ClipboardRange.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/cards/ClipboardRange.h"
+#include "widgets/sizing/BetAmountDialog.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,17 +1,14 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/preflop/PreflopSituationFile.h"
-#include "model/settings/SettingsStore.h"
-#include "model/settings/UserInterface.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/dialogs/MessageBoxes.h"
+#include "widgets/dialogs/SituationFileDialogs.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QDoubleSpinBox>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <iterator>
@@ -30,12 +27,8 @@ PreflopSituationContext PreflopWindow::situationContext() const
 
 void PreflopWindow::PushOpen()
 {
-    const QString path = AskSituationToOpen(lastOpenDir);
-    if (path.isEmpty())
-        return;
-    OpenResultFile(path);
-    lastOpenDir = FolderOf(path);
-    SetSettingString(QStringLiteral("Preflop->LastOpenDir"), lastOpenDir);
+    OpenChosenSituation(lastOpenDir, QStringLiteral("Preflop->LastOpenDir"),
+                        [this](const QString& path) { OpenResultFile(path); });
 }
 
 void PreflopWindow::PushSave()
@@ -44,13 +37,8 @@ void PreflopWindow::PushSave()
         ShowError(QStringLiteral("Not found situation for save"));
         return;
     }
-    const QString path = AskSituationToSave(lastSaveDir);
-    if (path.isEmpty())
-        return;
-    if (!SaveResultFile(path))
-        return;
-    lastSaveDir = FolderOf(path);
-    SetSettingString(QStringLiteral("Preflop->LastSaveDir"), lastSaveDir);
+    SaveChosenSituation(lastSaveDir, QStringLiteral("Preflop->LastSaveDir"),
+                        [this](const QString& path) { return SaveResultFile(path); });
 }
 
 bool PreflopWindow::SaveResultFile(const QString& FilePath)
@@ -115,15 +103,7 @@ void PreflopWindow::adoptSituation(PreflopSituationContext& context, PreflopSitu
     showAppliedTree(tree);
 }
 
-// Only the first of several files is opened, and only one on this machine.
 void PreflopWindow::dropEvent(QDropEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (!data->hasUrls() || data->urls().isEmpty())
-        return;
-    const QUrl first = data->urls().constFirst();
-    if (!first.isLocalFile())
-        return;
-    event->acceptProposedAction();
-    OpenResultFile(first.toLocalFile());
+    OpenDroppedFile(*event, [this](const QString& path) { OpenResultFile(path); });
 }

@@ -6,7 +6,7 @@
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "model/preflop/PreflopTreeGenerator.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/MessageBoxes.h"
+#include "widgets/dialogs/MessageBoxes.h"
 
 #include <QFileInfo>
 #include <QMenu>

@@ -7,8 +7,8 @@
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/dialogs/MessageBoxes.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/settings/UserInterface.h"
-#include "model/widgets/HandTooltip.h"
+#include "widgets/cards/HandTooltip.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "model/settings/SettingsStore.h"
 #include "model/settings/UserInterface.h"
-#include "model/widgets/ColourBlob.h"
 #include "preflop/PreflopSettingsWindow.h"
+#include "widgets/cards/ColourBlob.h"
 
 #include <QComboBox>
 #include <QThread>

@@ -7,9 +7,9 @@
 #include "model/preflop/PreflopTreeGenerator.h"
 #include "model/settings/UserInterface.h"
 #include "model/tree/StrategyEditing.h"
-#include "model/widgets/DialogUserInterface.h"
-#include "model/widgets/EditTreeWindow.h"
-#include "model/widgets/FolderMenu.h"
+#include "widgets/controls/FolderMenu.h"
+#include "widgets/dialogs/DialogUserInterface.h"
+#include "widgets/sizing/EditTreeWindow.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -7,9 +7,9 @@
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/StrategyRefresh.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/DialogUserInterface.h"
-#include "model/widgets/MessageBoxes.h"
-#include "model/widgets/TreeViewItems.h"
+#include "widgets/dialogs/DialogUserInterface.h"
+#include "widgets/dialogs/MessageBoxes.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>

@@ -1,7 +1,7 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/formats/TableCsv.h"
-#include "model/widgets/HandTableRows.h"
+#include "widgets/tables/HandTableRows.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -8,12 +8,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
 
 constexpr int kSliceMs = 100;
-constexpr int kTimeoutUnitMs = 100;
 constexpr int kEndWaitMs = 5000;
 
 enum class Read { Whole, Failed, Stopped };
@@ -82,7 +82,8 @@ bool Converse(const MorvaskRun& run, QProcess& process, const QByteArray& compre
         GetStreamMessage(in, message);
         switch (message.code) {
         case TimeoutMessage:
-            waitMs = std::max(run.replyWaitMs, message.a > 0 ? message.a * kTimeoutUnitMs : 0);
+            waitMs = int(std::clamp<qint64>(qint64(message.a) * kMorvaskTimeoutUnitMs, run.replyWaitMs,
+                                            std::numeric_limits<int>::max()));
             break;
         case ProgressMessage: {
             QByteArray answer;

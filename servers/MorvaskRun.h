@@ -15,7 +15,7 @@ struct MorvaskRun {
     qint32 accuracy = 1;
     qint32 maxResultBytes = 64 << 20;
     int startWaitMs = 30000;
-    int replyWaitMs = 3'600'000;   // for each reply; a timeout message sets another
+    int replyWaitMs = 3'600'000;   // for each reply at least; a timeout message may ask for longer
 
     // The zlib preflop strategies block of the compressed tree; false, with `failure` for
     // the log, when the engine did not deliver one. A raised `stopping` ends the run soon.

@@ -230,6 +230,15 @@ CommandLineOutcome ParseServerOptions(const QStringList& arguments, ServerOption
     if (parser.isSet(morvask))
         options.cloud.solver.preflopEngine = QFileInfo(parser.value(morvask)).absoluteFilePath();
     options.registerLogin = parser.value(registration);
+    // The program sends a login as Latin-1 text. Another character, or bytes the locale could
+    // not read (U+FFFD here), would be stored as "?": an account nobody logs in to by typing it.
+    if (!std::all_of(options.registerLogin.cbegin(), options.registerLogin.cend(),
+                     [](QChar c) { return c.unicode() <= 0xFF; })) {
+        message = QStringLiteral("--register: the login %1 holds characters a login cannot carry "
+                                 "(logins are sent as Latin-1 text)")
+                      .arg(options.registerLogin);
+        return CommandLineOutcome::Error;
+    }
     for (size_t i = 0; i < folders.size(); ++i)
         if (parser.isSet(folders[i]))
             options.http.*kFolderOptions[i].folder = parser.value(folders[i]);

@@ -1,8 +1,8 @@
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/DialogUserInterface.h"
 #include "updater/CommandLine.h"
 #include "updater/MainWindow.h"
 #include "updater/UpdateSignature.h"
+#include "widgets/dialogs/DialogUserInterface.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -3,6 +3,8 @@
 #include "model/settings/BetSizing.h"
 
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 // What the benchmark programs share: the spots' bet-size plans and weighted ranges as the
@@ -24,6 +26,23 @@ BetSizing MakePlan(const Plan& plan);
 
 // A range as the notes write it, "99:0.75" being weight 0.75 on every combo of 99; per combo.
 std::vector<float> ParseWeightedRange(const char* text);
+
+// Whether a command-line argument asks for the usage.
+inline bool AsksForHelp(const char* argument)
+{
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+}
+
+// "usage: <synopsis>", then the names of the spots the program has: on the standard output
+// when asked for, on the standard error after a wrong command line.
+template <typename Spot, size_t N>
+void PrintUsage(std::FILE* out, const char* synopsis, const Spot (&spots)[N])
+{
+    std::fprintf(out, "usage: %s\n  spots:", synopsis);
+    for (const Spot& spot : spots)
+        std::fprintf(out, " %s", spot.name);
+    std::fprintf(out, "\n");
+}
 
 // The resident peak of this process so far, in MiB (0 where the system does not tell).
 double PeakMemoryMiB();

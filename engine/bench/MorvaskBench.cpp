@@ -8,11 +8,10 @@
 // the preflop root, compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4; MB the memory the
 // game may take, default what the machine has available; the subgames' passes as the solver
 // chooses them unless --passes fixes them: full, or sampled with a strategy per card or with
-// card abstraction level L, 0 to 2, in floats or in the forms of compression level S, and in the
-// compact form with B hand buckets). The
-// distance is measured, never estimated: a best-response pass for each player over the
-// preflop tree and, below every line, every listed flop with every turn and river, against
-// the others' average strategies.
+// card abstraction level L, 0 to 2, in floats or in the forms of compression level S, with B
+// hand buckets in the compact form). The distance is measured, never estimated: a
+// best-response pass for each player over the preflop tree and, below every line, every
+// listed flop with every turn and river, against the others' average strategies.
 // A game past the memory is not built: its estimate is printed instead. With --save-flops
 // the solved flops are then written as SaveFlops writes them, into a temporary folder:
 // files, seconds and milliseconds a file.
@@ -87,13 +86,19 @@ struct Options {
     qint64 memoryMB = 0;    // 0 = what the machine has available
     std::optional<SubgameForm> form;   // empty = as the solver chooses
     std::vector<const Spot*> spots;
+    bool help = false;
 };
+
+const char kSynopsis[] = "morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
+                         "[--compression C] [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops] [spot ...]";
 
 bool ReadOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
+        if (AsksForHelp(argv[i])) {
+            options.help = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
             options.threads = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--iterations") == 0 && hasValue) {
             options.iterations = std::max(1, std::atoi(argv[++i]));
@@ -245,12 +250,12 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ReadOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
-                             "[--compression C] [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops] [spot ...]\n  spots:");
-        for (const Spot& spot : kSpots)
-            std::fprintf(stderr, " %s", spot.name);
-        std::fprintf(stderr, "\n");
+        PrintUsage(stderr, kSynopsis, kSpots);
         return 2;
+    }
+    if (options.help) {
+        PrintUsage(stdout, kSynopsis, kSpots);
+        return 0;
     }
     InitHandTables();
     for (const Spot* spot : options.spots)

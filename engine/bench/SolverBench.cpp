@@ -177,14 +177,28 @@ void RunSpot(const Spot& spot, const Options& options)
     }
 }
 
+const char kSynopsis[] = "solver_bench [--threads N] [--seconds S] [--algorithm local|a1|a2|a3|escfr|cscfr] "
+                         "[--abstraction L] [--compression C] [--full-pass-memory MB] [spot ...]";
+
+const Spot* SpotNamed(const char* name)
+{
+    for (const Spot& spot : kSpots)
+        if (std::strcmp(spot.name, name) == 0)
+            return &spot;
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    InitHandTables();
     Options options;
-    std::vector<const char*> names;
+    std::vector<const Spot*> spots;
     for (int i = 1; i < argc; ++i) {
+        if (AsksForHelp(argv[i])) {
+            PrintUsage(stdout, kSynopsis, kSpots);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             options.threads = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
@@ -203,25 +217,22 @@ int main(int argc, char** argv)
                 : std::strcmp(name, "a3") == 0                   ? SolverAlgorithm::Linear
                                                                  : SolverAlgorithm::Discounted;
         }
-        else
-            names.push_back(argv[i]);
+        else if (const Spot* spot = SpotNamed(argv[i]))
+            spots.push_back(spot);
+        else {
+            std::fprintf(stderr, "unknown spot %s\n", argv[i]);
+            PrintUsage(stderr, kSynopsis, kSpots);
+            return 2;
+        }
     }
-    if (names.empty())
-        names.push_back("three-way-river");
+    if (spots.empty())
+        spots.push_back(&kSpots[0]);
+    InitHandTables();
     // The sampling algorithms' card abstraction ranks through the hand-rank table: built once
     // per process, not part of any timing. The full-pass algorithms never build it.
     if (options.algorithm == SolverAlgorithm::ExternalSampling || options.algorithm == SolverAlgorithm::ChanceSampling)
         HandRankTable::Instance();
-    for (const char* name : names) {
-        bool found = false;
-        for (const Spot& spot : kSpots) {
-            if (std::strcmp(spot.name, name) == 0) {
-                RunSpot(spot, options);
-                found = true;
-            }
-        }
-        if (!found)
-            std::fprintf(stderr, "unknown spot %s\n", name);
-    }
+    for (const Spot* spot : spots)
+        RunSpot(*spot, options);
     return 0;
 }

@@ -15,6 +15,9 @@
 // note or an error. Header-only, so that the window end needs no engine library.
 
 constexpr qint32 MorvaskReadyStatus = 1;
+// A TimeoutMessage of this stream asks for its wait in tenths of a second, not in the
+// postflop engines' units (kTimeoutUnitMs).
+constexpr int kMorvaskTimeoutUnitMs = 100;
 constexpr int kMorvaskReservedSize = 255;
 // Tag, compression code, accuracy and SaveFlops.
 constexpr int kMorvaskFixedHeaderSize = 16;

@@ -31,8 +31,8 @@ struct MorvaskRequest {
 // Needs the hand tables.
 class MorvaskSession {
 public:
-    // The client's wait, in its units of 100 ms, before a step that sends nothing for long.
-    static constexpr qint32 kLongStepWait = 6000;
+    // The client's wait, in the stream's units, before a step that sends nothing for long.
+    static constexpr qint32 kLongStepWait = 600000 / kMorvaskTimeoutUnitMs;
     // What the client's memory figure counts per listed flop, and once (bytes).
     static constexpr qint64 kClientBytesPerFlop = 25749440;
     static constexpr qint64 kClientBytesOnce = 10720;

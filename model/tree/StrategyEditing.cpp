@@ -20,6 +20,16 @@ constexpr float kReachFloor = 0.0001f;
 
 bool Touches(int hand, BoardMask mask) { return (ComboMasks[hand] & mask) != 0; }
 
+// A range stub's decision (Play or Fold) carries the player's whole range into the street:
+// a range saved from it must keep its weights for use on another board.
+bool CarriesRange(const GameNode* node)
+{
+    if (!node->parent)
+        return IsRangeStub(node);
+    const std::vector<GameNode*>& siblings = node->parent->children;
+    return std::any_of(siblings.begin(), siblings.end(), [](const GameNode* s) { return IsRangeStub(s); });
+}
+
 float& Frequency(GameNode* action, int hand) { return action->TempStrategy().strategy[hand]; }
 
 // The sibling that pays for a bet first: the first passive one, else the first other one.
@@ -86,7 +96,7 @@ float SanitizedWeight(float weight)
 void SetPlayedHand(GameNode* node, int hand, float played)
 {
     // The board holds a card of the hand: no action plays it.
-    if (Touches(hand, node->boardMask)) {
+    if (Touches(hand, node->boardMask) && !CarriesRange(node)) {
         const std::vector<GameNode*> alone{node};
         for (GameNode* action : node->parent ? node->parent->children : alone)
             Frequency(action, hand) = 0.0f;

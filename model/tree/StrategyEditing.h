@@ -22,7 +22,8 @@ void StoreTempStrategies(GameNode* node);
 // difference from the first passive sibling, and once that is used up from the other
 // aggressive siblings in proportion to their frequencies. `played` is clamped to 0..1 and a
 // value that is not a number counts as 0. A hand blocked by the node's board stays 0 in every
-// action. Lock marks are left as they are.
+// action, except on a range stub's decision, which keeps the whole range. Lock marks are left
+// as they are.
 void SetPlayedHand(GameNode* node, int hand, float played);
 
 // SetPlayedHand for every hand in index order: how a range from outside (a file, the

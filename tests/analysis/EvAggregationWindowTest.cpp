@@ -3,8 +3,8 @@
 
 #include "model/cards/HandTables.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "analysis/ICMWindow.h"
 
-#include "support/ScriptedUserInterface.h"
+#include "support/environment/ScriptedUserInterface.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,9 +2,9 @@
 
 #include "model/cards/HandTables.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/StrategiesBlockSupport.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/StrategiesBlockSupport.h"
 
 #include <QFile>
 #include <QHeaderView>

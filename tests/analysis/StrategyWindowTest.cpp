@@ -6,9 +6,9 @@
 #include "model/ranges/RangeText.h"
 #include "model/tree/StrategyEditing.h"
 
-#include "support/GridCells.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/GridCells.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -388,6 +389,59 @@ TEST_F(StrategyWindowTest, SavedRangeLoadsBackAndIsListed)
             EXPECT_NEAR(f(0, hand) + f(1, hand) + f(2, hand), 1.0f, 1e-5);
         }
     }
+}
+
+// A range file loaded into a river range stub and saved again keeps every weight, those of
+// the hands the river's board blocks too: a range saved on one board is used on another. The
+// bet of a decision takes the same file but leaves its board's hands at 0.
+TEST_F(StrategyWindowTest, RangeFileThroughARiverStubKeepsEveryWeight)
+{
+    float weights[kComboCount];
+    for (int hand = 0; hand < kComboCount; ++hand)
+        weights[hand] = float(hand % 101) / 100.0f;
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("Ranges")));
+    ASSERT_TRUE(WriteRangeFile(QStringLiteral("Ranges/wide.bin"), weights));
+
+    // The river stub's decision on Kh 9d 5c 2s: Play with the range, Fold with the rest.
+    int river[kBoardCardCount] = {Card("Kh"), Card("9d"), Card("5c"), Card("2s"), kNoCard};
+    const BoardMask riverMask = CardBit(river[0]) | CardBit(river[1]) | CardBit(river[2]) | CardBit(river[3]);
+    auto stubs = std::make_unique<GameNode>();
+    for (const char* name : {"Player1 River Play", "Player1 River Fold"}) {
+        auto* action = new GameNode;
+        action->name = QLatin1String(name);
+        action->boardMask = riverMask;
+        action->parent = stubs.get();
+        stubs->children.push_back(action);
+        NodeInfo& temp = action->TempStrategy();
+        for (int hand = 0; hand < kComboCount; ++hand)
+            temp.strategy[hand] = ComboMasks[hand] & riverMask || stubs->children.size() == 2 ? 0.0f : 1.0f;
+        temp.handMask.assign(kComboCount, false);
+    }
+    GameNode* play = stubs->children.front();
+    play->rangeButton = reinterpret_cast<QAbstractButton*>(this);
+    window = std::make_unique<StrategyWindow>(play, river, range);
+    QTreeWidget* tree = window->findChild<QTreeWidget*>(QStringLiteral("rangesTree"));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    window->ChooseRange(tree->topLevelItem(0), 0);
+    ui.fileAnswers.push_back(QStringLiteral("Ranges/again.bin"));
+    withText<QPushButton>(QStringLiteral("Save"))->click();
+    const std::optional<RangeWeights> saved = ReadRangeFile(QStringLiteral("Ranges/again.bin"));
+    ASSERT_TRUE(saved);
+    int blocked = 0;
+    for (int hand = 0; hand < kComboCount; ++hand) {
+        EXPECT_EQ((*saved)[size_t(hand)], weights[hand]) << "hand " << hand;
+        blocked += (ComboMasks[hand] & riverMask) != 0;
+    }
+    EXPECT_EQ(blocked, 198);
+    window.reset();
+
+    open(1);
+    tree = window->findChild<QTreeWidget*>(QStringLiteral("rangesTree"));
+    const QList<QTreeWidgetItem*> wide = tree->findItems(QStringLiteral("wide - "), Qt::MatchStartsWith);
+    ASSERT_EQ(wide.size(), 1);
+    window->ChooseRange(wide.front(), 0);
+    for (int hand = 0; hand < kComboCount; ++hand)
+        EXPECT_EQ(f(1, hand), ComboMasks[hand] & kBoardMask ? 0.0f : weights[hand]) << "hand " << hand;
 }
 
 TEST_F(StrategyWindowTest, TreeListsOnlyRangeFilesUnderTheirBaseNames)

@@ -2,7 +2,7 @@
 #include "model/settings/SettingsStore.h"
 
 #include "BoardListSupport.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

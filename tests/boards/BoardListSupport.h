@@ -4,7 +4,7 @@
 #include "model/boards/BoardTypes.h"
 #include "model/cards/HandTables.h"
 
-#include "support/ScriptedUserInterface.h"
+#include "support/environment/ScriptedUserInterface.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

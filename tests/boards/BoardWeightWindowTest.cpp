@@ -1,7 +1,7 @@
 #include "boards/BoardWeightWindow.h"
 
 #include "BoardListSupport.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>

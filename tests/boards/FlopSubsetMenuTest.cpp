@@ -1,8 +1,8 @@
 #include "boards/FlopSubsetMenu.h"
 #include "model/cards/HandTables.h"
 
-#include "support/MenuText.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/MenuText.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "model/settings/SettingsStore.h"
 
-#include "support/CalculateSettingSupport.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/CalculateSettingSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "calc/EngineProcess.h"
 #include "calc/WorkerDialog.h"
 #include "model/tree/GameNode.h"
-#include "support/ProcessEventsUntil.h"
-#include "support/QtWarningRecorder.h"
-#include "support/RecordingCalculationHost.h"
-#include "support/ScriptedEngine.h"
+#include "support/environment/ProcessEventsUntil.h"
+#include "support/environment/QtWarningRecorder.h"
+#include "support/standins/RecordingCalculationHost.h"
+#include "support/standins/ScriptedEngine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "calc/EngineProcess.h"
 
-#include "support/ScriptedEngine.h"
+#include "support/standins/ScriptedEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>

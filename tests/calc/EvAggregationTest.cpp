@@ -3,9 +3,9 @@
 #include "model/cards/HandTables.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/EvAggregationSupport.h"
-#include "support/StrategiesBlockSupport.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/EvAggregationSupport.h"
+#include "support/situations/StrategiesBlockSupport.h"
 
 #include <QDir>
 

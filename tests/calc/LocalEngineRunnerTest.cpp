@@ -5,8 +5,8 @@
 #include "model/formats/StrategiesBlockWriter.h"
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
-#include "support/ScriptedEngine.h"
-#include "support/StreamRunFixture.h"
+#include "support/standins/ScriptedEngine.h"
+#include "support/standins/StreamRunFixture.h"
 
 #include <QFile>
 #include <QProcess>

@@ -4,8 +4,8 @@
 #include "model/formats/ByteStream.h"
 #include "model/formats/NodeInfo.h"
 #include "model/formats/Zlib.h"
-#include "support/ScriptedEngine.h"
-#include "support/StreamRunFixture.h"
+#include "support/standins/ScriptedEngine.h"
+#include "support/standins/StreamRunFixture.h"
 
 #include <QFile>
 #include <QProcess>

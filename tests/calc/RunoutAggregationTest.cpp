@@ -3,7 +3,7 @@
 #include "model/cards/HandTables.h"
 #include "model/tree/GameNode.h"
 
-#include "support/StrategiesBlockSupport.h"
+#include "support/situations/StrategiesBlockSupport.h"
 
 #include <gtest/gtest.h>
 

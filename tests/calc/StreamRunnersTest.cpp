@@ -6,9 +6,9 @@
 #include "calc/EngineProcess.h"
 #include "model/formats/ByteStream.h"
 #include "model/formats/Zlib.h"
-#include "support/ScriptedEngine.h"
-#include "support/ScriptedStreamPeer.h"
-#include "support/StreamRunFixture.h"
+#include "support/standins/ScriptedEngine.h"
+#include "support/standins/ScriptedStreamPeer.h"
+#include "support/standins/StreamRunFixture.h"
 
 #include <QFile>
 #include <QHostAddress>

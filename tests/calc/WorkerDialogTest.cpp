@@ -1,9 +1,9 @@
 #include "calc/WorkerDialog.h"
 
 #include "calc/CalculateThread.h"
-#include "support/ProcessEventsUntil.h"
-#include "support/QtWarningRecorder.h"
-#include "support/RecordingCalculationHost.h"
+#include "support/environment/ProcessEventsUntil.h"
+#include "support/environment/QtWarningRecorder.h"
+#include "support/standins/RecordingCalculationHost.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

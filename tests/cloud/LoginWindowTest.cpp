@@ -3,10 +3,10 @@
 #include "model/cloud/CloudRequest.h"
 #include "model/settings/SettingsStore.h"
 
-#include "support/MemorySecretStore.h"
-#include "support/ScriptedCloudPeer.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/MemorySecretStore.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/standins/ScriptedCloudPeer.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "model/settings/SettingsStore.h"
 
-#include "support/ScriptedCloudPeer.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/standins/ScriptedCloudPeer.h"
 
 #include <QApplication>
 #include <QLineEdit>

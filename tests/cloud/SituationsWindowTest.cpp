@@ -3,9 +3,9 @@
 #include "model/cloud/CloudRequest.h"
 #include "model/settings/SettingsStore.h"
 
-#include "support/ScriptedCloudPeer.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/standins/ScriptedCloudPeer.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -3,10 +3,10 @@
 #include "jobs/SituationFileTable.h"
 #include "model/settings/SettingsStore.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/SituationDescriptionFile.h"
-#include "support/SituationFileTableSupport.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/SituationDescriptionFile.h"
+#include "support/situations/SituationFileTableSupport.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "jobs/SituationFileTable.h"
 
 #include "model/cards/Cards.h"
-#include "model/widgets/SituationDelegate.h"
+#include "widgets/tables/SituationDelegate.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/SituationDescriptionFile.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/situations/SituationDescriptionFile.h"
 
 #include <QDir>
 #include <QFile>

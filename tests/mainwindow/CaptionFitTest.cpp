@@ -3,9 +3,9 @@
 #include "jobs/SettingsWindow.h"
 #include "mainwindow/ProgramFontScope.h"
 #include "mainwindow/TableWindowFixture.h"
-#include "model/widgets/EditTreeWindow.h"
+#include "widgets/sizing/EditTreeWindow.h"
 
-#include "support/CaptionFit.h"
+#include "support/environment/CaptionFit.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "mainwindow/TableWindowFixture.h"
 #include "model/cards/HandTables.h"
-#include "support/GridCells.h"
+#include "support/situations/GridCells.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "mainwindow/StubRanges.h"
 #include "model/cards/Cards.h"
 
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <QRadioButton>
 

@@ -12,8 +12,8 @@
 #include "model/settings/SettingsStore.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/CaptionFit.h"
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/environment/CaptionFit.h"
 
 #include <QAction>
 #include <QApplication>

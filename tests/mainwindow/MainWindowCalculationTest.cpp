@@ -6,11 +6,11 @@
 #include "model/formats/SituationReader.h"
 #include "platform/Platform.h"
 
-#include "support/EngineProgramSupport.h"
-#include "support/EngineSpotSupport.h"
-#include "support/BruteForcePoker.h"
-#include "support/GameTreeSupport.h"
-#include "support/NaivePot.h"
+#include "support/engines/BruteForcePoker.h"
+#include "support/engines/EngineProgramSupport.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/engines/NaivePot.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -9,9 +9,9 @@
 #include "model/formats/Zlib.h"
 #include "servers/AccountStore.h"
 
-#include "support/MemorySecretStore.h"
-#include "support/ScriptedCloudPeer.h"
-#include "support/ServerThread.h"
+#include "support/environment/MemorySecretStore.h"
+#include "support/servers/ServerThread.h"
+#include "support/standins/ScriptedCloudPeer.h"
 
 #include <QAction>
 #include <QApplication>

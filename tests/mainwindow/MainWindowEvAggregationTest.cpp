@@ -6,10 +6,10 @@
 #include "model/cards/HandTables.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/EngineSpotSupport.h"
-#include "support/EvAggregationSupport.h"
-#include "support/QtWarningRecorder.h"
-#include "support/StrategiesBlockSupport.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/environment/QtWarningRecorder.h"
+#include "support/situations/EvAggregationSupport.h"
+#include "support/situations/StrategiesBlockSupport.h"
 
 #include <QAction>
 #include <QMenu>

@@ -9,10 +9,10 @@
 #include "model/settings/IcmEquity.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/EngineSpotSupport.h"
-#include "support/GameTreeSupport.h"
-#include "support/MorvaskSaveFlops.h"
-#include "support/PreflopEngineSupport.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/engines/MorvaskSaveFlops.h"
+#include "support/engines/PreflopEngineSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "model/settings/IcmEquity.h"
 #include "model/settings/SettingsStore.h"
 
-#include "support/EngineSessionSupport.h"
+#include "support/engines/EngineSessionSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,7 +8,7 @@
 #include "mainwindow/TableWindowFixture.h"
 #include "model/settings/SettingsStore.h"
 
-#include "support/SituationDescriptionFile.h"
+#include "support/situations/SituationDescriptionFile.h"
 
 #include <QAction>
 #include <QDir>

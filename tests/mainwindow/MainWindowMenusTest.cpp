@@ -5,7 +5,7 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/settings/BetSizing.h"
 
-#include "support/MenuText.h"
+#include "support/environment/MenuText.h"
 
 #include <QAction>
 #include <QDialog>

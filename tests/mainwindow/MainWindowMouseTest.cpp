@@ -3,8 +3,8 @@
 #include "mainwindow/DataAreaFixture.h"
 
 #include "boards/ChooseBoardWindow.h"
-#include "model/widgets/ChooseCardWindow.h"
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
+#include "widgets/cards/ChooseCardWindow.h"
 
 #include <QCoreApplication>
 #include <QPointer>

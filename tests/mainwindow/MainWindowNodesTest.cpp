@@ -12,9 +12,9 @@
 #include "model/ranges/RangeText.h"
 #include "model/tree/NodeEditing.h"
 #include "model/tree/StrategyLookup.h"
-#include "model/widgets/DoubleSlider.h"
+#include "widgets/sizing/DoubleSlider.h"
 
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QClipboard>
 #include <QDialog>

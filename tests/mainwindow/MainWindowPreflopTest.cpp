@@ -2,10 +2,10 @@
 
 #include "mainwindow/SolvingWindowFixture.h"
 #include "model/cards/HandTables.h"
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindow.h"
+#include "widgets/tables/TreeViewItems.h"
 
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

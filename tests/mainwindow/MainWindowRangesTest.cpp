@@ -7,9 +7,9 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/GameTreeSupport.h"
-#include "support/GridCells.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/GameTreeSupport.h"
+#include "support/situations/GridCells.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <QAction>
 #include <QMenu>

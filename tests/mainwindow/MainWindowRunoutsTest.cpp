@@ -4,7 +4,7 @@
 #include "mainwindow/SolvingWindowFixture.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/StrategiesBlockSupport.h"
+#include "support/situations/StrategiesBlockSupport.h"
 
 #include <QAction>
 #include <QMenu>

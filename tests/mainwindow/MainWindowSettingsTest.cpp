@@ -3,7 +3,7 @@
 #include "mainwindow/TableWindowFixture.h"
 #include "model/formats/ByteStream.h"
 #include "model/settings/ICMConfigBlob.h"
-#include "support/CalculateSettingSupport.h"
+#include "support/situations/CalculateSettingSupport.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "mainwindow/TableWindowFixture.h"
 #include "preflop/PreflopWindow.h"
 
-#include "support/QtWarningRecorder.h"
+#include "support/environment/QtWarningRecorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -380,5 +380,12 @@ TEST_F(MainWindowSetupTest, PreflopEntryShowsThePreflopWindowWithTheAccount)
     EXPECT_TRUE(table.preflopWindow->isVisible());
     EXPECT_EQ(table.preflopWindow->login, "player");
     EXPECT_EQ(table.preflopWindow->accessToken, "token");
+    // A login or logout while the window is open reaches it too.
+    table.PushLogout();
+    EXPECT_TRUE(table.preflopWindow->login.isEmpty());
+    EXPECT_TRUE(table.preflopWindow->accessToken.isEmpty());
+    table.LoginSuccess("other", "token2");
+    EXPECT_EQ(table.preflopWindow->login, "other");
+    EXPECT_EQ(table.preflopWindow->accessToken, "token2");
     table.preflopWindow->close();
 }

@@ -4,8 +4,8 @@
 #include "mainwindow/TableWindowFixture.h"
 #include "model/settings/SettingsStore.h"
 
-#include "support/ProcessEventsUntil.h"
-#include "support/ServerThread.h"
+#include "support/environment/ProcessEventsUntil.h"
+#include "support/servers/ServerThread.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

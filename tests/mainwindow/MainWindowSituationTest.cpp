@@ -6,7 +6,7 @@
 #include "model/formats/ByteStream.h"
 #include "model/formats/TreeBuffer.h"
 
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "model/formats/SituationFile.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QToolButton>
 #include <QTreeWidget>

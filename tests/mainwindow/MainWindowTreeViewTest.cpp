@@ -7,7 +7,7 @@
 #include "model/formats/StrategiesBlockWriter.h"
 #include "model/tree/StrategyLookup.h"
 
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -2,13 +2,13 @@
 
 #include "mainwindow/TableWindowFixture.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/TableScrool.h"
 #include "platform/Platform.h"
 #include "updater/ReleaseSupport.h"
+#include "widgets/controls/TableScrool.h"
 
-#include "support/LoopbackHttpServer.h"
-#include "support/ProcessEventsUntil.h"
-#include "support/ServerThread.h"
+#include "support/environment/ProcessEventsUntil.h"
+#include "support/servers/ServerThread.h"
+#include "support/standins/LoopbackHttpServer.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -9,9 +9,9 @@
 #include "model/cloud/PreflopCloud.h"
 #include "preflop/PreflopWindow.h"
 
-#include "support/CloudClient.h"
-#include "support/MemorySecretStore.h"
-#include "support/PreflopCloudServer.h"
+#include "support/environment/MemorySecretStore.h"
+#include "support/servers/CloudClient.h"
+#include "support/servers/PreflopCloudServer.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

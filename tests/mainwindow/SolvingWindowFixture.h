@@ -6,9 +6,9 @@
 #include "model/formats/ByteStream.h"
 #include "platform/Platform.h"
 
-#include "support/EngineProgramSupport.h"
-#include "support/EngineSpotSupport.h"
-#include "support/GameTreeSupport.h"
+#include "support/engines/EngineProgramSupport.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QHostAddress>
 #include <QProgressDialog>

@@ -2,10 +2,10 @@
 
 #include "mainwindow/MainWindow.h"
 #include "model/settings/SettingsStore.h"
-#include "model/widgets/TableScrool.h"
+#include "widgets/controls/TableScrool.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QAbstractButton>
 #include <QDir>

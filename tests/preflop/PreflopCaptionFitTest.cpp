@@ -3,7 +3,7 @@
 
 #include "mainwindow/ProgramFontScope.h"
 #include "preflop/PreflopWindowFixture.h"
-#include "support/CaptionFit.h"
+#include "support/environment/CaptionFit.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -7,10 +7,10 @@
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
 #include "model/tree/StrategyEditing.h"
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
-#include "support/ScriptedEngine.h"
-#include "support/SolverChecks.h"
+#include "support/engines/SolverChecks.h"
+#include "support/standins/ScriptedEngine.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QAction>
 #include <QDialog>

@@ -6,11 +6,11 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include "model/preflop/PreflopTestSupport.h"
-#include "support/ScriptedCloudPeer.h"
+#include "support/standins/ScriptedCloudPeer.h"
 
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -175,6 +175,23 @@ TEST_F(PreflopWindowCloudTest, AnEmptyOrCancelledNameSendsNothing)
     QByteArray bytes;
     ASSERT_TRUE(InflateBlock(peer.Received().mid(40), bytes));
     EXPECT_EQ(bytes.indexOf('\0'), 126);
+}
+
+// Logged out there is no account to send for: the click says so before it asks for a name.
+TEST_F(PreflopWindowCloudTest, LoggedOutSendAsksNoNameAndSaysALoginIsNeeded)
+{
+    ScriptedCloudPeer peer(ScriptedCloudPeer::Messages({{1, 0, 0}}), true, true);
+    PreflopWindow& w = applied(peer.Port());
+    w.login.clear();
+    w.accessToken.clear();
+    ui.dialogAnswers.push_back(TypeName("name"));
+    w.sendButton->click();
+    EXPECT_EQ(ui.dialogAnswers.size(), 1u) << "no name was asked for";
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].title, "Error");
+    EXPECT_EQ(ui.messages[0].text, "Log in to send a situation: Login is in the main window's Cloud menu");
+    QThread::msleep(100);
+    EXPECT_TRUE(peer.Received().isEmpty());
 }
 
 TEST_F(PreflopWindowCloudTest, AHostThatCannotBeReachedIsAConnectionError)

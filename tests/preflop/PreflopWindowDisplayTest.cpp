@@ -1,7 +1,7 @@
 #include "preflop/PreflopWindow.h"
 
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

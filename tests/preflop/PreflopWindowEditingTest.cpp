@@ -1,8 +1,8 @@
 #include "preflop/PreflopWindow.h"
 
 #include "analysis/StrategyWindow.h"
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QAction>
 #include <QApplication>

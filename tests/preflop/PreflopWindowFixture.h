@@ -4,8 +4,8 @@
 #include "model/settings/SettingsStore.h"
 #include "preflop/PreflopWindow.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "model/formats/FlopTreeFile.h"
 #include "model/tree/TreeWalks.h"
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>

@@ -6,8 +6,8 @@
 #include "model/preflop/PreflopFlopTree.h"
 #include "model/preflop/PreflopTreeBuffer.h"
 #include "model/preflop/PreflopTreeGenerator.h"
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>

@@ -4,8 +4,8 @@
 #include "boards/BoardWeightWindow.h"
 #include "model/formats/ByteStream.h"
 #include "model/formats/RangeFile.h"
-#include "model/widgets/EditTreeWindow.h"
 #include "preflop/PreflopWindowFixture.h"
+#include "widgets/sizing/EditTreeWindow.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/preflop/PreflopTreeGenerator.h"
-#include "model/widgets/EditTreeWindow.h"
-#include "model/widgets/TreeViewItems.h"
 #include "preflop/PreflopWindowFixture.h"
+#include "widgets/sizing/EditTreeWindow.h"
+#include "widgets/tables/TreeViewItems.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

@@ -3,9 +3,9 @@
 
 #include "servers/CalculationService.h"
 
-#include "support/CalculationClient.h"
-#include "support/EngineSpotSupport.h"
-#include "support/ServerThread.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/servers/CalculationClient.h"
+#include "support/servers/ServerThread.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

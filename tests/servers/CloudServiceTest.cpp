@@ -1,10 +1,10 @@
 // The cloud's account and situations hosts of TrelvikServer, on a free loopback port.
 
 #include "servers/AccountStore.h"
-#include "support/CalculationClient.h"
-#include "support/CloudClient.h"
-#include "support/EngineSpotSupport.h"
-#include "support/ServerThread.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/servers/CalculationClient.h"
+#include "support/servers/CloudClient.h"
+#include "support/servers/ServerThread.h"
 
 #include "model/formats/TreeBuffer.h"
 

@@ -4,9 +4,9 @@
 #include "servers/ConnectionAdmission.h"
 
 #include "engine/program/StreamMessage.h"
-#include "model/formats/ByteStream.h"
 #include "model/cloud/CloudRequest.h"
-#include "support/ServerThread.h"
+#include "model/formats/ByteStream.h"
+#include "support/servers/ServerThread.h"
 
 #include <QTcpSocket>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "servers/HttpService.h"
 
-#include "support/ServerThread.h"
+#include "support/servers/ServerThread.h"
 
 #include <QDir>
 #include <QFile>

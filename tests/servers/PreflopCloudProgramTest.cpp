@@ -8,9 +8,9 @@
 #include "model/preflop/PreflopStrategiesBlock.h"
 
 #include "model/preflop/PreflopTestSupport.h"
-#include "support/CloudClient.h"
-#include "support/PreflopCloudServer.h"
-#include "support/PreflopEngineSupport.h"
+#include "support/engines/PreflopEngineSupport.h"
+#include "support/servers/CloudClient.h"
+#include "support/servers/PreflopCloudServer.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -94,4 +94,30 @@ TEST(ServerOptionsTest, OptionsAreTakenWithinTheirBoundsAndAnythingElseIsRefused
     }
 }
 
+// The program sends a login as Latin-1 text: a login with another character, or with bytes
+// the locale could not read (Qt makes them U+FFFD), could only be stored changed.
+TEST(ServerOptionsTest, RegisterTakesOnlyALoginTheProgramCanSend)
+{
+    const struct {
+        QString login;
+        CommandLineOutcome outcome;
+    } cases[] = {
+        {QStringLiteral("jos\u00e9-\u00fcn\u00ef@x.org"), CommandLineOutcome::Run},
+        {QStringLiteral("\u03a9mega-\u00fcn\u00ef@x.org"), CommandLineOutcome::Error},
+        {QStringLiteral("jos\ufffd@x.org"), CommandLineOutcome::Error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login.toStdString());
+        ServerOptions options;
+        QString message;
+        EXPECT_EQ(ParseServerOptions({QStringLiteral("TrelvikServer"), QStringLiteral("--register"), c.login}, options,
+                                     message),
+                  c.outcome);
+        if (c.outcome == CommandLineOutcome::Run)
+            EXPECT_EQ(options.registerLogin, c.login);
+        else
+            EXPECT_TRUE(message.contains(c.login)) << message.toStdString();
+    }
+}
+
 } // namespace

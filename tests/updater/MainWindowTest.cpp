@@ -1,9 +1,9 @@
 #include "updater/MainWindow.h"
 
-#include "support/LoopbackHttpServer.h"
-#include "support/ProcessEventsUntil.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ProcessEventsUntil.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/standins/LoopbackHttpServer.h"
 #include "updater/ReleaseSupport.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "updater/MainWindow.h"
 
-#include "support/ProcessEventsUntil.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/ServerProgram.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ProcessEventsUntil.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/servers/ServerProgram.h"
 #include "updater/ReleaseSupport.h"
 #include "updater/SignReleaseTool.h"
 

@@ -1,6 +1,6 @@
 #include "updater/UpdateList.h"
 
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 #include "updater/ReleaseSupport.h"
 #include "updater/UpdateSignature.h"
 

@@ -1,8 +1,8 @@
 #include "updater/UpdateSignature.h"
 
 #include "model/settings/SettingsStore.h"
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <gtest/gtest.h>
 

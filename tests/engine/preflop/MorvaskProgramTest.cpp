@@ -10,8 +10,8 @@
 #include "model/preflop/PreflopStrategiesBlock.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/TreeWalks.h"
-#include "support/EngineProgramSupport.h"
-#include "support/PreflopEngineSupport.h"
+#include "support/engines/EngineProgramSupport.h"
+#include "support/engines/PreflopEngineSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 
 #include "model/cards/HandTables.h"
 #include "model/preflop/PreflopTreeGenerator.h"
-#include "support/BruteForcePoker.h"
-#include "support/GameTreeSupport.h"
-#include "support/PreflopEngineSupport.h"
-#include "support/SolverChecks.h"
+#include "support/engines/BruteForcePoker.h"
+#include "support/engines/PreflopEngineSupport.h"
+#include "support/engines/SolverChecks.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <gtest/gtest.h>
 

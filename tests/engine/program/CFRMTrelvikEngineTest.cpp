@@ -4,8 +4,8 @@
 #include "engine/program/EngineSession.h"
 #include "engine/solver/CardAbstraction.h"
 
-#include "support/EngineProgramSupport.h"
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineProgramSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/program/CalculationStreamReader.h"
 
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 #include "engine/program/EngineSession.h"
 
-#include "support/EngineSessionSupport.h"
+#include "support/engines/EngineSessionSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "model/formats/StrategiesBlock.h"
 #include "model/formats/Zlib.h"
 #include "model/tree/StrategyLookup.h"
-#include "support/EngineSessionSupport.h"
-#include "support/GameTreeSupport.h"
-#include "support/MorvaskSaveFlops.h"
-#include "support/PreflopEngineSupport.h"
-#include "support/TemporaryWorkingFolder.h"
-#include "support/TreeBufferSupport.h"
+#include "support/engines/EngineSessionSupport.h"
+#include "support/engines/MorvaskSaveFlops.h"
+#include "support/engines/PreflopEngineSupport.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/GameTreeSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "engine/program/EngineSession.h"
 
 #include "platform/Platform.h"
-#include "support/EngineProgramSupport.h"
-#include "support/EngineSpotSupport.h"
+#include "support/engines/EngineProgramSupport.h"
+#include "support/engines/EngineSpotSupport.h"
 
 #include <QElapsedTimer>
 

@@ -1,8 +1,8 @@
 #include "engine/solver/CardAbstraction.h"
 
 #include "model/cards/HandTables.h"
-#include "support/BruteForcePoker.h"
-#include "support/SolverChecks.h"
+#include "support/engines/BruteForcePoker.h"
+#include "support/engines/SolverChecks.h"
 
 #include <gtest/gtest.h>
 

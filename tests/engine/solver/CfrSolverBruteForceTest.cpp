@@ -6,10 +6,10 @@
 
 #include "model/cards/HandTables.h"
 #include "model/settings/IcmEquity.h"
-#include "support/BruteForcePoker.h"
-#include "support/GameTreeSupport.h"
-#include "support/NaivePot.h"
-#include "support/SolverChecks.h"
+#include "support/engines/BruteForcePoker.h"
+#include "support/engines/NaivePot.h"
+#include "support/engines/SolverChecks.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <gtest/gtest.h>
 

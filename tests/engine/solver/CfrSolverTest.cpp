@@ -1,10 +1,10 @@
 #include "engine/solver/CfrSolver.h"
 
 #include "model/cards/HandTables.h"
-#include "support/BruteForcePoker.h"
-#include "support/EngineSpotSupport.h"
-#include "support/GameTreeSupport.h"
-#include "support/SolverChecks.h"
+#include "support/engines/BruteForcePoker.h"
+#include "support/engines/EngineSpotSupport.h"
+#include "support/engines/SolverChecks.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "engine/solver/TerminalEvaluator.h"
 
 #include "model/cards/HandTables.h"
-#include "support/BruteForcePoker.h"
-#include "support/NaivePot.h"
+#include "support/engines/BruteForcePoker.h"
+#include "support/engines/NaivePot.h"
 
 #include <gtest/gtest.h>
 

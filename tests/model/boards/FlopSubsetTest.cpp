@@ -1,7 +1,7 @@
 #include "model/boards/FlopSubset.h"
 #include "model/cards/HandTables.h"
 
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "model/cards/HandRankTable.h"
 
-#include "support/BruteForcePoker.h"
+#include "support/engines/BruteForcePoker.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "model/formats/Zlib.h"
 
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QDir>
 #include <QFile>

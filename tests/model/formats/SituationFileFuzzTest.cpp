@@ -5,8 +5,8 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/formats/Zlib.h"
 #include "model/tree/TreeWalks.h"
-#include "support/SituationFileSupport.h"
-#include "support/StrategiesBlockSupport.h"
+#include "support/situations/SituationFileSupport.h"
+#include "support/situations/StrategiesBlockSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 #include "model/cards/HandTables.h"
 #include "model/formats/SituationFile.h"
 #include "model/formats/TreeBuffer.h"
-#include "support/GameTreeSupport.h"
-#include "support/SituationFileSupport.h"
-#include "support/StrategiesBlockSupport.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/TemporaryWorkingFolder.h"
+#include "support/situations/GameTreeSupport.h"
+#include "support/situations/SituationFileSupport.h"
+#include "support/situations/StrategiesBlockSupport.h"
 
 #include <QFile>
 

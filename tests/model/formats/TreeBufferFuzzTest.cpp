@@ -2,7 +2,7 @@
 
 #include "model/cards/HandTables.h"
 #include "model/tree/TreeWalks.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "model/cards/HandTables.h"
 #include "model/tree/StreetStubs.h"
-#include "support/GameTreeSupport.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/GameTreeSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "model/formats/SituationReader.h"
 #include "model/formats/TreeBuffer.h"
 #include "PreflopTestSupport.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "model/formats/Zlib.h"
 #include "model/preflop/PreflopStrategiesBlock.h"
 #include "PreflopTestSupport.h"
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QDir>
 #include <QFile>

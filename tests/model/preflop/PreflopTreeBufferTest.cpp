@@ -5,8 +5,8 @@
 #include "model/formats/TreeBuffer.h"
 #include "model/tree/TreeWalks.h"
 #include "PreflopTestSupport.h"
-#include "support/GameTreeSupport.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/GameTreeSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <QDir>
 #include <QFile>

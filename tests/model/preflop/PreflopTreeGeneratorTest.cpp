@@ -4,7 +4,7 @@
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/StreetStubs.h"
 #include "model/tree/TreeWalks.h"
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "model/ranges/HandCategory.h"
 
 #include "model/cards/HandTables.h"
-#include "support/BruteForcePoker.h"
+#include "support/engines/BruteForcePoker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "model/settings/SettingsStore.h"
 
-#include "support/ScriptedUserInterface.h"
-#include "support/TemporaryWorkingFolder.h"
+#include "support/environment/ScriptedUserInterface.h"
+#include "support/environment/TemporaryWorkingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/TreeContext.h"
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QStringList>
 

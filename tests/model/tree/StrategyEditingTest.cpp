@@ -122,16 +122,43 @@ TEST_F(StrategyEditingTest, WeightRuleLeavesLocksAsTheyWere)
     }
 }
 
-TEST_F(StrategyEditingTest, RangeHolderTakesTheRangeAndFoldsTheRest)
+// A range stub "plays" into the street with the range and folds the complement, the board's
+// hands included: the range is the player's whole range, and a range file saved from the stub
+// keeps it for another board. The actions of a decision leave the board's hands at 0.
+TEST_F(StrategyEditingTest, RangeStubKeepsTheBoardsHandsWhereADecisionLeavesThemAtZero)
 {
-    // A range stub "plays" into the street with the range and folds the complement.
-    Decision stubs({0, 0}, {1.0f, 0.0f});
-    stubs.action(0)->rangeButton = reinterpret_cast<QAbstractButton*>(&stubs);
-    for (int hand = 0; hand < kComboCount; ++hand)
-        SetPlayedHand(stubs.action(0), hand, float(hand % 5) / 4.0f);
-    for (int hand : {0, 1, 2, 3, 4, 1325}) {
-        const float played = float(hand % 5) / 4.0f;
-        ExpectNear(stubs.frequencies(hand), {played, 1.0f - played}, "hand " + std::to_string(hand));
+    const BoardMask board = CardBit(ComboCards[kHand][0]);
+    ASSERT_EQ(ComboMasks[kOtherHand] & board, 0);
+    const auto weight = [](int hand) { return 0.1f + 0.8f * float(hand % 9) / 8.0f; };
+    const struct {
+        const char* what;
+        std::vector<float> bets;
+        bool stub;
+        size_t edited;
+    } cases[] = {
+        {"range stub, Play edited", {0, 0}, true, 0},
+        {"range stub, Fold edited", {0, 0}, true, 1},
+        {"decision, check edited", {0, 2}, false, 0},
+        {"decision, bet edited", {0, 2}, false, 1},
+    };
+    for (const auto& c : cases) {
+        Decision decision(c.bets, {0.5f, 0.5f});
+        for (GameNode* action : decision.parent->children)
+            action->boardMask = board;
+        if (c.stub)
+            decision.action(0)->rangeButton = reinterpret_cast<QAbstractButton*>(&decision);
+        for (int hand = 0; hand < kComboCount; ++hand)
+            SetPlayedHand(decision.action(c.edited), hand, weight(hand));
+        for (int hand : {kHand, kOtherHand, 0, 1325}) {
+            const std::string label = std::string(c.what) + ", hand " + std::to_string(hand);
+            if (!c.stub && (ComboMasks[hand] & board)) {
+                EXPECT_EQ(decision.frequencies(hand), std::vector<float>({0.0f, 0.0f})) << label;
+                continue;
+            }
+            std::vector<float> expected(2, 1.0f - weight(hand));
+            expected[c.edited] = weight(hand);
+            ExpectNear(decision.frequencies(hand), expected, label);
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "model/cards/HandTables.h"
 #include "model/tree/TreeContext.h"
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "model/tree/TreeGenerator.h"
 
 #include "model/tree/TreeContext.h"
-#include "support/GameTreeSupport.h"
+#include "support/situations/GameTreeSupport.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 #include "model/cards/HandTables.h"
 #include "model/formats/TreeBuffer.h"
 #include "model/tree/TreeGenerator.h"
-#include "support/GameTreeSupport.h"
-#include "support/TreeBufferSupport.h"
+#include "support/situations/GameTreeSupport.h"
+#include "support/situations/TreeBufferSupport.h"
 
 #include <gtest/gtest.h>
 
