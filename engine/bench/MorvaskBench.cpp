@@ -8,11 +8,10 @@
 // the preflop root, compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4; MB the memory the
 // game may take, default what the machine has available; the subgames' passes as the solver
 // chooses them unless --passes fixes them: full, or sampled with a strategy per card or with
-// card abstraction level L, 0 to 2, in floats or in the forms of compression level S, and in the
-// compact form with B hand buckets). The
-// distance is measured, never estimated: a best-response pass for each player over the
-// preflop tree and, below every line, every listed flop with every turn and river, against
-// the others' average strategies.
+// card abstraction level L, 0 to 2, in floats or in the forms of compression level S, with B
+// hand buckets in the compact form). The distance is measured, never estimated: a
+// best-response pass for each player over the preflop tree and, below every line, every
+// listed flop with every turn and river, against the others' average strategies.
 // A game past the memory is not built: its estimate is printed instead. With --save-flops
 // the solved flops are then written as SaveFlops writes them, into a temporary folder:
 // files, seconds and milliseconds a file.

@@ -109,13 +109,13 @@
 // What it costs: a subgame per line and listed flop. In full passes it holds the postflop
 // strategies of that flop and every turn and river (one card per suit orbit), so memory and
 // time grow with lines x flops x the postflop tree, and the subgames of one flop share their
-// river rankings, every player's hand dealt in each of them. Memory answers of the window's default
-// situation (stacks 100, blinds 5 and 10, a pot-size bet or raise everywhere; 15 lines reach
-// the flop; 8 threads): on the nine flops of the benchmark full passes 59 GiB, sampled passes
-// with a strategy per hand 17.6 GiB in floats and 4.7 GiB in narrow codes, the compact form with
-// 16 hand buckets 425 MiB in floats and 281 MiB in narrow codes (124 MiB of it the hand-rank
-// table, 76 MiB the eight threads' workspaces, about 9 MiB a flop the subgames); on all 1755 flops full passes 3.8 TiB, the
-// compact form 7.6 GiB with 16 hand buckets in narrow codes, 31 GiB with 32 in floats.
+// river rankings, every player's hand dealt in each of them. The window's default situation
+// (stacks 100, blinds 5 and 10, a pot-size bet or raise everywhere; 15 lines reach the flop;
+// 8 threads) on the benchmark's nine flops needs 59 GiB in full passes, 4.7 GiB sampled with a
+// figure per hand in narrow codes, and in the compact form with 16 hand buckets 395 MiB in
+// floats and 288 MiB in narrow codes (124 MiB of it the hand-rank table, about 83 MiB the
+// threads' workspaces, about 9 MiB a flop the subgames); on all 1755 flops full passes need
+// 3.8 TiB, the compact form 7.6 GiB in narrow codes with 16 hand buckets.
 //
 // Threads. The preflop tree is small and the subgames are where the time goes, so a pass
 // runs in three steps: the reaches into every node go down the preflop tree; then every

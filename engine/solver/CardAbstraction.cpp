@@ -59,7 +59,7 @@ CardAbstraction::Percentiles CardAbstraction::RiverPercentiles(BoardMask board) 
     return percentiles;
 }
 
-CardAbstraction::Percentiles CardAbstraction::Strength(BoardMask board) const
+CardAbstraction::Percentiles CardAbstraction::Strength(BoardMask board, const NextStrength& next) const
 {
     if (int(MaskToCards(board).size()) >= kRiverCards)
         return RiverPercentiles(board);
@@ -69,6 +69,8 @@ CardAbstraction::Percentiles CardAbstraction::Strength(BoardMask board) const
         if (board & CardBit(card))
             continue;
         const Percentiles percentiles = Strength(board | CardBit(card));
+        if (next)
+            next(card, percentiles);
         for (int combo = 0; combo < kComboCount; ++combo) {
             if (percentiles[size_t(combo)] >= 0.0f) {
                 sums[size_t(combo)] += percentiles[size_t(combo)];

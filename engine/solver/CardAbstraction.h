@@ -3,6 +3,7 @@
 #include "model/cards/Cards.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // Groups the cards that a chance node deals into buckets of cards whose effect on the hands
@@ -30,8 +31,10 @@ public:
 
     using Percentiles = std::array<float, kComboCount>;   // negative: a hand not in play
     // Per combo its showdown strength percentile among the weighted combos on a river
-    // board; on a shorter board its mean over the cards to come (strength and potential).
-    Percentiles Strength(BoardMask board) const;
+    // board; on a shorter board its mean over the cards to come (strength and potential),
+    // whose figures on the board with each next card go to `next` on the way.
+    using NextStrength = std::function<void(int card, const Percentiles& strength)>;
+    Percentiles Strength(BoardMask board, const NextStrength& next = {}) const;
 
 private:
     Percentiles RiverPercentiles(BoardMask board) const;

@@ -259,22 +259,27 @@ void CfrSolver::LayOutStrategies()
         visits_.assign(size_t(visitCount), 0);
 }
 
-// The flop's and turns' buckets are kept: a few boards, each ranked over every river to come.
-// A river's are made as a pass walks it, with its ranking.
+// The flop's and turns' buckets are kept: a few boards, each ranked over every river to come,
+// the flop's as the mean of its turns'. A river's are made as a pass walks it, with its ranking.
 void CfrSolver::BuildHandBuckets()
 {
     comboBuckets_.clear();
-    if (!Bucketed())
+    if (!Bucketed() || IsRiverBoard(tree_->InstanceBoard(0, 0)))
         return;
-    comboBuckets_.resize(size_t(tree_->MaxDepth() + 1));
-    for (int depth = 0; depth <= tree_->MaxDepth(); ++depth) {
-        if (depth > 0 && IsRiverBoard(tree_->InstanceBoard(depth, 0)))
-            break;
-        comboBuckets_[size_t(depth)].resize(size_t(tree_->InstanceCount(depth)));
-        for (int instance = 0; instance < tree_->InstanceCount(depth); ++instance)
-            if (slots_[size_t(depth)][size_t(instance)] >= 0)
-                comboBuckets_[size_t(depth)][size_t(instance)] = handBuckets_.Of(tree_->InstanceBoard(depth, instance));
-    }
+    comboBuckets_.resize(size_t(tree_->MaxDepth()));
+    const BoardMask root = tree_->InstanceBoard(0, 0);
+    const bool turnsBelow = tree_->MaxDepth() == 2;
+    std::vector<bool> solvedTurns(size_t(kCardCount), false);
+    for (int j = 0; turnsBelow && j < tree_->InstanceCount(1); ++j)
+        solvedTurns[size_t(MaskToCards(tree_->InstanceBoard(1, j) & ~root).front())] = slots_[1][size_t(j)] >= 0;
+    HandBuckets::WithNext buckets = handBuckets_.OfBoardAndNext(root, solvedTurns);
+    comboBuckets_[0] = {std::move(buckets.board)};
+    if (!turnsBelow)
+        return;
+    comboBuckets_[1].resize(size_t(tree_->InstanceCount(1)));
+    for (int j = 0; j < tree_->InstanceCount(1); ++j)
+        if (slots_[1][size_t(j)] >= 0)
+            comboBuckets_[1][size_t(j)] = std::move(buckets.next[size_t(MaskToCards(tree_->InstanceBoard(1, j) & ~root).front())]);
 }
 
 qint64 CfrSolver::HandsInHandCount() const
@@ -412,7 +417,7 @@ qint64 CfrSolver::MemoryEstimate() const
     return bytes + ResultBytes() + std::clamp(input_.threadCount, 1, kMostThreads) * ThreadBytes();
 }
 
-// The evaluator, a scratch stack deep enough for the deepest path, and a walked river.
+// The evaluator, a scratch stack deep enough for the deepest path, and the walked rivers.
 qint64 CfrSolver::ThreadBytes() const
 {
     if (!error_.isEmpty())
@@ -433,7 +438,7 @@ qint64 CfrSolver::ThreadBytes() const
         below[i] = child + frame;
         deepest = std::max(deepest, below[i]);
     }
-    const qint64 river = Bucketed() ? kRiverLiveHandCount * qint64(sizeof(RiverHand)) + kComboCount : 0;
+    const qint64 river = Bucketed() ? kWalkedRivers * (kRiverLiveHandCount * qint64(sizeof(RiverHand)) + kComboCount) : 0;
     return qint64(sizeof(Workspace)) + deepest * qint64(sizeof(float)) + (qint64(1) << 22) + river;
 }
 

@@ -34,8 +34,12 @@
 // discount each strategy as discounted CFR does, by its own count of updates, since a sample
 // leaves most of them alone in any one pass. An abstraction speeds the start but leaves a
 // floor, so where memory allows full passes over every card, a sampling solve runs those
-// from the start. The Nash distance is always measured by full best-response passes
-// against the average strategies, on every card. Needs the hand tables (InitHandTables).
+// from the start. In their compact form (SolverInput::handBuckets) they also keep one strategy
+// row per bucket of hands of like strength on each board (HandBuckets), learnt from every hand
+// of the bucket and played by each of them, and rank a river's hands as a pass walks it rather
+// than keep every river's ranking. The Nash distance is always measured by full
+// best-response passes against the average strategies, on every card and every hand. Needs the
+// hand tables (InitHandTables).
 class CfrSolver {
 public:
     explicit CfrSolver(const SolverInput& input);
@@ -183,8 +187,10 @@ private:
         float gain = 1.0f;
         bool floorAtZero = false;   // regrets are kept at 0 or above (CFR+)
     };
-    // The river board a thread walks: its ranking where the solve keeps none, and per
-    // combo the hand buckets on it; made anew when the thread walks another river.
+    // A river board a thread walks: its ranking where the solve keeps none, and per combo the
+    // hand buckets on it. A thread keeps the rivers of the turn it walks, one per river card:
+    // every line of the turn's betting that goes on to the river deals them all again.
+    static constexpr int kWalkedRivers = kCardCount - 4;
     struct WalkedRiver {
         quint64 solver = 0;   // id_ of the solve that made it
         int instance = -1;
@@ -194,7 +200,7 @@ private:
     struct Workspace {
         ScratchStack scratch;
         TerminalEvaluator evaluator;
-        WalkedRiver river;
+        std::array<WalkedRiver, kWalkedRivers> rivers;
     };
 
     // Set-up, iterations and results (CfrSolver.cpp)

@@ -98,7 +98,8 @@ std::mt19937_64& CfrSolver::ThisRandom() { return randoms_[size_t(pool_->Current
 
 const CfrSolver::WalkedRiver& CfrSolver::RiverOn(int instance) const
 {
-    WalkedRiver& river = ThisThread().river;
+    // A river instance is its turn's times the rivers dealt there, plus the river's place.
+    WalkedRiver& river = ThisThread().rivers[size_t(instance % kWalkedRivers)];
     if (river.solver != id_ || river.instance != instance) {
         const BoardMask board = tree_->InstanceBoard(tree_->MaxDepth(), instance);
         river.solver = id_;

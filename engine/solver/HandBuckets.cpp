@@ -17,15 +17,25 @@ quint8 HandBuckets::BucketOf(double percentile) const
     return quint8(std::clamp(int(std::floor(percentile * count_)), 0, count_ - 1));
 }
 
-std::vector<quint8> HandBuckets::Of(BoardMask board) const
+std::vector<quint8> HandBuckets::BucketsOf(const CardAbstraction::Percentiles& percentiles) const
 {
-    const CardAbstraction::Percentiles percentiles = strength_.Strength(board);
     std::vector<quint8> buckets(size_t(kComboCount), 0);
-    for (int combo = 0; combo < kComboCount; ++combo) {
-        const float percentile = percentiles[size_t(combo)];
-        if (percentile >= 0.0f)
-            buckets[size_t(combo)] = BucketOf(percentile);
-    }
+    for (int combo = 0; combo < kComboCount; ++combo)
+        if (percentiles[size_t(combo)] >= 0.0f)
+            buckets[size_t(combo)] = BucketOf(percentiles[size_t(combo)]);
+    return buckets;
+}
+
+std::vector<quint8> HandBuckets::Of(BoardMask board) const { return BucketsOf(strength_.Strength(board)); }
+
+HandBuckets::WithNext HandBuckets::OfBoardAndNext(BoardMask board, const std::vector<bool>& wanted) const
+{
+    WithNext buckets;
+    buckets.next.resize(size_t(kCardCount));
+    buckets.board = BucketsOf(strength_.Strength(board, [&](int card, const CardAbstraction::Percentiles& next) {
+        if (size_t(card) < wanted.size() && wanted[size_t(card)])
+            buckets.next[size_t(card)] = BucketsOf(next);
+    }));
     return buckets;
 }
 

@@ -30,6 +30,14 @@ public:
     int Count() const { return count_; }
     // Per combo its bucket on `board` (three to five cards); combos not in play get 0.
     std::vector<quint8> Of(BoardMask board) const;
+    // The buckets on a board before the river and, per card that may come next, on the board
+    // with that card (empty where `wanted` leaves the card out): the board's strengths are the
+    // mean of the next cards', so they are ranked once.
+    struct WithNext {
+        std::vector<quint8> board;
+        std::vector<std::vector<quint8>> next;   // per card
+    };
+    WithNext OfBoardAndNext(BoardMask board, const std::vector<bool>& wanted) const;
     // The same on a river board, from the ranking of its hands (RiverOrder, whose hands are
     // the combos in play), without ranking them again.
     void OfRiver(const RiverOrder& order, std::vector<quint8>& buckets) const;
@@ -45,6 +53,7 @@ public:
 
 private:
     quint8 BucketOf(double percentile) const;
+    std::vector<quint8> BucketsOf(const CardAbstraction::Percentiles& percentiles) const;
 
     int count_ = 0;
     std::vector<float> weights_;

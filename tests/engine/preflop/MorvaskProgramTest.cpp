@@ -10,6 +10,7 @@
 #include "model/preflop/PreflopStrategiesBlock.h"
 #include "model/tree/StrategyLookup.h"
 #include "model/tree/TreeWalks.h"
+#include "platform/Platform.h"
 #include "support/engines/EngineProgramSupport.h"
 #include "support/engines/PreflopEngineSupport.h"
 
@@ -342,6 +343,8 @@ TEST_F(MorvaskProgramTest, TooLittleMemoryIsReportedWithTheExtraMegabytes)
     const EngineExchange exchange = engine.Calculate(Request(game->Buffer()), Continue);
     ASSERT_FALSE(exchange.messages.empty());
     EXPECT_EQ(exchange.messages.back(), (StreamMessage{ErrorMessage, 0, NotEnoughMemoryError}));
+    // Each of the engine's threads takes a workspace for the subgames' passes.
+    game->input.threadCount = Platform::AvailableProcessorCount();
     PreflopSolver solver(game->input);
     const qint64 needed = (solver.MemoryEstimate() + (1 << 20) - 1) >> 20;
     const qint64 client = (2 * qint64(25749440) + 10720) >> 20;

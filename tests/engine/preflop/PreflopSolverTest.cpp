@@ -578,7 +578,6 @@ TEST_F(PreflopSolverTest, AGameTooLargeForFullPassesIsSolvedCompact)
 {
     const char* range = "22+,A2s+,K2s+,Q2s+,J7s+,T8s+,A2o+,K8o+,QTo+";
     auto game = MakePreflopGame({20, 20, 20}, {range, range, range}, "KhKd2h\n7c8c9c", true);
-    game->input.threadCount = 1;
     game->input.targetNashDistance = 0.5;
     const auto estimate = [&game](std::optional<SubgameForm> form, qint64 budget) {
         game->input.form = form;
