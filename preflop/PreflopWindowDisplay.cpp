@@ -1,6 +1,7 @@
 #include "preflop/PreflopWindow.h"
 
 #include "model/cards/HandTables.h"
+#include "model/preflop/PreflopStrategiesBlock.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -28,20 +29,6 @@ QString Amount(double value) { return QString::number(value, 'f', 2); }
 // A Nash figure with 3 decimals; empty where the record does not know it (Player3's in
 // files that carried the first two players' figures only).
 QString NashText(double value) { return std::isfinite(value) ? QString::number(value, 'f', 3) : QString(); }
-
-// The mean of the players' Nash distances that the record knows.
-double MeanNashDistance(const NodeInfo& record)
-{
-    double sum = 0;
-    int known = 0;
-    for (float distance : record.nashDistances) {
-        if (std::isfinite(distance)) {
-            sum += distance;
-            ++known;
-        }
-    }
-    return known > 0 ? sum / known : 0.0;
-}
 
 bool Blocked(const GameNode* node, int hand)
 {
@@ -177,7 +164,11 @@ void PreflopWindow::UpdateTree(GameNode* nGameNode, const float p[][kComboCount]
             n->treeItem->setText(0, n->name);
     } else {
         if (n->treeItem && (n->parent == rangeNodes[1] || n->parent->type == kEndOfStreet)) {
-            n->treeItem->setText(0, n->name + QStringLiteral(" - Nash Dist. ") + NashText(MeanNashDistance(*record)));
+            // Strategies stopped before the engine's first measurement come without a distance.
+            const QString distance = record->hasNashBlock == 1
+                ? QStringLiteral(" - Nash Dist. ") + NashText(MeanNashDistance(*record))
+                : QString();
+            n->treeItem->setText(0, n->name + distance);
         }
         if (record->hasStrategy) {
             const int a = std::clamp(n->actor, 0, kPlayerCount - 1);

@@ -62,7 +62,7 @@ QByteArray PreflopTreeOf(const QByteArray& payload, qsizetype maxBytes)
 }
 
 // Whether the zlib strategies block fits the zlib tree; its Nash distance as the list keeps it
-// (the sum of the first two players', which the list shows halved), empty when it has none.
+// (twice the players' mean, which the list shows halved), empty when it has none.
 bool CheckPreflopResults(const QByteArray& tree, const QByteArray& results, qsizetype maxBytes, QString& nashDistance)
 {
     QByteArray treeBytes;
@@ -77,7 +77,7 @@ bool CheckPreflopResults(const QByteArray& tree, const QByteArray& results, qsiz
     for (const auto& [id, node] : read->nodeById) {
         const auto entry = node->strategies.find(0);
         if (entry != node->strategies.end() && entry->second.hasNashBlock == 1) {
-            nashDistance = QString::number(double(NashEpsilon(entry->second)), 'f', 4);
+            nashDistance = QString::number(double(PreflopNashEpsilon(entry->second)), 'f', 4);
             break;
         }
     }

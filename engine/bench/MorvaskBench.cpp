@@ -2,14 +2,18 @@
 // holds, its memory estimate, per measurement the iterations, seconds, processor seconds of all
 // threads (what a shared machine gave the run), peak memory and Nash distance, and the first
 // measurement under 1 %, 0.5 % and 0.1 % of the pot. Run by hand:
-//   morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] [--compression C]
-//                 [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops] [spot ...]
+//   morvask_bench [--threads N] [--iterations N] [--seconds S] [--stop-after S] [--target PCT]
+//                 [--compression C] [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops]
+//                 [spot ...]
 // (default: small, all threads, 1000 iterations, no time limit, target 0.1 % of the pot at
 // the preflop root, compression level 0; C is 0 None, 1 x2, 2 x3, 3 x4; MB the memory the
 // game may take, default what the machine has available; the subgames' passes as the solver
 // chooses them unless --passes fixes them: full, or sampled with a strategy per card or with
 // card abstraction level L, 0 to 2, in floats or in the forms of compression level S, with B
-// hand buckets in the compact form). The distance is measured, never estimated: a
+// hand buckets in the compact form; --seconds stops at the first iteration past S seconds,
+// --stop-after asks for the stop S seconds after the solve starts, from another thread as the
+// preflop window's answer does, and prints how long the result took to come after it). The
+// distance is measured, never estimated: a
 // best-response pass for each player over the preflop tree and, below every line, every
 // listed flop with every turn and river, against the others' average strategies.
 // A game past the memory is not built: its estimate is printed instead. With --save-flops
@@ -33,10 +37,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -80,6 +86,7 @@ struct Options {
     int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     int iterations = 1000;
     double seconds = 0.0;   // 0 = no time limit
+    double stopAfter = 0.0; // 0 = no stop from another thread
     double target = 0.1;
     int compression = 0;
     bool saveFlops = false;
@@ -89,8 +96,9 @@ struct Options {
     bool help = false;
 };
 
-const char kSynopsis[] = "morvask_bench [--threads N] [--iterations N] [--seconds S] [--target PCT] "
-                         "[--compression C] [--memory MB] [--passes full|sampled[:L[:S[:B]]]] [--save-flops] [spot ...]";
+const char kSynopsis[] = "morvask_bench [--threads N] [--iterations N] [--seconds S] [--stop-after S] "
+                         "[--target PCT] [--compression C] [--memory MB] [--passes full|sampled[:L[:S[:B]]]] "
+                         "[--save-flops] [spot ...]";
 
 bool ReadOptions(int argc, char** argv, Options& options)
 {
@@ -104,6 +112,8 @@ bool ReadOptions(int argc, char** argv, Options& options)
             options.iterations = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue) {
             options.seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--stop-after") == 0 && hasValue) {
+            options.stopAfter = std::max(0.0, std::atof(argv[++i]));
         } else if (std::strcmp(argv[i], "--target") == 0 && hasValue) {
             options.target = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--compression") == 0 && hasValue) {
@@ -143,6 +153,42 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// Raises the stop flag `after` seconds from its making unless the solve is over first, as the
+// preflop window's answer does while the solver's thread works.
+class DelayedStop {
+public:
+    DelayedStop(std::atomic<bool>& stop, double after)
+        : thread_([this, &stop, after] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (after <= 0.0 || over_.wait_for(lock, std::chrono::duration<double>(after), [this] { return done_; }))
+                  return;
+              stoppedAt_ = std::chrono::steady_clock::now();
+              stop = true;
+          })
+    {
+    }
+    ~DelayedStop() { End(); }
+    // Ends the wait; the time the stop was asked at, if it was.
+    std::optional<std::chrono::steady_clock::time_point> End()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        over_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return stoppedAt_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable over_;
+    bool done_ = false;
+    std::optional<std::chrono::steady_clock::time_point> stoppedAt_;
+    std::thread thread_;
+};
 
 // Writes the solved flops as the engine does after the solve, and reports their time.
 void SaveFlops(PreflopSolver& solver, const PreflopResult& result, const QByteArray& buffer,
@@ -226,17 +272,28 @@ void Run(const Spot& spot, const Options& options)
                 spot.name, input.flops.size(), solver.SubgameCount(), solver.MemoryEstimate() / 1048576.0,
                 memoryMB, setUp, options.threads, options.compression, qPrintable(solver.Form().Text()));
     std::fflush(stdout);
+    const auto solving = std::chrono::steady_clock::now();
+    DelayedStop delayedStop(stop, options.stopAfter);
     const PreflopResult result = solver.Solve();
+    const auto stoppedAt = delayedStop.End();
+    if (stoppedAt)
+        std::printf("  stop asked %.2f s after the solve started; the result came %.2f s after the stop\n",
+                    std::chrono::duration<double>(*stoppedAt - solving).count(), SecondsSince(*stoppedAt));
     if (!result.error.isEmpty()) {
         std::printf("  not solved: %s (it needs about %.1f GiB)\n", qPrintable(result.error),
                     solver.MemoryEstimate() / 1073741824.0);
         return;
     }
-    std::printf("  done: %d iterations in %.2f s, peak %.1f MiB; distances %.4f / %.4f / %.4f %% of the pot at the "
-                "preflop root (%.2f), measured by best-response passes over the whole game (preflop, every listed "
-                "flop, turn and river)\n",
-                result.iterations, result.seconds, PeakMemoryMiB(), result.nashDistances[0], result.nashDistances[1],
-                result.nashDistances[2], solver.RootPot());
+    if (result.measured)
+        std::printf("  done: %d iterations in %.2f s, peak %.1f MiB; distances %.4f / %.4f / %.4f %% of the pot at "
+                    "the preflop root (%.2f), measured by best-response passes over the whole game (preflop, every "
+                    "listed flop, turn and river)\n",
+                    result.iterations, result.seconds, PeakMemoryMiB(), result.nashDistances[0],
+                    result.nashDistances[1], result.nashDistances[2], solver.RootPot());
+    else
+        std::printf("  done: %d iterations in %.2f s, peak %.1f MiB; stopped before a first measurement, the "
+                    "strategies without a distance\n",
+                    result.iterations, result.seconds, PeakMemoryMiB());
     std::printf("  first measurement under each target:");
     tracker.Print();
     std::printf("\n");

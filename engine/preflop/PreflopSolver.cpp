@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -371,6 +372,7 @@ std::unique_ptr<CfrSolver> PreflopSolver::MakeSubgame(const Line& line,
     sub.narrowSampling = form_.Sampled() && form_.compressionLevel > 0;
     sub.handBuckets = form_.Sampled() ? form_.handBuckets : 0;
     sub.sharedWorkspace = true;
+    sub.stop = input_.stop;
     CollectLocks(line.flopRoot, sub.locks);
     return std::make_unique<CfrSolver>(sub);
 }
@@ -450,7 +452,15 @@ qint64 PreflopSolver::FixedBytes() const
     bytes += qint64(lines_.size()) * qint64(deal_.Flops().size()) * 2 * kComboCount * qint64(sizeof(float));
     if (form_.Sampled() && (form_.abstractionLevel < CardAbstraction::Perfect || form_.handBuckets > 0))
         bytes += kRankTableBytes;
-    return bytes;
+    return bytes + ResultBytes();
+}
+
+qint64 PreflopSolver::ResultBytes() const
+{
+    // Per node an entry of four combo vectors, and per node and player the collecting walk's
+    // three vectors of hands: the last measurement's and the one under way.
+    const qint64 perNode = (4 + 3 * kPlayerCount) * kComboCount * qint64(sizeof(float));
+    return 2 * qint64(nodes_.size()) * perNode;
 }
 
 std::array<TerminalEvaluator::Opponent, 2> PreflopSolver::OpponentsOf(int player, const Reaches& reach) const
@@ -473,7 +483,19 @@ double PreflopSolver::RootMass(int player)
     return WeightedSum(own.Weights(), mass);
 }
 
-void PreflopSolver::Measure(std::array<double, kPlayerCount>& distances)
+bool PreflopSolver::Train()
+{
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (!(inHandMask_ & (1 << p)))
+            continue;
+        std::vector<float> values(size_t(hands_[size_t(p)].Count()));
+        if (!Walk(Pass::Train, p, values.data(), nullptr))
+            return false;
+    }
+    return true;
+}
+
+bool PreflopSolver::Measure(std::array<double, kPlayerCount>& distances)
 {
     distances.fill(0.0);
     for (int p = 0; p < kPlayerCount; ++p) {
@@ -482,12 +504,14 @@ void PreflopSolver::Measure(std::array<double, kPlayerCount>& distances)
         const PlayerHands& own = hands_[size_t(p)];
         std::vector<float> values(size_t(own.Count()));
         std::vector<float> best(size_t(own.Count()));
-        Walk(Pass::Measure, p, values.data(), best.data());
+        if (!Walk(Pass::Measure, p, values.data(), best.data()))
+            return false;
         const double mass = rootMass_[size_t(p)];
         if (mass > 0.0)
             distances[size_t(p)]
                 = 100.0 * (WeightedSum(own.Weights(), best) - WeightedSum(own.Weights(), values)) / mass / rootPot_;
     }
+    return true;
 }
 
 PreflopResult PreflopSolver::Solve()
@@ -527,13 +551,14 @@ PreflopResult PreflopSolver::Solve()
     for (int p = 0; p < kPlayerCount; ++p)
         rootMass_[size_t(p)] = (inHandMask_ & (1 << p)) ? RootMass(p) : 0.0;
 
-    std::array<double, kPlayerCount> distances{};
+    // The last whole measurement: its strategies, values and distances are what is delivered.
+    std::optional<PreflopResult> measured;
     int iteration = 0;
     double trainingSeconds = 0.0;   // since the last measurement
     double measureSeconds = 0.0;    // of the last measurement
     const int lastIteration = IterationCap();
     StallWatch stall;
-    while (iteration < lastIteration) {
+    while (iteration < lastIteration && !Stopping()) {
         ++iteration;
         const double previous = iteration - 1;
         const double grown = std::pow(previous, kAlpha);
@@ -545,38 +570,35 @@ PreflopResult PreflopSolver::Solve()
                 if (subgame)
                     subgame->BeginIteration(iteration);
         const auto training = std::chrono::steady_clock::now();
-        for (int p = 0; p < kPlayerCount; ++p) {
-            if (!(inHandMask_ & (1 << p)))
-                continue;
-            std::vector<float> values(size_t(hands_[size_t(p)].Count()));
-            Walk(Pass::Train, p, values.data(), nullptr);
+        if (!Train()) {
+            // A cut iteration left some rows as they were before it: it does not count.
+            --iteration;
+            break;
         }
         trainingSeconds += Seconds(training);
-        const bool stopping = input_.stop && input_.stop->load();
         SolverProgress progress;
         progress.iteration = iteration;
         // A sampled iteration costs a small share of a measurement, which walks every card:
         // a fifth of the time goes to measuring, as in the postflop engine's sampling solves.
         const bool due = form_.Sampled() ? trainingSeconds >= kTrainingPerMeasure * measureSeconds
                                          : iteration % std::max(1, input_.measureEvery) == 0;
-        progress.measured = due || stopping || iteration == lastIteration;
+        progress.measured = due || iteration == lastIteration;
         if (progress.measured) {
             const auto measuring = std::chrono::steady_clock::now();
-            Measure(distances);
+            PreflopResult fresh;
+            if (!MeasureResult(fresh))
+                break;
+            fresh.iterations = iteration;
+            measured = std::move(fresh);
             measureSeconds = Seconds(measuring);
             trainingSeconds = 0.0;
-            double sum = 0.0;
-            for (int p = 0; p < kPlayerCount; ++p)
-                sum += distances[size_t(p)];
-            progress.nashDistance = sum / CountBits(inHandMask_);
+            progress.nashDistance = measured->nashDistance;
             if (form_.Sampled())
                 stall.Add(iteration, progress.nashDistance);
         }
         progress.seconds = Seconds(start);
         if (input_.progress)
             input_.progress(progress);
-        if (stopping)
-            break;
         if (progress.measured && input_.targetNashDistance > 0.0 && progress.nashDistance <= input_.targetNashDistance)
             break;
         // Buckets of cards leave a floor, and samples their noise: a target under it is never
@@ -584,8 +606,12 @@ PreflopResult PreflopSolver::Solve()
         if (stall.Stalled())
             break;
     }
-    Collect(result);
-    result.iterations = iteration;
+    if (measured) {
+        result = std::move(*measured);
+    } else {
+        result.iterations = iteration;
+        AddEntries(result, false);
+    }
     result.seconds = Seconds(start);
     return result;
 }
@@ -608,37 +634,53 @@ int PreflopSolver::IterationCap() const
     return int(std::min<double>(INT32_MAX, std::ceil(input_.maxIterations / IterationShare())));
 }
 
-// A last measuring walk that keeps every node's values; the entries are made from them.
-void PreflopSolver::Collect(PreflopResult& result)
+bool PreflopSolver::MeasureResult(PreflopResult& result)
 {
     collectedValues_.assign(nodes_.size(), {});
     collectedMass_.assign(nodes_.size(), {});
     collectedReach_.assign(nodes_.size(), {});
     collecting_ = true;
-    Measure(result.nashDistances);
+    const bool whole = Measure(result.nashDistances);
     collecting_ = false;
-    double sum = 0.0;
-    for (double distance : result.nashDistances)
-        sum += distance;
-    result.nashDistance = sum / CountBits(inHandMask_);
+    if (whole) {
+        result.measured = true;
+        double sum = 0.0;
+        for (double distance : result.nashDistances)
+            sum += distance;
+        result.nashDistance = sum / CountBits(inHandMask_);
+        AddEntries(result, true);
+        // The reaches into each line's flops, for the solved flops asked for after the solve.
+        for (size_t i = 0; i < nodes_.size(); ++i)
+            if (nodes_[i].kind == Kind::Flop)
+                lines_[size_t(nodes_[i].line)].reachAtFlop = collectedReach_[i];
+    }
+    collectedValues_.clear();
+    collectedMass_.clear();
+    collectedReach_.clear();
+    return whole;
+}
 
-    auto entryOf = [this](int index, int actor) {
+void PreflopSolver::AddEntries(PreflopResult& result, bool values) const
+{
+    auto entryOf = [this, values](int index, int actor) {
         PreflopEntry entry;
         entry.node = nodes_[size_t(index)].source;
         entry.actor = actor;
+        if (!values)
+            return entry;
         for (int p = 0; p < kPlayerCount; ++p) {
             entry.ev[size_t(p)].assign(kComboCount, 0.0f);
-            const std::vector<float>& values = collectedValues_[size_t(index)][size_t(p)];
+            const std::vector<float>& nodeValues = collectedValues_[size_t(index)][size_t(p)];
             const std::vector<float>& mass = collectedMass_[size_t(index)][size_t(p)];
             const std::vector<float>& own = collectedReach_[size_t(index)][size_t(p)];
-            if (values.empty())
+            if (nodeValues.empty())
                 continue;
             double value = 0.0;
             double reached = 0.0;
             for (int h = 0; h < hands_[size_t(p)].Count(); ++h) {
                 if (mass[size_t(h)] > 0.0f)
-                    entry.ev[size_t(p)][size_t(hands_[size_t(p)].Combo(h))] = values[size_t(h)] / mass[size_t(h)];
-                value += double(own[size_t(h)]) * values[size_t(h)];
+                    entry.ev[size_t(p)][size_t(hands_[size_t(p)].Combo(h))] = nodeValues[size_t(h)] / mass[size_t(h)];
+                value += double(own[size_t(h)]) * nodeValues[size_t(h)];
                 reached += double(own[size_t(h)]) * mass[size_t(h)];
             }
             entry.nodeValues[p] = reached > 0.0 ? float(value / reached) : 0.0f;
@@ -662,13 +704,6 @@ void PreflopSolver::Collect(PreflopResult& result)
             result.entries.push_back(std::move(entry));
         }
     }
-    // The reaches into each line's flops, for the solved flops asked for after the solve.
-    for (size_t i = 0; i < nodes_.size(); ++i)
-        if (nodes_[i].kind == Kind::Flop)
-            lines_[size_t(nodes_[i].line)].reachAtFlop = collectedReach_[i];
-    collectedValues_.clear();
-    collectedMass_.clear();
-    collectedReach_.clear();
 }
 
 void PreflopSolver::ForEachSolvedFlop(const SolvedFlopVisitor& visit)

@@ -157,7 +157,8 @@ struct PreflopInput {
     int maxIterations = 1000;
     int compressionLevel = 0;         // StrategyStorage::FormsOfLevel of every table
     int threadCount = 1;
-    const std::atomic<bool>* stop = nullptr;   // polled between iterations
+    // Cuts the pass under way, training or measuring, within one dealt card's subtree.
+    const std::atomic<bool>* stop = nullptr;
     std::function<void(const SolverProgress&)> progress;   // after every iteration
     // Iterations between two measurements of full passes; sampled passes measure by time
     // share instead, for there a measurement costs as much as many iterations.
@@ -171,18 +172,22 @@ struct PreflopInput {
 };
 
 // One preflop node's figures in combos: the action into it (strategy of the actor), and
-// everyone's expected values once here.
+// everyone's expected values once here where they were measured.
 struct PreflopEntry {
     const GameNode* node = nullptr;
     int actor = -1;                              // -1 for the root
     std::vector<float> strategy;                 // kComboCount; empty for the root
     // Per combo the expected value once here, 0 where a hand cannot be here; per player.
+    // Empty where the result was not measured.
     std::array<std::vector<float>, kPlayerCount> ev;
     float nodeValues[kPlayerCount] = {};
 };
 
 struct PreflopResult {
     QString error;
+    // Whether the distances, values and EVs were measured for the strategies delivered. A stop
+    // before the first measurement delivers the strategies trained so far without them.
+    bool measured = false;
     int iterations = 0;
     double seconds = 0.0;
     double nashDistance = 0.0;                          // mean over the players in the hand
@@ -206,6 +211,12 @@ public:
     // the mean over the subgames.
     double IterationShare() const;
 
+    // Iterates until the mean distance reaches the target, the iteration cap is hit, the stop
+    // flag is raised or a sampled solve's distance has stopped falling. Every measurement
+    // collects a whole result, and the result is the last one: the average strategies as they
+    // were then, with their values and distances. A stop cuts the pass under way, and the last
+    // measurement is delivered as it stands (on a large game a pass takes minutes); a stop
+    // before the first one delivers the strategies trained so far, unmeasured.
     PreflopResult Solve();
 
     // After Solve: for every line that reaches the flop and every listed flop it has a
@@ -286,17 +297,29 @@ private:
     // a flop dealt from the list, with card removal between the holdings.
     double MissingShare() const;
     double JointMass(BoardMask board, TerminalEvaluator& evaluator) const;
-    void Measure(std::array<double, kPlayerCount>& distances);
+    bool Stopping() const { return input_.stop && input_.stop->load(std::memory_order_relaxed); }
+    // One training pass per player in the hand; false when the stop cut it.
+    bool Train();
+    // False when the stop cut a pass: the distances are then of no use.
+    bool Measure(std::array<double, kPlayerCount>& distances);
     int IterationCap() const;
-    void Collect(PreflopResult& result);
+    // A measuring walk that keeps every node's values, and the result made of them; false, and
+    // the result is of no use, when the stop cut it.
+    bool MeasureResult(PreflopResult& result);
+    // The entries of every node: the average strategies, and where `values` the values the
+    // last measuring walk kept.
+    void AddEntries(PreflopResult& result, bool values) const;
+    // What a result's entries and the collecting walk's figures take, kept and measured.
+    qint64 ResultBytes() const;
     double RootMass(int player);
     std::array<TerminalEvaluator::Opponent, 2> OpponentsOf(int player, const Reaches& reach) const;
 
     // Passes (PreflopSolverWalk.cpp): the reaches down the preflop tree, every subgame of
-    // every line at once, then the values up the tree; `best` only for measuring.
-    void Walk(Pass pass, int player, float* values, float* best);
+    // every line at once, then the values up the tree; `best` only for measuring. False, and
+    // no preflop row learns, when the stop cut the subgames' passes.
+    bool Walk(Pass pass, int player, float* values, float* best);
     void SpreadReaches(bool average);
-    void SolveSubgames(Pass pass, int player);
+    bool SolveSubgames(Pass pass, int player);
     void ValueNode(Pass pass, int player, int index);
     void DecisionValues(Pass pass, int player, const Node& node, NodeFigures& figures);
     void LineValues(int player, const Node& node, const Reaches& reach, float* values, float* best);

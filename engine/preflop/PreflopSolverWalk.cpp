@@ -5,13 +5,16 @@
 #include "engine/preflop/PreflopSolver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 
-void PreflopSolver::Walk(Pass pass, int player, float* values, float* best)
+bool PreflopSolver::Walk(Pass pass, int player, float* values, float* best)
 {
     SpreadReaches(pass == Pass::Measure);
-    SolveSubgames(pass, player);
+    // What a cut pass leaves below the lines is unfinished: nothing above them learns from it.
+    if (!SolveSubgames(pass, player))
+        return false;
     // Breadth first: every child lies after its parent.
     for (int i = int(nodes_.size()) - 1; i >= 0; --i) {
         ValueNode(pass, player, i);
@@ -22,6 +25,7 @@ void PreflopSolver::Walk(Pass pass, int player, float* values, float* best)
     std::copy(root.values.begin(), root.values.end(), values);
     if (best)
         std::copy(root.best.begin(), root.best.end(), best);
+    return true;
 }
 
 void PreflopSolver::SpreadReaches(bool average)
@@ -51,8 +55,9 @@ void PreflopSolver::SpreadReaches(bool average)
 // Every subgame of every line the player is in runs as one task, so that a short flop list
 // still keeps every thread busy. The tasks start longest first, as the last pass timed them,
 // so that no long one is left to run alone at the end; each writes its own rows, so the
-// order changes no figure.
-void PreflopSolver::SolveSubgames(Pass pass, int player)
+// order changes no figure. A stop cuts the subgames' passes under way and skips those not
+// begun: false then.
+bool PreflopSolver::SolveSubgames(Pass pass, int player)
 {
     struct Task {
         Line* line;
@@ -78,7 +83,12 @@ void PreflopSolver::SolveSubgames(Pass pass, int player)
     std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
         return a.line->flopSeconds[a.flop] > b.line->flopSeconds[b.flop];
     });
+    std::atomic<bool> cut{false};
     pool_->ParallelFor(int(tasks.size()), [&](int k) {
+        if (Stopping()) {
+            cut = true;
+            return;
+        }
         const auto start = std::chrono::steady_clock::now();
         const Task& task = tasks[size_t(k)];
         CfrSolver& subgame = *task.line->subgames[task.flop];
@@ -87,10 +97,12 @@ void PreflopSolver::SolveSubgames(Pass pass, int player)
         const PlayerHands& hands = subgame.Hands(player);
         std::vector<float> subValues(size_t(hands.Count()));
         std::vector<float> subBest(size_t(hands.Count()));
-        if (pass == Pass::Train)
-            subgame.TrainPass(player, pointers, subValues.data());
-        else
-            subgame.MeasurePass(player, pointers, subValues.data(), subBest.data());
+        const bool whole = pass == Pass::Train ? subgame.TrainPass(player, pointers, subValues.data())
+                                               : subgame.MeasurePass(player, pointers, subValues.data(), subBest.data());
+        if (!whole) {
+            cut = true;
+            return;
+        }
         // A hand's value over the class: the listed flop's values of its suit renamings.
         std::vector<float> combos(kComboCount, 0.0f);
         hands.ToCombos(subValues.data(), combos.data(), 0.0f);
@@ -101,6 +113,7 @@ void PreflopSolver::SolveSubgames(Pass pass, int player)
         }
         task.line->flopSeconds[task.flop] = std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
     });
+    return !cut;
 }
 
 void PreflopSolver::ValueNode(Pass pass, int player, int index)

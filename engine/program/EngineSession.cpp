@@ -292,7 +292,7 @@ qint64 EngineSession::ResultBlockBytes(const TreeBufferSituation& situation, boo
     return 2 * records * ResultBlock::kRecordBytes;
 }
 
-// The solver's own estimate, the measured result it keeps while it measures the next, the
+// The solver's own estimate (the figure its choice of full passes was made against), the
 // result block and the restore state.
 qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSituation& situation,
                                      bool nextStreet) const
@@ -303,7 +303,7 @@ qint64 EngineSession::MemoryNeededMB(const CfrSolver& solver, const TreeBufferSi
         : std::min<qint64>(2 * solver.StateSize(), qint64(kMaxRestoreRows) * kComboCount)
             * qint64(sizeof(float) + kRestoreRowSize / kComboCount);
     const qint64 bytes
-        = solver.MemoryEstimate() + solver.ResultBytes() + ResultBlockBytes(situation, nextStreet) + restoreBytes;
+        = solver.MemoryEstimate() + ResultBlockBytes(situation, nextStreet) + restoreBytes;
     return (bytes + kBytesPerMB - 1) / kBytesPerMB;
 }
 

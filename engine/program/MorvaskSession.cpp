@@ -185,17 +185,23 @@ MorvaskSession::Outcome MorvaskSession::Serve(const MorvaskRequest& request)
         Refuse(QStringLiteral("The result does not compress"));
         return Outcome::Served;
     }
-    Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot")
-            .arg(result.iterations)
-            .arg(result.seconds, 0, 'f', 2)
-            .arg(result.nashDistance, 0, 'f', 3));
+    if (result.measured)
+        Log(QStringLiteral("%1 iterations in %2 s, Nash distance %3 % of the pot")
+                .arg(result.iterations)
+                .arg(result.seconds, 0, 'f', 2)
+                .arg(result.nashDistance, 0, 'f', 3));
+    else
+        Log(QStringLiteral("Stopped after %1 iterations in %2 s, before a first measurement: the strategies go out "
+                           "without a Nash distance")
+                .arg(result.iterations)
+                .arg(result.seconds, 0, 'f', 2));
     Send({ResultMessage, qint32(compressed.size()), 0}, compressed);
     return Outcome::Served;
 }
 
 // The solver runs on its own thread; this one sends the epsilon and progress messages about
-// once per interval and reads each answer. A stop is seen after the current iteration, which
-// is then measured and delivered.
+// once per interval and reads each answer. A stop cuts the solver's pass under way, and the
+// result follows within seconds.
 MorvaskSession::Outcome MorvaskSession::RunIterations(PreflopSolver& solver, std::atomic<bool>& stop,
                                                       const SharedProgress& progress, PreflopResult& result)
 {
@@ -207,10 +213,8 @@ MorvaskSession::Outcome MorvaskSession::RunIterations(PreflopSolver& solver, std
             Send({EpsilonMessage, WordOfFloat(float(2.0 * now.Distance())), WordOfFloat(float(seconds))});
         Send({ProgressMessage, now.PercentAt(iterations), 0});
     };
-    // The last measuring pass runs over the whole game before the result goes out.
-    const auto onStop = [this] { Send({TimeoutMessage, kLongStepWait, 0}); };
     const bool served = SolveWithProgress<PreflopResult>(
-        peer_, environment_.progressIntervalMs, stop, [&solver] { return solver.Solve(); }, report, onStop, result);
+        peer_, environment_.progressIntervalMs, stop, [&solver] { return solver.Solve(); }, report, [] {}, result);
     return served ? Outcome::Served : Outcome::InputEnded;
 }
 
@@ -226,12 +230,15 @@ QByteArray MorvaskSession::StrategiesBlock(const PreflopResult& result, const st
             continue;
         NodeInfo info;
         info.id = id->second;
-        info.hasNashBlock = 1;
-        for (int p = 0; p < kPlayerCount; ++p) {
-            info.nodeValues[p] = entry.nodeValues[p];
-            info.nashDistances[p] = float(result.nashDistances[size_t(p)]);
+        // Strategies stopped before a first measurement go without values or distances.
+        if (result.measured) {
+            info.hasNashBlock = 1;
+            info.hasNashValue = 1;
+            for (int p = 0; p < kPlayerCount; ++p) {
+                info.nodeValues[p] = entry.nodeValues[p];
+                info.nashDistances[p] = float(result.nashDistances[size_t(p)]);
+            }
         }
-        info.hasNashValue = 1;
         if (entry.actor >= 0) {
             // A lock goes back as it came, so that the window keeps it.
             const auto sent = entry.node->strategies.find(0);
@@ -241,8 +248,9 @@ QByteArray MorvaskSession::StrategiesBlock(const PreflopResult& result, const st
             }
             info.hasStrategy = 1;
             std::copy(entry.strategy.begin(), entry.strategy.end(), info.baseStrategy);
-            info.hasEV = 1;
-            std::copy(entry.ev[size_t(entry.actor)].begin(), entry.ev[size_t(entry.actor)].end(), info.baseEV);
+            const std::vector<float>& ev = entry.ev[size_t(entry.actor)];
+            info.hasEV = ev.empty() ? 0 : 1;
+            std::copy(ev.begin(), ev.end(), info.baseEV);
         }
         collected.push_back(std::move(info));
     }

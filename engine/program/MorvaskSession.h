@@ -53,7 +53,8 @@ public:
     static void Run(QIODevice& input, QIODevice& output, EngineEnvironment environment);
 
     // The strategies block of a result: per preflop node below the root the actor's
-    // strategy and EV, and for the root the Nash block; ids from the buffer's node-id map.
+    // strategy and, where measured, his EV and the Nash block; ids from the buffer's node-id
+    // map.
     static QByteArray StrategiesBlock(const PreflopResult& result, const std::map<qint32, GameNode*>& nodeById);
 
 private:

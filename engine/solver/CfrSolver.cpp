@@ -414,7 +414,7 @@ qint64 CfrSolver::MemoryEstimate() const
     bytes += qint64(randoms_.capacity() * sizeof(std::mt19937_64));
     if (input_.sharedWorkspace)
         return bytes;
-    return bytes + ResultBytes() + std::clamp(input_.threadCount, 1, kMostThreads) * ThreadBytes();
+    return bytes + 2 * ResultBytes() + std::clamp(input_.threadCount, 1, kMostThreads) * ThreadBytes();
 }
 
 // The evaluator, a scratch stack deep enough for the deepest path, and the walked rivers.
@@ -934,22 +934,27 @@ void CfrSolver::BeginIteration(int iteration)
     roundingSeed_ = quint32(iteration) * 0x9E3779B9u ^ quint32(input_.seed);
 }
 
-void CfrSolver::TrainPass(int player, const Reaches& reach, float* values)
+bool CfrSolver::TrainPass(int player, const Reaches& reach, float* values)
 {
     Reach walkReach;
     std::copy(reach.begin(), reach.end(), walkReach.of);
+    cut_ = false;
     Visit({Pass::Train, player, false}, tree_->RootIndex(), 0, walkReach, values, nullptr);
+    return !cut_;
 }
 
-void CfrSolver::MeasurePass(int player, const Reaches& reach, float* values, float* best)
+bool CfrSolver::MeasurePass(int player, const Reaches& reach, float* values, float* best)
 {
     Reach walkReach;
     std::copy(reach.begin(), reach.end(), walkReach.of);
+    cut_ = false;
     Visit({Pass::Measure, player, false}, tree_->RootIndex(), 0, walkReach, values, best);
+    return !cut_;
 }
 
 SolverResult CfrSolver::CollectSubgameResult(const Reaches& reach)
 {
+    input_.stop = nullptr;
     Reach walkReach;
     std::copy(reach.begin(), reach.end(), walkReach.of);
     SolverResult result;

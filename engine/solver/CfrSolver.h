@@ -49,7 +49,9 @@ public:
 
     // Why the input cannot be solved; empty when it can.
     const QString& Error() const { return error_; }
-    // Bytes the solve will hold at its peak (strategies, rankings, results, threads).
+    // Bytes the solve will hold at its peak (strategies, rankings, the result it keeps and the
+    // one it measures, threads): the one figure that both a sampling solve's choice of full
+    // passes (input.fullPassMemory) and a caller's need are made of.
     qint64 MemoryEstimate() const;
 
     // A check of the layout of the regrets and strategy sums: the tree with its pots, the
@@ -90,8 +92,8 @@ public:
     // 1 / shares (largest remainders first, ties to the earlier action). 0 before a solve;
     // none when the stop flag cut its pass.
     std::optional<double> RoundedNashDistance(int shares);
-    // What one measured result holds. Solve keeps the last one while it measures the next,
-    // so it holds this once more than MemoryEstimate, whose result is the one being measured.
+    // What one measured result holds. Solve keeps the last one while it measures the next:
+    // MemoryEstimate counts both.
     qint64 ResultBytes() const;
 
     // A subgame of a larger game (the preflop engine deals a flop above it): the caller runs
@@ -106,11 +108,14 @@ public:
     // would shrink the strategies a sample leaves alone); its measuring passes walk every card.
     bool BeginSubgame();
     void BeginIteration(int iteration);
+    // The passes give way to the input's stop flag as Solve's do: false when it cut them, and
+    // the values are then of no use.
     using Reaches = std::array<const float*, kPlayerCount>;
-    void TrainPass(int player, const Reaches& reach, float* values);
-    void MeasurePass(int player, const Reaches& reach, float* values, float* best);
+    bool TrainPass(int player, const Reaches& reach, float* values);
+    bool MeasurePass(int player, const Reaches& reach, float* values, float* best);
     // After the caller's iterations: the subgame's result, measured with the reaches it is
     // handed at its root in place of its input ranges (Nash distances over those reaches).
+    // The stop flag no longer cuts it: the caller's solve is over, and asks for it whole.
     SolverResult CollectSubgameResult(const Reaches& reach);
     const PlayerHands& Hands(int player) const { return hands_[size_t(player)]; }
     // Before BeginSubgame: takes the river rankings of `other`, whose passes are prepared,

@@ -5,6 +5,8 @@
 #include "model/formats/StrategiesBlock.h"
 #include "model/formats/StrategiesBlockWriter.h"
 
+#include <cmath>
+
 namespace {
 
 bool ReadTypedBlock(const std::map<qint32, GameNode*>& nodeById, const char* buff, qsizetype len,
@@ -37,6 +39,21 @@ void AppendPreflopStrategies(const std::vector<NodeInfo>& collected, QByteArray&
         writer.addResult(entry);
     writer.appendTo(block);
 }
+
+double MeanNashDistance(const NodeInfo& result)
+{
+    double sum = 0;
+    int known = 0;
+    for (float distance : result.nashDistances) {
+        if (std::isfinite(distance)) {
+            sum += distance;
+            ++known;
+        }
+    }
+    return known > 0 ? sum / known : 0.0;
+}
+
+float PreflopNashEpsilon(const NodeInfo& result) { return float(2.0 * MeanNashDistance(result)); }
 
 bool ReadPreflopStrategies(const std::map<qint32, GameNode*>& nodeById, const char* buff, qsizetype len)
 {

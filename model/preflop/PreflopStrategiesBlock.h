@@ -23,6 +23,13 @@
 // locked entry's range marked with 2.0 added) and its absolute EV.
 void AppendPreflopStrategies(const std::vector<NodeInfo>& collected, QByteArray& block);
 
+// The Nash distance the preflop window shows for a result: the mean of the players' distances
+// that it knows (an earlier block knows the first two players' only).
+double MeanNashDistance(const NodeInfo& result);
+// What the cloud's preflop list keeps of a result, which it shows halved as every situation
+// list does: twice the mean, so that the list and the window show one figure.
+float PreflopNashEpsilon(const NodeInfo& result);
+
 // Reads a block of either form into the nodes that nodeById names (records of other ids are
 // skipped). A damaged block (a count that cannot fit, a record cut short, bytes left over)
 // is refused with false and changes nothing.

@@ -189,31 +189,34 @@ TEST_F(PreflopWindowCalculateTest, FilesTheEnginesStrategiesIntoTheTree)
 // The root's record carries every player's Nash EV and distance: the labels show the three
 // EVs and the root's tree item the mean of the three distances, as the engine's epsilon is.
 // A block of an earlier file knows only the first two players' figures: Player3's EV stays
-// empty and the mean is of the two it knows.
+// empty and the mean is of the two it knows. Strategies the engine was stopped with before its
+// first measurement come without a Nash block: no figure is shown, not a distance of 0.
 TEST_F(PreflopWindowCalculateTest, TheRootShowsEveryPlayersNashFigures)
 {
+    enum class Block { Written, Earlier, Unmeasured };
     struct Case {
         const char* name;
-        bool earlier;
+        Block block;
         QStringList labels;
         QString root;
     };
     const Case cases[] = {
-        {"as written", false, {"1.500", "-0.500", "-1.000"}, "Preflop - Nash Dist. 0.600"},
-        {"an earlier block", true, {"1.500", "-0.500", ""}, "Preflop - Nash Dist. 0.450"},
+        {"as written", Block::Written, {"1.500", "-0.500", "-1.000"}, "Preflop - Nash Dist. 0.600"},
+        {"an earlier block", Block::Earlier, {"1.500", "-0.500", ""}, "Preflop - Nash Dist. 0.450"},
+        {"stopped before a measurement", Block::Unmeasured, {"", "", ""}, "Preflop"},
     };
     PreflopWindow& w = applyShallow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NodeInfo root;
-        root.hasNashBlock = 1;
-        root.hasNashValue = 1;
+        root.hasNashBlock = c.block != Block::Unmeasured;
+        root.hasNashValue = root.hasNashBlock;
         const float values[kPlayerCount] = {1.5f, -0.5f, -1.0f};
         const float distances[kPlayerCount] = {0.3f, 0.6f, 0.9f};
         std::copy(std::begin(values), std::end(values), root.nodeValues);
         std::copy(std::begin(distances), std::end(distances), root.nashDistances);
         QByteArray block;
-        if (c.earlier) {
+        if (c.block == Block::Earlier) {
             StrategiesBlockWriter writer(kTwoPlayerNashPreflopForm);
             writer.addResult(root);
             writer.appendTo(block);

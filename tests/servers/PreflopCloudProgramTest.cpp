@@ -127,7 +127,9 @@ TEST_F(PreflopCloudProgramTest, ASentSituationIsSolvedAndServedToItsOwnerOnly)
     EXPECT_EQ(record.effectiveStack, "100");
     EXPECT_EQ(record.startPot, "18") << "blinds 5 and 10 and three antes of 1";
     EXPECT_EQ(record.flops, "1");
-    EXPECT_EQ(record.nashDistance, "0.5000");
+    // The stand-in's distances are 0.3, 0.6 and 0.9: the list shows half of what is kept, the
+    // mean of the three as the preflop window's root shows it.
+    EXPECT_EQ(record.nashDistance, "1.2000");
     EXPECT_EQ(record.renameAllowed + record.deleteAllowed + record.shareAllowed, "ttt");
     const qint32 id = record.id.toInt();
     EXPECT_EQ(Call(Cloud::SendSituationRequest, alice, SendData("first", alice)).Last(),

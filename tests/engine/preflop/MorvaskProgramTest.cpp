@@ -48,9 +48,10 @@ std::unique_ptr<PreflopGame> SmallGame()
     return MakePreflopGame({30, 30, 30}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "AhKd7c\n8s8d2h:2", true);
 }
 
-// The strategies of every decision's children add up to 1 per hand; the root carries the
-// Nash distances.
-void ExpectWholeBlock(PreflopGame& game, const QByteArray& block)
+// The strategies of every decision's children add up to 1 per hand. Where `measured`, every
+// child carries its EV and the root the Nash distances; strategies stopped before the first
+// measurement carry neither.
+void ExpectWholeBlock(PreflopGame& game, const QByteArray& block, bool measured = true)
 {
     ASSERT_TRUE(ReadPreflopStrategies(game.context.records.nodeIdMap, block.constData(), block.size()));
     std::function<void(GameNode*)> check = [&](GameNode* n) {
@@ -61,8 +62,9 @@ void ExpectWholeBlock(PreflopGame& game, const QByteArray& block)
             for (GameNode* child : n->children) {
                 ASSERT_EQ(child->strategies.count(0), 1u) << child->name.toStdString();
                 const NodeInfo& info = child->strategies.at(0);
+                ASSERT_EQ(info.hasEV, measured ? 1 : 0) << child->name.toStdString();
                 for (int combo = 0; combo < kComboCount; ++combo) {
-                    ASSERT_FALSE(std::isnan(info.baseStrategy[combo]) || std::isnan(info.baseEV[combo]));
+                    ASSERT_FALSE(std::isnan(info.baseStrategy[combo]) || (measured && std::isnan(info.baseEV[combo])));
                     sums[size_t(combo)] += info.baseStrategy[combo];
                 }
             }
@@ -75,7 +77,7 @@ void ExpectWholeBlock(PreflopGame& game, const QByteArray& block)
     check(game.root);
     ASSERT_EQ(game.root->strategies.count(0), 1u);
     const NodeInfo& root = game.root->strategies.at(0);
-    EXPECT_EQ(root.hasNashBlock, 1);
+    EXPECT_EQ(root.hasNashBlock, measured ? 1 : 0);
     EXPECT_GE(root.nashDistances[0], 0.0f);
 }
 
@@ -166,7 +168,7 @@ TEST_F(MorvaskProgramTest, SolvesARequestAndAnswersWithTheStrategiesBlock)
 // folder of its closing node below the working directory: the line's flop tree as the window
 // writes it once it has filed the result, with the flop in its header, and the flop's
 // postflop strategies under that tree's ids. A line all in before the flop, which the merge
-// passes over, gets none. Also after a stop.
+// passes over, gets none. Also after a stop that follows a measurement.
 TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLooks)
 {
     for (const bool stop : {false, true}) {
@@ -178,7 +180,8 @@ TEST_F(MorvaskProgramTest, SaveFlopsWritesEveryLinesSolvedFlopsWhereTheMergeLook
                              RunningEngine::Diagnostics::Forwarded, folder.path());
         ASSERT_EQ(engine.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
         const EngineExchange exchange = engine.Calculate(
-            Request(game->Buffer(), MorvaskLow, 1), [stop](float) { return stop ? StopAnswer : ContinueAnswer; });
+            Request(game->Buffer(), MorvaskLow, 1),
+            [stop](float epsilon) { return stop && !std::isnan(epsilon) ? StopAnswer : ContinueAnswer; });
         ASSERT_FALSE(exchange.messages.empty());
         ASSERT_EQ(exchange.messages.back().code, ResultMessage);
         ExpectWholeBlock(*game, exchange.block);
@@ -274,7 +277,9 @@ TEST_F(MorvaskProgramTest, AFlopFolderThatCannotBeMadeStillDeliversTheResult)
     EXPECT_TRUE(engine.WroteDiagnostic("Solved flops in"));
 }
 
-// A stop on the first progress message still delivers a whole block.
+// A stop on the first progress message still delivers every decision's strategies: those of
+// the last measurement with their EVs and distances, or, where the stop came before the first
+// one, those trained so far without them.
 TEST_F(MorvaskProgramTest, StopDeliversWhatItHas)
 {
     auto game = SmallGame();
@@ -284,7 +289,10 @@ TEST_F(MorvaskProgramTest, StopDeliversWhatItHas)
         = engine.Calculate(Request(game->Buffer(), MorvaskHigh), [](float) { return StopAnswer; });
     ASSERT_TRUE(exchange.Has(ProgressMessage));
     ASSERT_EQ(exchange.messages.back().code, ResultMessage);
-    ExpectWholeBlock(*game, exchange.block);
+    ASSERT_TRUE(ReadPreflopStrategies(game->context.records.nodeIdMap, exchange.block.constData(),
+                                      exchange.block.size()));
+    ASSERT_EQ(game->root->strategies.count(0), 1u);
+    ExpectWholeBlock(*game, exchange.block, game->root->strategies.at(0).hasNashBlock == 1);
 }
 
 // Requests that cannot be used are refused with sub-code 0; the engine then serves the next.
@@ -333,7 +341,8 @@ TEST_F(MorvaskProgramTest, AWrongTagIsRefusedAndEndsTheEngine)
 }
 
 // Without the memory the engine says how much more than the client's own figure per flop
-// it needs, so that the client's message shows the engine's estimate.
+// it needs, so that the client's message shows the engine's estimate; given that much, it
+// solves.
 TEST_F(MorvaskProgramTest, TooLittleMemoryIsReportedWithTheExtraMegabytes)
 {
     auto game = SmallGame();
@@ -349,6 +358,13 @@ TEST_F(MorvaskProgramTest, TooLittleMemoryIsReportedWithTheExtraMegabytes)
     const qint64 needed = (solver.MemoryEstimate() + (1 << 20) - 1) >> 20;
     const qint64 client = (2 * qint64(25749440) + 10720) >> 20;
     EXPECT_EQ(exchange.memoryNeeded, needed - client);
+
+    RunningEngine given(QStringLiteral(TRELVIK_MORVASK_PROGRAM),
+                        {QStringLiteral("--available-memory-mb"), QString::number(needed)});
+    ASSERT_EQ(given.ReadWord(kStatusWaitMs), MorvaskReadyStatus);
+    const EngineExchange served = given.Calculate(Request(game->Buffer(), MorvaskLow), Continue);
+    ASSERT_FALSE(served.messages.empty());
+    EXPECT_EQ(served.messages.back().code, ResultMessage);
 }
 
 // A locked strategy is played and goes back locked, so that the window keeps the lock.

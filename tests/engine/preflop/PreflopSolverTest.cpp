@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -693,6 +697,116 @@ TEST_F(PreflopSolverTest, ThreadsChangeNoFigure)
             for (int p = 0; p < kPlayerCount; ++p)
                 EXPECT_EQ(one.entries[i].ev[size_t(p)], four.entries[i].ev[size_t(p)]);
         }
+    }
+}
+
+// A stop cuts the pass under way and delivers what the last measurement measured: the
+// strategies, values and distances of a solve that ended at that iteration, figure for figure,
+// not a later iteration's strategies measured after the stop. Before any measurement it
+// delivers the average strategies trained so far without values or distances; a stop raised
+// before the solve starts delivers every hand's actions even. (Full passes, which measure every
+// few iterations; sampled ones measure by time.)
+TEST_F(PreflopSolverTest, AStopDeliversTheLastMeasurementOrTheUnmeasuredStrategies)
+{
+    auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "KhKd2h\n7c8c9c", true);
+    game->input.form = kFullPasses;
+    game->input.targetNashDistance = 0.0;
+    game->input.measureEvery = 3;
+    std::atomic<bool> stop{false};
+    game->input.stop = &stop;
+    // Solves with the stop raised once `stopAt` iterations have reported (0: before the start).
+    const auto solve = [&game, &stop](int maxIterations, std::optional<int> stopAt) {
+        stop = stopAt == 0;
+        game->input.maxIterations = maxIterations;
+        game->input.progress = [&stop, stopAt](const SolverProgress& progress) {
+            if (stopAt && progress.iteration == *stopAt)
+                stop = true;
+        };
+        PreflopSolver solver(game->input);
+        EXPECT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        return solver.Solve();
+    };
+    const auto expectSameStrategies = [](const PreflopResult& a, const PreflopResult& b) {
+        ASSERT_EQ(a.entries.size(), b.entries.size());
+        for (size_t i = 0; i < a.entries.size(); ++i)
+            EXPECT_EQ(a.entries[i].strategy, b.entries[i].strategy) << a.entries[i].node->name.toStdString();
+    };
+
+    const PreflopResult third = solve(3, std::nullopt);
+    ASSERT_TRUE(third.measured);
+    const PreflopResult stoppedAfterThird = solve(100, 3);
+    ASSERT_TRUE(stoppedAfterThird.error.isEmpty());
+    EXPECT_TRUE(stoppedAfterThird.measured);
+    EXPECT_EQ(stoppedAfterThird.iterations, 3);
+    EXPECT_EQ(stoppedAfterThird.nashDistances, third.nashDistances);
+    expectSameStrategies(stoppedAfterThird, third);
+    for (size_t i = 0; i < third.entries.size(); ++i)
+        for (int p = 0; p < kPlayerCount; ++p)
+            EXPECT_EQ(stoppedAfterThird.entries[i].ev[size_t(p)], third.entries[i].ev[size_t(p)]);
+
+    const PreflopResult second = solve(2, std::nullopt);
+    const PreflopResult stoppedAfterSecond = solve(100, 2);
+    EXPECT_FALSE(stoppedAfterSecond.measured);
+    EXPECT_EQ(stoppedAfterSecond.iterations, 2);
+    expectSameStrategies(stoppedAfterSecond, second);
+    for (const PreflopEntry& entry : stoppedAfterSecond.entries)
+        for (int p = 0; p < kPlayerCount; ++p)
+            EXPECT_TRUE(entry.ev[size_t(p)].empty());
+
+    const PreflopResult stoppedAtOnce = solve(100, 0);
+    EXPECT_FALSE(stoppedAtOnce.measured);
+    EXPECT_EQ(stoppedAtOnce.iterations, 0);
+    ASSERT_FALSE(stoppedAtOnce.entries.empty());
+    for (const PreflopEntry& entry : stoppedAtOnce.entries)
+        for (float share : entry.strategy)
+            ASSERT_FLOAT_EQ(share, 1.0f / float(entry.node->parent->children.size()));
+}
+
+// A stop raised from another thread while a pass runs, as the engine's answer to the window
+// does: whenever it comes, the result is one that was measured and reported, with the
+// distance reported for its iteration. Full passes and the compact form alike: the stop is
+// seen in each subgame's pass as in the preflop walk.
+TEST_F(PreflopSolverTest, AStopFromAnotherThreadDeliversAReportedMeasurement)
+{
+    for (const SubgameForm& form : {kFullPasses, kCompact}) {
+        SCOPED_TRACE(qPrintable(form.Text()));
+        auto game = MakePreflopGame({20, 20, 20}, {"AA,KK,AKs", "QQ,JJ,AQs", "TT,99,KQs"}, "KhKd2h\n7c8c9c", true);
+        game->input.form = form;
+        game->input.targetNashDistance = 0.0;
+        game->input.maxIterations = 100000;
+        game->input.measureEvery = 2;
+        game->input.threadCount = 2;
+        std::atomic<bool> stop{false};
+        game->input.stop = &stop;
+        std::mutex mutex;
+        std::condition_variable reported;
+        std::map<int, double> distances;
+        game->input.progress = [&](const SolverProgress& progress) {
+            if (!progress.measured)
+                return;
+            const std::lock_guard<std::mutex> lock(mutex);
+            distances[progress.iteration] = progress.nashDistance;
+            reported.notify_all();
+        };
+        PreflopSolver solver(game->input);
+        ASSERT_TRUE(solver.Error().isEmpty()) << solver.Error().toStdString();
+        bool over = false;
+        std::thread stopper([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            reported.wait(lock, [&] { return over || distances.size() >= 2; });
+            stop = true;
+        });
+        const PreflopResult result = solver.Solve();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            over = true;
+        }
+        reported.notify_all();
+        stopper.join();
+        ASSERT_TRUE(result.measured);
+        const auto measured = distances.find(result.iterations);
+        ASSERT_NE(measured, distances.end()) << result.iterations;
+        EXPECT_EQ(result.nashDistance, measured->second);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/program/EngineSession.h"
 
+#include "engine/solver/CardAbstraction.h"
+
 #include "support/engines/EngineSessionSupport.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,41 @@ TEST_F(EngineSessionTest, MemoryBeyondTheAvailableIsRefusedWithTheMegabytesNeede
     const std::vector<EngineExchange> served = RunSession(request, refused.front().memoryNeeded);
     ASSERT_EQ(served.size(), 1u);
     EXPECT_EQ(served.front().Last().code, ResultMessage);
+}
+
+// An engine given exactly the megabytes it asked for solves: the form it chooses (the CFRM
+// engine runs full passes where they fit) is chosen against the figure it answers with. On a
+// three-way turn with the river's records asked for, the CFRM engine's full passes fit in what
+// its sampling asks for, and are then what it solves with. Being served is what counts: the
+// solve is stopped at its first progress message.
+TEST_F(EngineSessionTest, AnEngineGivenTheMemoryItAskedForSolves)
+{
+    const BetSizing plan = StreetPlan({kTurn, kRiver}, {1.0f}, 1);
+    std::unique_ptr<EngineSpot> turn = MakeEngineSpot("9s7h4dKc", 10.0f, {plan, plan, plan},
+                                                      {"KK,99,AK,KQs,T8s", "AA,77,KJs,K9s,JTs", "QQ,44,AQs,QJs,86s"});
+    const QByteArray tree = CompressedOrEmpty(turn->TreeBufferBytes());
+    constexpr quint8 kLow = 0;
+    const struct {
+        const char* name;
+        EngineKind kind;
+        quint8 algorithm;
+    } engines[] = {{"Local A1", EngineKind::Local, 0},
+                   {"CFRM ESCFR", EngineKind::Cfrm, 0},
+                   {"CFRM CSCFR", EngineKind::Cfrm, 1}};
+    for (const auto& engine : engines) {
+        SCOPED_TRACE(engine.name);
+        const QByteArray request = StreamRequestBytes(tree, {engine.algorithm, kLow, CardAbstraction::Small, 4}, 1, 2);
+        const std::vector<EngineExchange> refused = RunSession(request, 1, 600000, engine.kind);
+        ASSERT_EQ(refused.size(), 1u);
+        ASSERT_EQ(refused.front().Last(), (StreamMessage{ErrorMessage, 0, NotEnoughMemoryError}));
+        QByteArray stopped = request;
+        ByteWriter out(stopped);
+        PutStreamMessage(out, StopAnswer);
+        const std::vector<EngineExchange> served
+            = RunSession(stopped, refused.front().memoryNeeded, 1, engine.kind);
+        ASSERT_EQ(served.size(), 1u);
+        EXPECT_EQ(served.front().Last().code, ResultMessage) << "asked for " << refused.front().memoryNeeded << " MB";
+    }
 }
 
 // The header's third byte is the flop compression level of the local engine: the memory it

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 // An engine program over its pipes, driven as the main window's runners drive it.
 
@@ -18,8 +19,8 @@
 constexpr int kStatusWaitMs = 60000;
 constexpr int kMessageWaitMs = 60000;
 
-// The answer to a progress message, given the current epsilon (10 before the first
-// epsilon message, as the runner starts).
+// The answer to a progress message, given the current epsilon (not a number before the first
+// epsilon message).
 using Answering = std::function<StreamMessage(float epsilon)>;
 
 // Progress every 50 ms: the solve is still running at the first message however fast it is.
@@ -98,7 +99,8 @@ public:
     {
         Write(request);
         EngineExchange exchange;
-        float epsilon = 10.0f;
+        // Not a number until the first distance comes.
+        float epsilon = std::numeric_limits<float>::quiet_NaN();
         for (;;) {
             const QByteArray bytes = Read(kStreamMessageSize);
             if (bytes.size() != kStreamMessageSize) {

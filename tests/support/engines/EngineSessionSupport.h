@@ -44,7 +44,7 @@ inline std::vector<EngineExchange> SplitExchanges(const QByteArray& output)
 // Progress comes every `progressIntervalMs`; by default less often than any solve here takes,
 // so that no progress message waits for an answer.
 inline std::vector<EngineExchange> RunSession(const QByteArray& input, qint64 availableMB = qint64(1) << 20,
-                                              int progressIntervalMs = 600000)
+                                              int progressIntervalMs = 600000, EngineKind kind = EngineKind::Local)
 {
     QBuffer in;
     in.setData(input);
@@ -55,6 +55,6 @@ inline std::vector<EngineExchange> RunSession(const QByteArray& input, qint64 av
     environment.availableMemoryMB = [availableMB] { return availableMB; };
     environment.threadCount = 2;
     environment.progressIntervalMs = progressIntervalMs;
-    EngineSession::Run(in, out, environment);
+    EngineSession::Run(in, out, environment, kind);
     return SplitExchanges(out.data());
 }

@@ -13,7 +13,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -44,7 +46,8 @@ QByteArray EvenStrategies(const std::map<qint32, GameNode*>& nodeById)
         record.id = id;
         if (id == 0) {
             record.hasNashBlock = 1;
-            record.nashDistances[0] = record.nashDistances[1] = 0.25f;
+            const float distances[kPlayerCount] = {0.3f, 0.6f, 0.9f};
+            std::copy(std::begin(distances), std::end(distances), record.nashDistances);
         }
         if (node->parent && node->parent->type == kDecision) {
             record.hasStrategy = record.hasEV = 1;
