@@ -133,7 +133,8 @@ TEST_F(PreflopCloudEndToEndTest, SentSituationsAreSolvedListedDownloadedRenamedA
     EXPECT_EQ(list.table->item(0, 0)->text(), "study");
     EXPECT_EQ(list.table->item(0, 3)->text(), "1");
     EXPECT_EQ(list.table->item(0, 9)->text(), "Solved");
-    EXPECT_EQ(list.table->item(0, 10)->text(), "0.250");
+    // The mean of the stand-in engine's three distances, 0.3, 0.6 and 0.9, as the window shows it.
+    EXPECT_EQ(list.table->item(0, 10)->text(), "0.600");
     list.table->selectRow(0);
     list.downloadButton->click();
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text.toStdString();
