@@ -457,10 +457,10 @@ qint64 PreflopSolver::FixedBytes() const
 
 qint64 PreflopSolver::ResultBytes() const
 {
-    // Per node an entry of four combo vectors, and per node and player the collecting walk's
-    // three vectors of hands: the last measurement's and the one under way.
-    const qint64 perNode = (4 + 3 * kPlayerCount) * kComboCount * qint64(sizeof(float));
-    return 2 * qint64(nodes_.size()) * perNode;
+    // Per node an entry of four combo vectors, of the last measurement and of the one under
+    // way, and the collecting walk's three vectors of hands per player, of the one under way.
+    const qint64 perNode = (2 * 4 + 3 * kPlayerCount) * kComboCount * qint64(sizeof(float));
+    return qint64(nodes_.size()) * perNode;
 }
 
 std::array<TerminalEvaluator::Opponent, 2> PreflopSolver::OpponentsOf(int player, const Reaches& reach) const
