@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,9 +17,10 @@ namespace {
 
 // Accuracy "Very High": a target the wide spot does not reach within these tests.
 constexpr quint8 kVeryHigh = 3;
-// The wide spot runs 50 to 70 iterations a second on eight idle cores: a stop answered to the
-// first progress message (50 ms) ends the solve well short of this on a faster machine, where
-// the accuracy allows thousands and a stop seen late runs on. A busy machine only runs fewer.
+// The wide spot measures its first distance after 20 iterations and runs 50 to 70 a second on
+// eight idle cores: a stop answered to the first progress message after that distance (50 ms)
+// ends the solve well short of this, where the accuracy allows thousands and a stop seen late
+// runs on. A busy machine only runs fewer.
 constexpr qint32 kIterationsBeforeAStop = 100;
 const QString kLocalEngine = QStringLiteral(TRELVIK_ENGINE_PROGRAM);
 
@@ -55,12 +56,18 @@ TEST_F(TrelvikEngineTest, StopAnswerEndsTheSolveWithAResult)
     std::unique_ptr<EngineSpot> spot = WideThreeWayRiverSpot();
     // As the window's tree view marks it, so that the result's restore values are read.
     spot->root->boardMask = spot->Board();
-    const EngineExchange exchange = engine.Calculate(RequestOf(*spot, kVeryHigh), [](float) { return StopAnswer; });
+    // The stop waits for the first distance, which comes after some iterations however busy the
+    // machine is: a stop answered to the first progress message may reach the engine before it
+    // has finished one.
+    bool stopped = false;
+    const EngineExchange exchange = engine.Calculate(RequestOf(*spot, kVeryHigh), [&](float epsilon) {
+        // No progress message after the stop: the engine stops, measures and delivers.
+        EXPECT_FALSE(stopped) << "a progress message after the stop";
+        stopped = !std::isnan(epsilon);
+        return stopped ? StopAnswer : ContinueAnswer;
+    });
     ASSERT_EQ(exchange.Last().code, ResultMessage);
-    // One progress message only: the engine stops, measures and delivers.
-    EXPECT_EQ(std::count_if(exchange.messages.begin(), exchange.messages.end(),
-                            [](const StreamMessage& m) { return m.code == ProgressMessage; }),
-              1);
+    ASSERT_TRUE(stopped);
     ReadBackResult(*spot, exchange);
     ExpectStreetFilled(*spot);
     EXPECT_GT(RootNashDistance(*spot), EngineSession::AccuracyOf(kVeryHigh).targetNashDistance);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -222,10 +223,12 @@ SolverInput SlowMeasuringFlop(const EngineSpot& spot)
 
 // A stop raised while a training or measuring pass is under way is honoured within a dealt
 // card's subtree, and the solve delivers its last measured result as it was: the strategies
-// of iteration 1 with their own distance, whatever the later iterations did to the sums. The
-// stop is raised a tenth of a training pass into the pass, counted in the work under way as a
-// solve without a stop reports it; the work done when the solve returns shows that the pass
-// was left well before its end.
+// of iteration 1 with their own distance, whatever the later iterations did to the sums. A
+// watcher raises the stop a tenth of a training pass into the pass, counted in the work under
+// way as a solve without a stop reports it, and counts the work again once the flag is up: the
+// solve, which may have seen the flag only then, ends within a quarter of a pass of that count.
+// A busy machine can keep the watcher off the processors while the solve runs on: an attempt
+// whose stop came too late to leave half the pass unwalked shows nothing, and runs again.
 TEST_F(CfrSolverTest, StopCutsThePassUnderWayAndDeliversTheLastMeasurement)
 {
     std::unique_ptr<EngineSpot> spot = HeadsUpFlopSpot("Kd8d3h");
@@ -249,6 +252,7 @@ TEST_F(CfrSolverTest, StopCutsThePassUnderWayAndDeliversTheLastMeasurement)
     ASSERT_EQ(first.iterations, 1);
     ASSERT_FALSE(first.entries.empty());
 
+    constexpr int kAttempts = 20;
     const struct {
         const char* name;
         double stopAt;
@@ -256,29 +260,40 @@ TEST_F(CfrSolverTest, StopCutsThePassUnderWayAndDeliversTheLastMeasurement)
                  {"measurement of iteration 4", workAt[3] + 1.1 * pass}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::atomic<bool> stop{false};
-        input.stop = &stop;
-        input.progress = nullptr;
-        CfrSolver solver(input);
-        std::atomic<bool> solving{true};
-        std::thread watcher([&] {
-            while (solving && solver.IterationsUnderWay() < c.stopAt)
-                std::this_thread::yield();
-            stop = true;
-        });
-        const SolverResult result = solver.Solve();
-        solving = false;
-        watcher.join();
-        EXPECT_LT(solver.IterationsUnderWay(), c.stopAt + 0.5 * pass);
-        ExpectSolverInvariants(result, input);
-        EXPECT_EQ(result.iterations, 1);
-        EXPECT_EQ(result.nashDistance, first.nashDistance);
-        ASSERT_EQ(result.entries.size(), first.entries.size());
-        for (size_t e = 0; e < first.entries.size(); ++e) {
-            const std::string node = first.entries[e].node->name.toStdString();
-            EXPECT_TRUE(result.entries[e].strategy == first.entries[e].strategy) << node;
-            EXPECT_TRUE(result.entries[e].ev == first.entries[e].ev) << node;
+        bool shown = false;
+        for (int attempt = 0; !shown && attempt < kAttempts; ++attempt) {
+            std::atomic<bool> stop{false};
+            input.stop = &stop;
+            input.progress = nullptr;
+            CfrSolver solver(input);
+            std::atomic<bool> solving{true};
+            double raisedAt = 0.0;
+            // Sleeps between looks rather than spinning: a thread that wakes from a sleep is
+            // given a processor sooner than one that has used up its share.
+            std::thread watcher([&] {
+                while (solving && solver.IterationsUnderWay() < c.stopAt)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                stop = true;
+                raisedAt = solver.IterationsUnderWay();
+            });
+            const SolverResult result = solver.Solve();
+            solving = false;
+            watcher.join();
+            shown = raisedAt < c.stopAt + 0.4 * pass;
+            if (!shown)
+                continue;
+            EXPECT_LT(solver.IterationsUnderWay(), raisedAt + 0.25 * pass);
+            ExpectSolverInvariants(result, input);
+            EXPECT_EQ(result.iterations, 1);
+            EXPECT_EQ(result.nashDistance, first.nashDistance);
+            ASSERT_EQ(result.entries.size(), first.entries.size());
+            for (size_t e = 0; e < first.entries.size(); ++e) {
+                const std::string node = first.entries[e].node->name.toStdString();
+                EXPECT_TRUE(result.entries[e].strategy == first.entries[e].strategy) << node;
+                EXPECT_TRUE(result.entries[e].ev == first.entries[e].ev) << node;
+            }
         }
+        EXPECT_TRUE(shown) << "every stop came too late to cut the pass";
     }
 }
 
