@@ -221,6 +221,37 @@ SolverInput SlowMeasuringFlop(const EngineSpot& spot)
     return input;
 }
 
+// A solve stopped by a watcher once its work passes `stopAt`: what it delivered, the work
+// counted once the flag was up, and the work done when it returned.
+struct WatchedStop {
+    SolverResult result;
+    double raisedAt = 0.0;
+    double endedAt = 0.0;
+};
+
+WatchedStop SolveStoppedAt(SolverInput input, double stopAt)
+{
+    std::atomic<bool> stop{false};
+    input.stop = &stop;
+    input.progress = nullptr;
+    CfrSolver solver(input);
+    std::atomic<bool> solving{true};
+    WatchedStop watched;
+    // Sleeps between looks rather than spinning: a thread that wakes from a sleep is given a
+    // processor sooner than one that has used up its share.
+    std::thread watcher([&] {
+        while (solving && solver.IterationsUnderWay() < stopAt)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        stop = true;
+        watched.raisedAt = solver.IterationsUnderWay();
+    });
+    watched.result = solver.Solve();
+    solving = false;
+    watcher.join();
+    watched.endedAt = solver.IterationsUnderWay();
+    return watched;
+}
+
 // A stop raised while a training or measuring pass is under way is honoured within a dealt
 // card's subtree, and the solve delivers its last measured result as it was: the strategies
 // of iteration 1 with their own distance, whatever the later iterations did to the sums. A
@@ -262,27 +293,12 @@ TEST_F(CfrSolverTest, StopCutsThePassUnderWayAndDeliversTheLastMeasurement)
         SCOPED_TRACE(c.name);
         bool shown = false;
         for (int attempt = 0; !shown && attempt < kAttempts; ++attempt) {
-            std::atomic<bool> stop{false};
-            input.stop = &stop;
-            input.progress = nullptr;
-            CfrSolver solver(input);
-            std::atomic<bool> solving{true};
-            double raisedAt = 0.0;
-            // Sleeps between looks rather than spinning: a thread that wakes from a sleep is
-            // given a processor sooner than one that has used up its share.
-            std::thread watcher([&] {
-                while (solving && solver.IterationsUnderWay() < c.stopAt)
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-                stop = true;
-                raisedAt = solver.IterationsUnderWay();
-            });
-            const SolverResult result = solver.Solve();
-            solving = false;
-            watcher.join();
-            shown = raisedAt < c.stopAt + 0.4 * pass;
+            const WatchedStop run = SolveStoppedAt(input, c.stopAt);
+            shown = run.raisedAt < c.stopAt + 0.4 * pass;
             if (!shown)
                 continue;
-            EXPECT_LT(solver.IterationsUnderWay(), raisedAt + 0.25 * pass);
+            EXPECT_LT(run.endedAt, run.raisedAt + 0.25 * pass);
+            const SolverResult& result = run.result;
             ExpectSolverInvariants(result, input);
             EXPECT_EQ(result.iterations, 1);
             EXPECT_EQ(result.nashDistance, first.nashDistance);
